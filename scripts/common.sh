@@ -24,12 +24,11 @@ configure_and_build() {
   local name=$1
   shift
   local dir=$BUILD/$name
-  if [[ ! -f $dir/build.ninja ]]; then
-    cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >"$BUILD/$name.configure.log" 2>&1 || {
-      cat "$BUILD/$name.configure.log"
-      return 1
-    }
-  fi
+  # Always configure: a new part folder is only picked up by a fresh configure.
+  cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >"$BUILD/$name.configure.log" 2>&1 || {
+    cat "$BUILD/$name.configure.log"
+    return 1
+  }
   cmake --build "$dir" >"$BUILD/$name.build.log" 2>&1 || {
     grep -E -A5 'error|FAILED' "$BUILD/$name.build.log" | head -80
     return 1

@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "engine/volume/VolumeHandle.h"
+
+// The drive geometry as the system reports it (the 24-byte DISK_GEOMETRY).
+struct DiskGeometry {
+    int64_t Cylinders;
+    int32_t MediaType;
+    uint32_t TracksPerCylinder;
+    uint32_t SectorsPerTrack;
+    uint32_t BytesPerSector;
+};
+static_assert(sizeof(DiskGeometry) == 24, "DISK_GEOMETRY is 24 bytes");
+
+// Dismounts, unlocks and closes a volume from the lock sequence, so that the
+// system mounts it afresh with its new file system.
+void ReleaseVolume(VolumeHandle handle);
+
+bool IsWindows2000();
+
+// Volume length in 512-byte sectors, or -1.
+int64_t GetVolumeSectors(VolumeHandle handle);
+
+// Throws SimpleException when the geometry cannot be read.
+DiskGeometry DiskGetDriveGeomtry(VolumeHandle handle);
+
+// Opens an image file or block device by path. For writing, a device that is
+// mounted (or an image behind a mounted loop device) is refused, and a block
+// device is opened exclusively. On failure returns kInvalidVolumeHandle and
+// sets *whyNot to a sentence for the user. (Not on Windows, where volumes are
+// opened by drive letter.)
+VolumeHandle OpenVolumePath(const std::string& path, bool forWriting, std::string* whyNot);

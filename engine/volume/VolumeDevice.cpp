@@ -1,0 +1,34 @@
+#include "engine/volume/VolumeDevice.h"
+
+CVolumeDevice::CVolumeDevice(VolumeHandle handle, char driveLetter)
+    : handle(handle),
+      driveLetter(driveLetter),
+      progressTotal(0),
+      progressDone(0),
+      progressSinceReport(0),
+      progressSink(nullptr),
+      countReads(1) {}
+
+CVolumeDevice::~CVolumeDevice() {
+    if (driveLetter != 0 && IsOpen())
+        CloseVolume();
+    handle = kNullVolumeHandle;
+}
+
+void CVolumeDevice::CountProgress(uint64_t count, bool isRead) {
+    if (!progressSink || (countReads != 0) != isRead)
+        return;
+    progressSinceReport = static_cast<int32_t>(static_cast<uint32_t>(progressSinceReport) +
+                                               static_cast<uint32_t>(count));
+    progressDone += static_cast<int64_t>(count);
+    int64_t step = progressTotal / 100;
+    if (static_cast<int64_t>(progressSinceReport) >= step) {
+        double fraction = progressTotal != 0 ? static_cast<double>(progressDone) /
+                                                   static_cast<double>(progressTotal)
+                                             : 1.0;
+        progressSinceReport = 0;
+        progressSink->SetProgress(static_cast<float>(fraction));
+    }
+    if (isRead)
+        progressTotal += static_cast<int64_t>(count);
+}

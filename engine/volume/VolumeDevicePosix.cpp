@@ -1,0 +1,146 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <linux/hdreg.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "common/SimpleException.h"
+#include "engine/volume/VolumeAccess.h"
+#include "engine/volume/VolumeDevice.h"
+#include "process/Log.h"
+
+namespace {
+
+int Fd(VolumeHandle handle) { return static_cast<int>(handle); }
+
+// pread/pwrite may move fewer bytes than asked; a transfer is whole or failed.
+template <typename Transfer, typename Buffer>
+bool TransferAll(Transfer transfer, int fd, Buffer buffer, uint64_t bytes, uint64_t offset) {
+    uint64_t done = 0;
+    while (done < bytes) {
+        ssize_t moved = transfer(fd, buffer + done, bytes - done, static_cast<off_t>(offset + done));
+        if (moved < 0 && errno == EINTR)
+            continue;
+        if (moved <= 0) {
+            if (moved == 0)
+                errno = 0;  // end of the image: a short transfer
+            return false;
+        }
+        done += static_cast<uint64_t>(moved);
+    }
+    return true;
+}
+
+// Only the low 32 bits of a count move data, as on Windows.
+uint64_t TransferBytes(uint64_t count) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(count)) << CVolumeDevice::kSectorShift;
+}
+
+bool ByteOffset(uint64_t firstSector, uint64_t* offset) {
+    if (firstSector > (UINT64_MAX >> CVolumeDevice::kSectorShift))
+        return false;
+    *offset = firstSector << CVolumeDevice::kSectorShift;
+    return true;
+}
+
+int64_t LengthInBytes(int fd) {
+    struct stat info;
+    if (fstat(fd, &info) != 0)
+        return -1;
+    if (S_ISBLK(info.st_mode)) {
+        uint64_t bytes = 0;
+        return ioctl(fd, BLKGETSIZE64, &bytes) == 0 ? static_cast<int64_t>(bytes) : -1;
+    }
+    return S_ISREG(info.st_mode) ? static_cast<int64_t>(info.st_size) : -1;
+}
+
+}  // namespace
+
+bool CVolumeDevice::ReadSectors(void* buffer, uint64_t firstSector, uint64_t count) {
+    if (!IsOpen())
+        return false;
+    CountProgress(count, true);
+    uint64_t offset;
+    if (!ByteOffset(firstSector, &offset) ||
+        !TransferAll(pread, Fd(handle), static_cast<char*>(buffer), TransferBytes(count), offset)) {
+        LogWarningW(L"ReadFile last error %d", errno);
+        return false;
+    }
+    return true;
+}
+
+bool CVolumeDevice::WriteSectors(const void* buffer, uint64_t firstSector, uint64_t count) {
+    if (!IsOpen())
+        return false;
+    CountProgress(count, false);
+    uint64_t offset;
+    if (!ByteOffset(firstSector, &offset) ||
+        !TransferAll(pwrite, Fd(handle), static_cast<const char*>(buffer), TransferBytes(count),
+                     offset)) {
+        LogWarningW(L"WriteFile last error %d", errno);
+        return false;
+    }
+    return true;
+}
+
+int64_t CVolumeDevice::QuerySectorCount() {
+    int64_t bytes = IsOpen() ? LengthInBytes(Fd(handle)) : -1;
+    if (bytes < 0) {
+        LogErrorA("IOCTL_DISK_GET_LENGTH_INFO fail, getlasterror %d", errno);
+        throw SimpleException(L"IOCTL_DISK_GET_LENGTH_INFO error.", 1);
+    }
+    return bytes / kSectorSize;
+}
+
+// Volumes here are opened by path (OpenVolumePath); there are no drive letters.
+bool CVolumeDevice::OpenByLetter() { return false; }
+
+bool CVolumeDevice::CloseVolume() {
+    if (IsOpen())
+        close(Fd(handle));
+    handle = kNullVolumeHandle;
+    return true;
+}
+
+void ReleaseVolume(VolumeHandle handle) {
+    if (IsOpenVolumeHandle(handle)) {
+        fsync(Fd(handle));
+        close(Fd(handle));
+    }
+}
+
+bool IsWindows2000() { return false; }
+
+int64_t GetVolumeSectors(VolumeHandle handle) {
+    int64_t bytes = IsOpenVolumeHandle(handle) ? LengthInBytes(Fd(handle)) : -1;
+    return bytes < 0 ? -1 : bytes / CVolumeDevice::kSectorSize;
+}
+
+DiskGeometry DiskGetDriveGeomtry(VolumeHandle handle) {
+    // Images have no geometry; 255 heads and 63 sectors a track is what
+    // partitioning tools assume for them.
+    DiskGeometry geometry = {0, 12 /* FixedMedia */, 255, 63, CVolumeDevice::kSectorSize};
+    struct stat info;
+    if (!IsOpenVolumeHandle(handle) || fstat(Fd(handle), &info) != 0) {
+        LogErrorA("DiskGetDriveGeomtry() is error, last error %d", errno);
+        throw SimpleException(L"DiskGetDriveGeomtry is error", 1);
+    }
+    struct hd_geometry reported;
+    if (S_ISBLK(info.st_mode) && ioctl(Fd(handle), HDIO_GETGEO, &reported) == 0 &&
+        reported.heads != 0 && reported.sectors != 0) {
+        geometry.TracksPerCylinder = reported.heads;
+        geometry.SectorsPerTrack = reported.sectors;
+    }
+    int64_t bytes = LengthInBytes(Fd(handle));
+    uint64_t cylinderBytes = uint64_t{geometry.TracksPerCylinder} * geometry.SectorsPerTrack *
+                             CVolumeDevice::kSectorSize;
+    geometry.Cylinders = bytes > 0 ? static_cast<int64_t>(static_cast<uint64_t>(bytes) / cylinderBytes) : 0;
+    return geometry;
+}

@@ -1,0 +1,116 @@
+// Opening a volume by path. Rewriting a mounted file system under the kernel
+// would corrupt it, so a volume opened for writing must not be mounted,
+// neither as a block device nor through a loop device over an image file.
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/volume/VolumeAccess.h"
+
+namespace {
+
+// "major:minor" of every mounted device (field 3 of /proc/self/mountinfo).
+std::set<dev_t> MountedDevices() {
+    std::set<dev_t> devices;
+    std::ifstream mountinfo("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(mountinfo, line)) {
+        std::istringstream fields(line);
+        std::string id, parent, majorMinor;
+        unsigned major = 0, minor = 0;
+        if (fields >> id >> parent >> majorMinor &&
+            std::sscanf(majorMinor.c_str(), "%u:%u", &major, &minor) == 2)
+            devices.insert(makedev(major, minor));
+    }
+    return devices;
+}
+
+std::string RealPath(const std::string& path) {
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+// The loop devices whose backing file is this image.
+std::set<dev_t> LoopDevicesOf(const std::string& imagePath) {
+    std::set<dev_t> devices;
+    DIR* block = opendir("/sys/block");
+    if (!block)
+        return devices;
+    while (dirent* entry = readdir(block)) {
+        if (std::strncmp(entry->d_name, "loop", 4) != 0)
+            continue;
+        std::string base = std::string("/sys/block/") + entry->d_name;
+        std::string backing, majorMinor;
+        std::getline(std::ifstream(base + "/loop/backing_file"), backing);
+        std::getline(std::ifstream(base + "/dev"), majorMinor);
+        unsigned major = 0, minor = 0;
+        if (!backing.empty() && RealPath(backing) == imagePath &&
+            std::sscanf(majorMinor.c_str(), "%u:%u", &major, &minor) == 2)
+            devices.insert(makedev(major, minor));
+    }
+    closedir(block);
+    return devices;
+}
+
+std::string Because(const std::string& path, const char* what) {
+    return "Cannot open " + path + ": " + what;
+}
+
+}  // namespace
+
+VolumeHandle OpenVolumePath(const std::string& path, bool forWriting, std::string* whyNot) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) {
+        *whyNot = Because(path, std::strerror(errno));
+        return kInvalidVolumeHandle;
+    }
+    bool isBlock = S_ISBLK(info.st_mode);
+    if (!isBlock && !S_ISREG(info.st_mode)) {
+        *whyNot = Because(path, "it is neither an image file nor a block device.");
+        return kInvalidVolumeHandle;
+    }
+    if (forWriting) {
+        std::set<dev_t> mounted = MountedDevices();
+        std::set<dev_t> ours = isBlock ? std::set<dev_t>{info.st_rdev} : LoopDevicesOf(RealPath(path));
+        for (dev_t device : ours) {
+            if (mounted.count(device)) {
+                *whyNot = Because(path, isBlock ? "the device is mounted; unmount it first."
+                                                : "the image is mounted through a loop device; "
+                                                  "unmount it first.");
+                return kInvalidVolumeHandle;
+            }
+        }
+    }
+    // O_EXCL on a block device fails while anything else holds it open
+    // exclusively (a mount included), and keeps others out while we write.
+    int flags = (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+    if (forWriting && isBlock)
+        flags |= O_EXCL;
+    int fd = open(path.c_str(), flags);
+    if (fd < 0) {
+        *whyNot = Because(path, errno == EBUSY ? "the device is in use (mounted or held by another program)."
+                                                : std::strerror(errno));
+        return kInvalidVolumeHandle;
+    }
+    // Descriptor 0 would read as "not open".
+    if (fd == 0) {
+        int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+        close(fd);
+        fd = moved;
+        if (fd < 0) {
+            *whyNot = Because(path, std::strerror(errno));
+            return kInvalidVolumeHandle;
+        }
+    }
+    return static_cast<VolumeHandle>(fd);
+}
