@@ -1,0 +1,74 @@
+// Opening volumes by path: what must be refused before anything is written.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/volume/VolumeAccess.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// A block device that is mounted right now, from /proc/self/mountinfo.
+std::string SomeMountedBlockDevice() {
+    std::ifstream mountinfo("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(mountinfo, line)) {
+        size_t dash = line.find(" - ");
+        if (dash == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(dash + 3));
+        std::string type, source;
+        struct stat info;
+        if (rest >> type >> source && source.rfind("/dev/", 0) == 0 &&
+            stat(source.c_str(), &info) == 0 && S_ISBLK(info.st_mode))
+            return source;
+    }
+    return "";
+}
+
+TEST(VolumeOpenTest, RefusesWhatIsNotAVolume) {
+    TempDir dir;
+    const struct {
+        const char* why;
+        std::string path;
+    } kCases[] = {
+        {"missing", (dir.path() / "missing.img").string()},
+        {"a folder", dir.path().string()},
+        {"a character device", "/dev/null"},
+    };
+    for (const auto& c : kCases) {
+        std::string whyNot;
+        EXPECT_EQ(kInvalidVolumeHandle, OpenVolumePath(c.path, false, &whyNot)) << c.why;
+        EXPECT_NE(std::string::npos, whyNot.find(c.path)) << c.why << ": " << whyNot;
+    }
+}
+
+TEST(VolumeOpenTest, RefusesToWriteAMountedDevice) {
+    std::string device = SomeMountedBlockDevice();
+    if (device.empty())
+        GTEST_SKIP() << "no mounted block device on this machine";
+    std::string whyNot;
+    EXPECT_EQ(kInvalidVolumeHandle, OpenVolumePath(device, true, &whyNot));
+    EXPECT_NE(std::string::npos, whyNot.find("mounted")) << whyNot;
+}
+
+TEST(VolumeOpenTest, ImageOpensReadOnlyAndForWriting) {
+    TempDir dir;
+    WriteWholeFile(dir.path() / "v.img", std::string(4096, 'a'));
+    std::string whyNot;
+    for (bool forWriting : {false, true}) {
+        VolumeHandle handle = OpenVolumePath((dir.path() / "v.img").string(), forWriting, &whyNot);
+        ASSERT_TRUE(IsOpenVolumeHandle(handle)) << whyNot;
+        EXPECT_EQ(8, GetVolumeSectors(handle));
+        DiskGeometry geometry = DiskGetDriveGeomtry(handle);
+        EXPECT_EQ(255u, geometry.TracksPerCylinder);
+        EXPECT_EQ(63u, geometry.SectorsPerTrack);
+        close(static_cast<int>(handle));
+    }
+}
+
+}  // namespace
