@@ -14,7 +14,7 @@ ensure_packages() {
   local sudo=
   ((EUID == 0)) || sudo=sudo
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
 NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev googletest)
