@@ -1,5 +1,8 @@
 #include "engine/volume/VolumeDevice.h"
 
+#include "engine/volume/SectorTransfer.h"
+#include "process/Log.h"
+
 CVolumeDevice::CVolumeDevice(VolumeHandle handle, char driveLetter)
     : handle(handle),
       driveLetter(driveLetter),
@@ -31,4 +34,29 @@ void CVolumeDevice::CountProgress(uint64_t count, bool isRead) {
     }
     if (isRead)
         progressTotal += static_cast<int64_t>(count);
+}
+
+bool CVolumeDevice::ReadSectors(void* buffer, uint64_t firstSector, uint64_t count) {
+    if (!IsOpen())
+        return false;
+    CountProgress(count, true);
+    int error = 0;
+    if (!TransferSectors(handle, TransferDirection::kRead, buffer, firstSector, count, &error)) {
+        LogWarningW(L"ReadFile last error %d", error);
+        return false;
+    }
+    return true;
+}
+
+bool CVolumeDevice::WriteSectors(const void* buffer, uint64_t firstSector, uint64_t count) {
+    if (!IsOpen())
+        return false;
+    CountProgress(count, false);
+    int error = 0;
+    if (!TransferSectors(handle, TransferDirection::kWrite, const_cast<void*>(buffer), firstSector,
+                         count, &error)) {
+        LogWarningW(L"WriteFile last error %d", error);
+        return false;
+    }
+    return true;
 }

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "common/SimpleException.h"
+#include "engine/volume/SectorTransfer.h"
 #include "engine/volume/VolumeAccess.h"
 #include "engine/volume/VolumeDevice.h"
 #include "process/Log.h"
@@ -63,31 +64,16 @@ int64_t LengthInBytes(int fd) {
 
 }  // namespace
 
-bool CVolumeDevice::ReadSectors(void* buffer, uint64_t firstSector, uint64_t count) {
-    if (!IsOpen())
-        return false;
-    CountProgress(count, true);
+bool TransferSectors(VolumeHandle handle, TransferDirection direction, void* buffer,
+                     uint64_t firstSector, uint64_t count, int* systemError) {
     uint64_t offset;
-    if (!ByteOffset(firstSector, &offset) ||
-        !TransferAll(pread, Fd(handle), static_cast<char*>(buffer), TransferBytes(count), offset)) {
-        LogWarningW(L"ReadFile last error %d", errno);
-        return false;
-    }
-    return true;
-}
-
-bool CVolumeDevice::WriteSectors(const void* buffer, uint64_t firstSector, uint64_t count) {
-    if (!IsOpen())
-        return false;
-    CountProgress(count, false);
-    uint64_t offset;
-    if (!ByteOffset(firstSector, &offset) ||
-        !TransferAll(pwrite, Fd(handle), static_cast<const char*>(buffer), TransferBytes(count),
-                     offset)) {
-        LogWarningW(L"WriteFile last error %d", errno);
-        return false;
-    }
-    return true;
+    bool done = ByteOffset(firstSector, &offset) &&
+                (direction == TransferDirection::kRead
+                     ? TransferAll(pread, Fd(handle), static_cast<char*>(buffer), TransferBytes(count), offset)
+                     : TransferAll(pwrite, Fd(handle), static_cast<const char*>(buffer),
+                                   TransferBytes(count), offset));
+    *systemError = done ? 0 : errno;
+    return done;
 }
 
 int64_t CVolumeDevice::QuerySectorCount() {

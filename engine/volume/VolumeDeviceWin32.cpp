@@ -2,6 +2,7 @@
 #include <winioctl.h>
 
 #include "common/SimpleException.h"
+#include "engine/volume/SectorTransfer.h"
 #include "engine/volume/VolumeAccess.h"
 #include "engine/volume/VolumeDevice.h"
 #include "process/Log.h"
@@ -55,37 +56,19 @@ bool QueryLengthInfo(HANDLE handle, int64_t* bytes) {
 
 }  // namespace
 
-bool CVolumeDevice::ReadSectors(void* buffer, uint64_t firstSector, uint64_t count) {
-    if (!IsOpen())
-        return false;
-    CountProgress(count, true);
-    DWORD bytes = 0, read = 0;
+bool TransferSectors(VolumeHandle handle, TransferDirection direction, void* buffer,
+                     uint64_t firstSector, uint64_t count, int* systemError) {
+    DWORD bytes = 0, moved = 0;
     if (!TransferBytes(count, &bytes)) {
-        LogWarningW(L"ReadFile last error %d", static_cast<int>(ERROR_INVALID_PARAMETER));
+        *systemError = ERROR_INVALID_PARAMETER;
         return false;
     }
     Seek(AsHandle(handle), firstSector);
-    if (!ReadFile(AsHandle(handle), buffer, bytes, &read, nullptr) ||
-        read / kSectorSize != static_cast<uint32_t>(count)) {
-        LogWarningW(L"ReadFile last error %d", static_cast<int>(GetLastError()));
-        return false;
-    }
-    return true;
-}
-
-bool CVolumeDevice::WriteSectors(const void* buffer, uint64_t firstSector, uint64_t count) {
-    if (!IsOpen())
-        return false;
-    CountProgress(count, false);
-    DWORD bytes = 0, written = 0;
-    if (!TransferBytes(count, &bytes)) {
-        LogWarningW(L"WriteFile last error %d", static_cast<int>(ERROR_INVALID_PARAMETER));
-        return false;
-    }
-    Seek(AsHandle(handle), firstSector);
-    if (!WriteFile(AsHandle(handle), buffer, bytes, &written, nullptr) ||
-        written / kSectorSize != static_cast<uint32_t>(count)) {
-        LogWarningW(L"WriteFile last error %d", static_cast<int>(GetLastError()));
+    BOOL done = direction == TransferDirection::kRead
+                    ? ReadFile(AsHandle(handle), buffer, bytes, &moved, nullptr)
+                    : WriteFile(AsHandle(handle), buffer, bytes, &moved, nullptr);
+    if (!done || moved / CVolumeDevice::kSectorSize != static_cast<uint32_t>(count)) {
+        *systemError = static_cast<int>(GetLastError());
         return false;
     }
     return true;

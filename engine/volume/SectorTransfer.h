@@ -1,0 +1,12 @@
+#pragma once
+// The platform's raw transfer under CVolumeDevice (SectorTransferWin32/Posix.cpp).
+#include <cstdint>
+
+#include "engine/volume/VolumeHandle.h"
+
+enum class TransferDirection { kRead, kWrite };
+
+// Moves the low 32 bits of `count` sectors at `firstSector`. A short transfer
+// is a failure. On failure *systemError is the platform's error number.
+bool TransferSectors(VolumeHandle handle, TransferDirection direction, void* buffer,
+                     uint64_t firstSector, uint64_t count, int* systemError);
