@@ -12,7 +12,7 @@ using namespace fat32;
 namespace {
 
 // 2009-07-15 12:00:00 UTC; any time zone keeps it in July 2009.
-const uint64_t kJuly2009 = 128920464000000000ULL;
+const uint64_t kJuly2009 = 128921328000000000ULL;
 
 ShortNameField Field(const char* eleven) {
     ShortNameField field;
