@@ -1,0 +1,55 @@
+#pragma once
+// Where the FAT32 structures lie on the volume, and the FAT32 boot sector and
+// FSInfo sector that describe them. All sector numbers are 512-byte sectors.
+#include <cstdint>
+#include <string>
+
+#include "engine/fat32/Layout.h"
+#include "engine/fat32/LocalTime.h"
+
+// The layout is chosen so that the data area starts on a cluster boundary of
+// the old file system and clusters keep their size: every old cluster behind
+// the system area is then exactly one FAT32 cluster.
+struct Fat32Geometry {
+    uint32_t sectorsPerCluster;  // S
+    uint32_t sectorsPerFat;      // F
+    uint32_t reservedSectors;    // R: boot, FSInfo, backup, and fill to a cluster boundary
+    uint32_t firstDataSector;    // D = R + 2F, a multiple of S
+    uint32_t clusterCount;       // C: valid clusters are 2 to C + 1
+    uint32_t totalSectors;       // R + 2F + C*S; a partial last cluster is left out
+};
+
+// The geometry for a volume of totalSectors with clusters of sectorsPerCluster.
+// Throws SimpleException (code 1): the cluster-size text when the FAT would
+// exceed 600 MiB or the volume 67108862 clusters, or a sentence of its own
+// when the volume has no room for a single data cluster.
+Fat32Geometry ComputeFat32Geometry(uint32_t sectorsPerCluster, uint32_t totalSectors);
+
+// The geometry that a boot sector image describes (two FATs, fields as written
+// by BuildFat32BootSector).
+Fat32Geometry ReadFat32Geometry(const fat32::SectorImage& bootSector);
+
+// Refuses volumes this layout cannot describe, then builds the boot sector with
+// the label "NO NAME" and a serial number from the local time. Throws
+// SimpleException (code 1) for a sector size other than 512 bytes, a cluster
+// size FAT32 cannot hold, and the limits of ComputeFat32Geometry.
+fat32::SectorImage BuildFat32BootSector(uint32_t sectorsPerCluster, uint32_t totalSectors,
+                                        uint32_t sectorsPerTrack, uint32_t heads,
+                                        uint32_t bytesPerSector);
+
+// The same image with a given serial number (BuildFat32BootSector takes it
+// from the clock).
+fat32::SectorImage EncodeFat32BootSector(const Fat32Geometry& geometry, uint32_t sectorsPerTrack,
+                                         uint32_t heads, uint32_t bytesPerSector,
+                                         uint32_t volumeSerial);
+
+// The volume serial number made from a local date and time.
+uint32_t MakeVolumeSerial(const LocalTimeParts& now);
+
+// The FSInfo sector as written: all zero. Without its signatures every driver
+// counts the free clusters itself, so no stale count can mislead it.
+fat32::SectorImage BuildFat32FsInfoSector();
+
+// "The cluster size is too small to convert to FAT32, ..." with the largest
+// volume and the cluster size for sectorsPerCluster.
+std::wstring FormatClusterSizeError(uint32_t sectorsPerCluster);

@@ -1,0 +1,66 @@
+#pragma once
+// FAT short (8.3) names: the 11-byte name field of a directory entry made from
+// a DOS name the item already has, and short names generated for long names
+// the way Windows generates them, unique within one directory.
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/fat32/Layout.h"
+
+// The name field for a DOS name: the name in the narrow character set (at most
+// 16 characters), the bytes before its last '.' as the base, those after it
+// as the extension, each cut to its field and blank padded, upper-cased. A
+// first byte E5 is stored as 05, since E5 there marks a deleted entry.
+fat32::ShortNameField ShortNameFromDosName(const wchar_t* name, size_t length);
+
+// True, with the field in *field, when the long name is itself a valid 8.3 name
+// apart from letter case ("readme.txt", "MAKEFILE"): one to eight characters,
+// optionally a dot and one to three more, all of them letters, digits or
+// $ % ' - _ @ ~ ` ! ( ) { } ^ # &.
+bool LongNameIsShortName(const wchar_t* name, size_t length, fat32::ShortNameField* field);
+
+// The short names used in one directory. Names are only ever added, which
+// lets each basis remember where its search for a free ~N stopped.
+class ShortNameSet {
+public:
+    bool Contains(const fat32::ShortNameField& field) const;
+    void Add(const fat32::ShortNameField& field);
+
+    // Windows' rule for a long name that needs a generated short name: spaces
+    // and leading dots dropped; the basis is the first six characters before
+    // the last dot (other dots dropped), the extension the first three after
+    // it; letters upper-cased and every character a short name cannot hold
+    // replaced by '_'; then "~N" with the lowest N that makes the name unused,
+    // the basis cut further when N has more digits (AB~10, A~100000). The name
+    // is added to the set and returned. Throws SimpleException (code 1) only if
+    // all N up to 999999 are taken, which a FAT32 directory cannot reach.
+    fat32::ShortNameField Generate(const wchar_t* longName, size_t length);
+
+private:
+    struct FieldHash {
+        size_t operator()(const fat32::ShortNameField& field) const;
+    };
+    std::unordered_set<fat32::ShortNameField, FieldHash> used_;
+    std::unordered_map<std::string, uint32_t> nextTail_;  // basis and extension -> next N to try
+};
+
+// The names of one item as a directory holds it: its long (Win32) name, or
+// empty when it has none; the DOS name paired with it, or empty.
+struct DirectoryItemName {
+    std::wstring longName;
+    std::wstring dosName;
+};
+
+// The short-name field of every item of one directory, in the given order.
+// Items keep their DOS names. An item without one gets its long name when that
+// is a valid 8.3 name not taken otherwise, else a generated ~N name that
+// differs from every DOS name, every 8.3-valid long name and every name given
+// before. The result depends only on the directory's names, so whoever asks
+// for one directory gets the same answer.
+std::vector<fat32::ShortNameField> AssignShortNames(const std::vector<DirectoryItemName>& items);
+
+// The 8.3 text of a field ("README.TXT", "MAKEFILE") for logs and tests.
+std::string ShortNameText(const fat32::ShortNameField& field);
