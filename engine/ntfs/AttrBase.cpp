@@ -153,6 +153,8 @@ bool CAttrNonResident::ReadBytes(const uint64_t* offset, void* destination, uint
         return false;
     if (length > dataSize - position)
         length = static_cast<uint32_t>(dataSize - position);
+    if (length == 0)
+        return true;
     uint8_t* out = static_cast<uint8_t*>(destination);
     uint64_t vcn = position / clusterSize;
     const uint32_t skip = static_cast<uint32_t>(position % clusterSize);

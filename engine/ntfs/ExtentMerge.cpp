@@ -35,7 +35,10 @@ void MergeSlot(CSList<CAttrBase>& slot) {
                 continue;
             CAttrNonResident* extent = static_cast<CAttrNonResident*>(other);
             SpliceRuns(base->runs, extent->runs);
-            lastVcn = extent->LastVcn();
+            // The furthest extent, not merely the last one listed: lists may
+            // name extents out of order, and reads check against this bound.
+            if (extent->LastVcn() > lastVcn)
+                lastVcn = extent->LastVcn();
             slot.RemoveEntry(extent);
         }
         if (base->LastVcn() < lastVcn)
