@@ -1,6 +1,7 @@
 #include "tests/ntfs/NtfsImage.h"
 
 #include <cstring>
+#include <stdexcept>
 
 bool MemoryDevice::ReadSectors(void* buffer, uint64_t firstSector, uint64_t count) {
     ++reads;
@@ -169,6 +170,8 @@ Bytes FileRecordBytes(const std::vector<Bytes>& attrs, uint16_t flags, uint16_t 
     PutU16(r, 0x16, flags);
     size_t at = 0x38;
     for (const Bytes& a : attrs) {
+        if (at + a.size() + 8 > kRecordSize)
+            throw std::length_error("attributes do not fit into one file record");
         std::memcpy(r.data() + at, a.data(), a.size());
         at += a.size();
     }
