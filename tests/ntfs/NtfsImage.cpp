@@ -1,5 +1,6 @@
 #include "tests/ntfs/NtfsImage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -53,7 +54,7 @@ Bytes ResidentAttr(uint32_t type, const Bytes& value, const std::u16string& name
     PutU32(a, 0x10, uint32_t(value.size()));
     PutU16(a, 0x14, uint16_t(valueOffset));
     PutName(a, nameOffset, name);
-    std::memcpy(a.data() + valueOffset, value.data(), value.size());
+    std::copy(value.begin(), value.end(), a.begin() + valueOffset);
     return a;
 }
 
@@ -75,7 +76,7 @@ Bytes NonResidentAttr(uint32_t type, const Bytes& runList, uint64_t firstVcn, ui
     PutU64(a, 0x30, dataSize);
     PutU64(a, 0x38, dataSize);
     PutName(a, nameOffset, name);
-    std::memcpy(a.data() + runOffset, runList.data(), runList.size());
+    std::copy(runList.begin(), runList.end(), a.begin() + runOffset);
     return a;
 }
 
@@ -116,7 +117,7 @@ Bytes IndexEntry(uint64_t record, uint16_t sequence, const Bytes& key, bool last
     PutU16(e, 8, uint16_t(e.size()));
     PutU16(e, 0x0A, uint16_t(key.size()));
     e[0x0C] = last ? 0x02 : 0;
-    std::memcpy(e.data() + 0x10, key.data(), key.size());
+    std::copy(key.begin(), key.end(), e.begin() + 0x10);
     return e;
 }
 
@@ -190,7 +191,7 @@ Bytes IndexBlockBytes(const Bytes& entries) {
     PutU32(b, 0x18, 0x28);                                   // entries offset from 0x18
     PutU32(b, 0x1C, uint32_t(0x28 + entries.size()));        // bytes in use
     PutU32(b, 0x20, kBlockSize - 0x18);
-    std::memcpy(b.data() + 0x40, entries.data(), entries.size());
+    std::copy(entries.begin(), entries.end(), b.begin() + 0x40);
     ProtectWithFixups(b, 0x28, 512, 0x0011);
     return b;
 }
