@@ -2,8 +2,7 @@
 // the program's folder and the report started by the supervisor.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <set>
+#include <atomic>
 #include <thread>
 
 #include "process/CrashFilter.h"
@@ -67,27 +66,32 @@ TEST(CrashCapture, MemoryProblemIsToldAndTheDumpLibraryBesideTheProgramIsUsed) {
 }
 
 TEST(CrashCapture, ThreadsCrashingTogetherNeverShareADumpNumber) {
+    // Long enough runs that the threads overlap even where starting one
+    // costs a round trip to the wine server.
     const int kThreads = 8;
-    const int kPerThread = 20000;
-    std::vector<std::vector<LONG>> taken(kThreads);
+    const int kPerThread = 2000000;
+    const LONG first = TakeDumpNumber() + 1;
+    std::vector<std::atomic<uint8_t>> seen(static_cast<size_t>(kThreads) * kPerThread);
+    std::atomic<int> duplicates{0}, outOfRange{0};
     HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
+        threads.emplace_back([&] {
             WaitForSingleObject(go, INFINITE);
-            for (int i = 0; i < kPerThread; ++i)
-                taken[t].push_back(TakeDumpNumber());
+            for (int i = 0; i < kPerThread; ++i) {
+                size_t index = static_cast<size_t>(TakeDumpNumber() - first);
+                if (index >= seen.size())
+                    ++outOfRange;
+                else if (seen[index].fetch_add(1) != 0)
+                    ++duplicates;
+            }
         });
     SetEvent(go);
     for (std::thread& thread : threads)
         thread.join();
     CloseHandle(go);
-    std::set<LONG> numbers;
-    for (const auto& list : taken)
-        numbers.insert(list.begin(), list.end());
-    ASSERT_EQ(static_cast<size_t>(kThreads * kPerThread), numbers.size());
-    // and they are the consecutive numbers from where the counter stood
-    EXPECT_EQ(static_cast<LONG>(kThreads * kPerThread - 1), *numbers.rbegin() - *numbers.begin());
+    EXPECT_EQ(0, duplicates.load());
+    EXPECT_EQ(0, outOfRange.load());
 }
 
 }  // namespace
