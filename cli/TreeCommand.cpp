@@ -22,20 +22,12 @@ std::wstring NameOf(const CAttr_FileName* name) {
     return name && name->CopyName(text) ? std::wstring(text) : std::wstring();
 }
 
-// The name a path shows: the Win32 name (or the one that is both).
-std::wstring LongNameOf(const CFileRecord& record) {
-    if (const CAttr_FileName* name = record.FindFileName(kNameSpaceWin32AndDos))
-        return NameOf(name);
-    if (const CAttr_FileName* name = record.FindFileName(kNameSpaceWin32))
-        return NameOf(name);
-    return NameOf(record.FindFileName(kNameSpaceDos));
-}
-
 void PrintItems(const FILE_ITEM* item, const std::string& parentPath) {
     for (; item; item = item->nextSibling) {
         const CFileRecord& record = *item->record;
-        const std::string path = parentPath + "/" + WideToAnsi(LongNameOf(record));
-        const CAttr_FileName* dosName = record.FindFileName(kNameSpaceDos);
+        const std::string name = WideToAnsi(item->linkName);
+        const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+        const CAttr_FileName* dosName = LinkDosName(*item);
         const std::string dos = dosName ? WideToAnsi(NameOf(dosName)) : "-";
         std::string size = "dir";
         if (!record.IsDirectory()) {

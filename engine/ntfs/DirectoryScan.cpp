@@ -159,7 +159,10 @@ void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entri
             continue;
 
         std::unique_ptr<CFileRecord> record(new CFileRecord(volume));
-        std::unique_ptr<FILE_ITEM> item(new FILE_ITEM{record.get(), nullptr, nullptr});
+        std::unique_ptr<FILE_ITEM> item(new FILE_ITEM(record.get()));
+        item->linkName = KeyName(*entry);
+        item->linkNameSpace = entry->NameSpace();
+        item->linkParent = entry->ParentRecord();
         if (!record->Load(recordNumber)) {
             LogWarningA("can't parse a file record %I64d", recordNumber);
             Refuse(kUnreadableRecordMessage, KeyName(*entry));
@@ -234,6 +237,18 @@ void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entri
         member->ClearSlot(kSlotIndexAllocation);
         member->ClearSlot(kSlotBitmap);
     }
+}
+
+const CAttr_FileName* LinkDosName(const FILE_ITEM& item) {
+    if (item.linkNameSpace != kNameSpaceWin32)
+        return nullptr;
+    const CSList<CAttrBase>& names = item.record->attrLists[kSlotFileName];
+    for (const CSList<CAttrBase>::Node* node = names.head; node; node = node->next) {
+        const CAttr_FileName* name = static_cast<const CAttr_FileName*>(node->item);
+        if (name->NameSpace() == kNameSpaceDos && name->ParentRecord() == item.linkParent)
+            return name;
+    }
+    return nullptr;
 }
 
 void RefreshNamesFromIndex(CFileRecord* record, CIndexEntry* entry) {

@@ -1,20 +1,35 @@
 #pragma once
+#include <string>
 #include <cstdint>
 
 #include "common/SList.h"
 #include "common/ShCount.h"
 
 class CFileRecord;
+class CAttr_FileName;
 class CIndexEntry;
 class CNTFSVolume;
 
 // A node of the scanned directory tree. Each node owns its member's parsed
 // record, its first child and its next sibling.
 struct FILE_ITEM {
+    explicit FILE_ITEM(CFileRecord* record) : record(record), firstChild(nullptr), nextSibling(nullptr) {}
+
     CFileRecord* record;
     FILE_ITEM* firstChild;
     FILE_ITEM* nextSibling;
+    // The directory entry through which the scan reached this item. A record
+    // with hard links is reached once per link, and each link has its own
+    // name (and at most the DOS name paired with it in the same directory).
+    std::wstring linkName;
+    uint8_t linkNameSpace = 0;
+    uint64_t linkParent = 0;  // record number of the directory holding the link
 };
+
+// The DOS name that pairs with the item's link: only a Win32 link has one,
+// the DOS $FILE_NAME of the record in the same directory. Null otherwise
+// (a name that is both, a POSIX link, or no DOS name there).
+const CAttr_FileName* LinkDosName(const FILE_ITEM& item);
 
 // Members kept in the tree that are files, and directories (the root not
 // counted). The caller resets them before a scan.

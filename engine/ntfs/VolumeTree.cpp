@@ -20,7 +20,7 @@ FILE_ITEM* ScanVolumeTree(CNTFSVolume* volume) {
     if (!root->ParseAttributes())
         throw SimpleException(std::wstring(L"Cannot parse attributes"), SimpleException::kUserMessage);
     // Freed with everything scanned so far if the scan refuses the volume.
-    std::unique_ptr<FILE_ITEM, FileTreeDeleter> tree(new FILE_ITEM{root.release(), nullptr, nullptr},
+    std::unique_ptr<FILE_ITEM, FileTreeDeleter> tree(new FILE_ITEM(root.release()),
                                                      &FreeTree);
     ScanDirectory(tree->record, volume, tree.get());
     return tree.release();
