@@ -4,19 +4,31 @@
 #include <cstring>
 
 #include "Version.h"
+#include "cli/TreeCommand.h"
 
 namespace {
 
 const char kUsage[] =
     "Usage: vuzazeduvu [OPTION]...\n"
+    "   or: vuzazeduvu tree TARGET\n"
     "Convert an NTFS volume to FAT32 in place, keeping every file's data where it is.\n"
     "\n"
+    "  tree TARGET      read the NTFS volume TARGET (an image file or a block device)\n"
+    "                   without writing to it and list every item the conversion\n"
+    "                   would keep: path, DOS name, size in bytes, MFT record\n"
     "  -h, --help       show this help and exit\n"
     "      --version    show the version and exit\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && !std::strcmp(argv[1], "tree")) {
+        if (argc != 3) {
+            std::fputs("vuzazeduvu: tree needs one TARGET\nTry 'vuzazeduvu --help'.\n", stderr);
+            return 2;
+        }
+        return RunTreeCommand(argv[2]);
+    }
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "-h") || !std::strcmp(argv[i], "--help")) {
             std::fputs(kUsage, stdout);

@@ -65,7 +65,7 @@ void Output<wchar_t>::Put(uint32_t codePoint) {
     PutUnit(0xDC00 + (codePoint & 0x3FF));
 }
 
-struct Spec {
+struct Directive {
     std::string flags;
     int width = -1;
     int precision = -1;
@@ -89,15 +89,15 @@ struct TextArg {
 };
 
 template <typename Char>
-void PutPadded(Output<Char>& out, const Spec& spec, TextArg text) {
+void PutPadded(Output<Char>& out, const Directive& directive, TextArg text) {
     // Width and precision count characters of the text.
-    size_t limit = spec.precision >= 0 ? static_cast<size_t>(spec.precision) : SIZE_MAX;
+    size_t limit = directive.precision >= 0 ? static_cast<size_t>(directive.precision) : SIZE_MAX;
     size_t characters = 0;
     for (TextArg probe = text; !probe.Done() && characters < limit; probe.Next())
         ++characters;
-    bool left = spec.flags.find('-') != std::string::npos;
-    size_t pad = spec.width > 0 && static_cast<size_t>(spec.width) > characters
-                     ? static_cast<size_t>(spec.width) - characters
+    bool left = directive.flags.find('-') != std::string::npos;
+    size_t pad = directive.width > 0 && static_cast<size_t>(directive.width) > characters
+                     ? static_cast<size_t>(directive.width) - characters
                      : 0;
     if (!left)
         for (size_t i = 0; i < pad; ++i)
@@ -125,106 +125,106 @@ int Accumulate(int value, Char digit) {
 }
 
 template <typename Char>
-const Char* ParseSpec(const Char* p, Spec& spec, va_list& args) {
+const Char* ParseDirective(const Char* p, Directive& directive, va_list& args) {
     while (*p == '-' || *p == '+' || *p == ' ' || *p == '#' || *p == '0')
-        spec.flags.push_back(static_cast<char>(*p++));
+        directive.flags.push_back(static_cast<char>(*p++));
     if (*p == '*') {
-        spec.width = va_arg(args, int);
-        if (spec.width < 0) {
-            spec.flags.push_back('-');
-            spec.width = -spec.width;
+        directive.width = va_arg(args, int);
+        if (directive.width < 0) {
+            directive.flags.push_back('-');
+            directive.width = -directive.width;
         }
         ++p;
     } else {
-        for (spec.width = -1; *p >= '0' && *p <= '9'; ++p)
-            spec.width = Accumulate(spec.width < 0 ? 0 : spec.width, *p);
+        for (directive.width = -1; *p >= '0' && *p <= '9'; ++p)
+            directive.width = Accumulate(directive.width < 0 ? 0 : directive.width, *p);
     }
     if (*p == '.') {
         ++p;
-        spec.precision = 0;
+        directive.precision = 0;
         if (*p == '*') {
-            spec.precision = va_arg(args, int);
+            directive.precision = va_arg(args, int);
             ++p;
         } else {
             for (; *p >= '0' && *p <= '9'; ++p)
-                spec.precision = Accumulate(spec.precision, *p);
+                directive.precision = Accumulate(directive.precision, *p);
         }
     }
     for (;;) {
         if (p[0] == 'I' && p[1] == '6' && p[2] == '4') {
-            spec.size = Spec::kLongLong;
+            directive.size = Directive::kLongLong;
             p += 3;
         } else if (p[0] == 'I' && p[1] == '3' && p[2] == '2') {
             p += 3;
         } else if (*p == 'I' || *p == 'z') {
-            spec.size = Spec::kSizeT;
+            directive.size = Directive::kSizeT;
             ++p;
         } else if (*p == 'j') {
-            spec.size = Spec::kIntMax;
+            directive.size = Directive::kIntMax;
             ++p;
         } else if (*p == 't') {
-            spec.size = Spec::kPtrDiff;
+            directive.size = Directive::kPtrDiff;
             ++p;
         } else if (*p == 'L') {
-            spec.size = Spec::kLongDouble;
+            directive.size = Directive::kLongDouble;
             ++p;
         } else if (*p == 'h') {
-            spec.size = spec.size == Spec::kShort ? Spec::kChar : Spec::kShort;
-            spec.narrowText = true;
+            directive.size = directive.size == Directive::kShort ? Directive::kChar : Directive::kShort;
+            directive.narrowText = true;
             ++p;
         } else if (*p == 'l') {
-            spec.size = spec.size == Spec::kLong ? Spec::kLongLong : Spec::kLong;
-            spec.wideText = true;
+            directive.size = directive.size == Directive::kLong ? Directive::kLongLong : Directive::kLong;
+            directive.wideText = true;
             ++p;
         } else if (*p == 'w') {
-            spec.wideText = true;
+            directive.wideText = true;
             ++p;
         } else {
             break;
         }
     }
-    spec.conversion = static_cast<char>(*p);
+    directive.conversion = static_cast<char>(*p);
     return *p ? p + 1 : p;
 }
 
-std::string NumericFormat(const Spec& spec, const char* sizeModifier) {
-    std::string format = "%" + spec.flags;
-    if (spec.width >= 0)
-        format += std::to_string(spec.width);
-    if (spec.precision >= 0)
-        format += "." + std::to_string(spec.precision);
-    return format + sizeModifier + spec.conversion;
+std::string NumericFormat(const Directive& directive, const char* sizeModifier) {
+    std::string format = "%" + directive.flags;
+    if (directive.width >= 0)
+        format += std::to_string(directive.width);
+    if (directive.precision >= 0)
+        format += "." + std::to_string(directive.precision);
+    return format + sizeModifier + directive.conversion;
 }
 
 template <typename Char>
-void PutInteger(Output<Char>& out, const Spec& spec, va_list& args) {
-    bool isSigned = spec.conversion == 'd' || spec.conversion == 'i';
+void PutInteger(Output<Char>& out, const Directive& directive, va_list& args) {
+    bool isSigned = directive.conversion == 'd' || directive.conversion == 'i';
     char digits[512];
     int length;
-    switch (spec.size) {
-        case Spec::kLongLong:
-        case Spec::kIntMax:
-            length = isSigned ? snprintf(digits, sizeof digits, NumericFormat(spec, "ll").c_str(),
+    switch (directive.size) {
+        case Directive::kLongLong:
+        case Directive::kIntMax:
+            length = isSigned ? snprintf(digits, sizeof digits, NumericFormat(directive, "ll").c_str(),
                                          va_arg(args, long long))
-                              : snprintf(digits, sizeof digits, NumericFormat(spec, "ll").c_str(),
+                              : snprintf(digits, sizeof digits, NumericFormat(directive, "ll").c_str(),
                                          va_arg(args, unsigned long long));
             break;
-        case Spec::kLong:
-        case Spec::kSizeT:
-        case Spec::kPtrDiff:
-            length = isSigned ? snprintf(digits, sizeof digits, NumericFormat(spec, "l").c_str(),
+        case Directive::kLong:
+        case Directive::kSizeT:
+        case Directive::kPtrDiff:
+            length = isSigned ? snprintf(digits, sizeof digits, NumericFormat(directive, "l").c_str(),
                                          va_arg(args, long))
-                              : snprintf(digits, sizeof digits, NumericFormat(spec, "l").c_str(),
+                              : snprintf(digits, sizeof digits, NumericFormat(directive, "l").c_str(),
                                          va_arg(args, unsigned long));
             break;
         default: {
-            const char* modifier = spec.size == Spec::kShort  ? "h"
-                                   : spec.size == Spec::kChar ? "hh"
+            const char* modifier = directive.size == Directive::kShort  ? "h"
+                                   : directive.size == Directive::kChar ? "hh"
                                                               : "";
             length = isSigned ? snprintf(digits, sizeof digits,
-                                         NumericFormat(spec, modifier).c_str(), va_arg(args, int))
+                                         NumericFormat(directive, modifier).c_str(), va_arg(args, int))
                               : snprintf(digits, sizeof digits,
-                                         NumericFormat(spec, modifier).c_str(),
+                                         NumericFormat(directive, modifier).c_str(),
                                          va_arg(args, unsigned int));
         }
     }
@@ -233,12 +233,12 @@ void PutInteger(Output<Char>& out, const Spec& spec, va_list& args) {
 }
 
 template <typename Char>
-void PutFloat(Output<Char>& out, const Spec& spec, va_list& args) {
+void PutFloat(Output<Char>& out, const Directive& directive, va_list& args) {
     char digits[512];
-    int length = spec.size == Spec::kLongDouble
-                     ? snprintf(digits, sizeof digits, NumericFormat(spec, "L").c_str(),
+    int length = directive.size == Directive::kLongDouble
+                     ? snprintf(digits, sizeof digits, NumericFormat(directive, "L").c_str(),
                                 va_arg(args, long double))
-                     : snprintf(digits, sizeof digits, NumericFormat(spec, "").c_str(),
+                     : snprintf(digits, sizeof digits, NumericFormat(directive, "").c_str(),
                                 va_arg(args, double));
     if (length > 0)
         out.PutAscii(digits, std::min(static_cast<size_t>(length), sizeof digits - 1));
@@ -247,13 +247,13 @@ void PutFloat(Output<Char>& out, const Spec& spec, va_list& args) {
 // In a narrow format a plain %s/%c is narrow; in a wide format it is wide.
 // 'h' forces narrow, 'l'/'w' force wide, and %S/%C take the other width.
 template <typename Char>
-bool ArgumentIsWide(const Spec& spec) {
+bool ArgumentIsWide(const Directive& directive) {
     const bool formatIsWide = sizeof(Char) != 1;
-    if (spec.narrowText)
+    if (directive.narrowText)
         return false;
-    if (spec.wideText)
+    if (directive.wideText)
         return true;
-    bool swapped = spec.conversion == 'S' || spec.conversion == 'C';
+    bool swapped = directive.conversion == 'S' || directive.conversion == 'C';
     return formatIsWide != swapped;
 }
 
@@ -269,18 +269,18 @@ size_t Format(Char* buffer, size_t capacity, const Char* format, va_list args) {
             out.PutUnit(static_cast<uint32_t>(*p++) & (sizeof(Char) == 1 ? 0xFF : 0xFFFFFFFF));
             continue;
         }
-        Spec spec;
-        p = ParseSpec(p + 1, spec, walk);
-        switch (spec.conversion) {
+        Directive directive;
+        p = ParseDirective(p + 1, directive, walk);
+        switch (directive.conversion) {
             case 'd': case 'i': case 'u': case 'o': case 'x': case 'X':
-                PutInteger(out, spec, walk);
+                PutInteger(out, directive, walk);
                 break;
             case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
-                PutFloat(out, spec, walk);
+                PutFloat(out, directive, walk);
                 break;
             case 's': case 'S': {
                 TextArg text;
-                if (ArgumentIsWide<Char>(spec)) {
+                if (ArgumentIsWide<Char>(directive)) {
                     text.wide = va_arg(walk, const wchar_t*);
                     if (!text.wide)
                         text.wide = L"(null)";
@@ -291,7 +291,7 @@ size_t Format(Char* buffer, size_t capacity, const Char* format, va_list args) {
                         text.narrow = "(null)";
                     text.length = Length(text.narrow);
                 }
-                PutPadded(out, spec, text);
+                PutPadded(out, directive, text);
                 break;
             }
             case 'c': case 'C': {
@@ -299,12 +299,12 @@ size_t Format(Char* buffer, size_t capacity, const Char* format, va_list args) {
                 wchar_t unit = static_cast<wchar_t>(va_arg(walk, int));
                 char byte = static_cast<char>(unit);
                 TextArg text;
-                if (ArgumentIsWide<Char>(spec))
+                if (ArgumentIsWide<Char>(directive))
                     text.wide = &unit;
                 else
                     text.narrow = &byte;
                 text.length = 1;
-                PutPadded(out, spec, text);
+                PutPadded(out, directive, text);
                 break;
             }
             case 'p': {

@@ -1,11 +1,25 @@
-// Placeholder until the report dialog lands: report mode at least tells the
-// user that the wizard stopped and where its log lies.
 #include <windows.h>
+#include <commctrl.h>
 
+#include "report/Dlg.h"
 #include "report/ErrorReport.h"
+#include "report/ReportMessages.h"
+
+namespace {
+
+// The crashed wizard still holds its dump and the supervisor its log for a
+// moment; the report looks for them after this pause.
+constexpr DWORD kSettleMilliseconds = 2000;
+
+}  // namespace
 
 void RunErrorReport() {
-    Sleep(2000);
-    MessageBoxW(nullptr, L"The program stopped unexpectedly. The log file log.log lies in the program's folder.",
-                nullptr, MB_OK | MB_ICONINFORMATION);
+    XHyperLinkClickedMessage();
+    XListCtrlCheckboxClickedMessage();
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    Sleep(kSettleMilliseconds);
+    CDlg dialog;
+    dialog.DoModal(nullptr);
 }

@@ -1,0 +1,3 @@
+#pragma once
+// Resource ids of the program itself (the error report keeps its own).
+#define IDR_MAINFRAME 128

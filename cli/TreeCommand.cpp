@@ -1,0 +1,67 @@
+#include "cli/TreeCommand.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "common/SimpleException.h"
+#include "common/TextConv.h"
+#include "engine/ntfs/AttrSimple.h"
+#include "engine/ntfs/FileRecord.h"
+#include "engine/ntfs/NTFSVolume.h"
+#include "engine/ntfs/VolumeTree.h"
+#include "engine/volume/VolumeAccess.h"
+#include "engine/volume/VolumeDevice.h"
+
+using namespace ntfs;
+
+namespace {
+
+std::wstring NameOf(const CAttr_FileName* name) {
+    wchar_t text[256];
+    return name && name->CopyName(text) ? std::wstring(text) : std::wstring();
+}
+
+void PrintItems(const FILE_ITEM* item, const std::string& parentPath) {
+    for (; item; item = item->nextSibling) {
+        const CFileRecord& record = *item->record;
+        const std::string name = WideToAnsi(item->linkName);
+        const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+        const CAttr_FileName* dosName = LinkDosName(*item);
+        const std::string dos = dosName ? WideToAnsi(NameOf(dosName)) : "-";
+        std::string size = "dir";
+        if (!record.IsDirectory()) {
+            const CAttrBase* data = record.UnnamedData();
+            size = std::to_string(data ? data->DataSize() : 0);
+        }
+        std::printf("%s\t%s\t%s\t%llu\n", path.c_str(), dos.c_str(), size.c_str(),
+                    static_cast<unsigned long long>(record.number));
+        PrintItems(item->firstChild, path);
+    }
+}
+
+}  // namespace
+
+int RunTreeCommand(const std::string& target) {
+    std::string whyNot;
+    const VolumeHandle handle = OpenVolumePath(target, false, &whyNot);
+    if (!IsOpenVolumeHandle(handle)) {
+        std::fprintf(stderr, "vuzazeduvu: %s\n", whyNot.c_str());
+        return 1;
+    }
+    // The device borrows the handle (no drive letter); it is closed below.
+    int status = 0;
+    {
+        CVolumeDevice device(handle, 0);
+        CNTFSVolume volume(&device);
+        try {
+            std::unique_ptr<FILE_ITEM, FileTreeDeleter> tree(ScanVolumeTree(&volume), &FreeTree);
+            PrintItems(tree->firstChild, "");
+        } catch (const SimpleException& error) {
+            std::fprintf(stderr, "%s\n", WideToAnsi(error.message).c_str());
+            status = 1;
+        }
+    }
+    ReleaseVolume(handle);
+    return status;
+}

@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+
+#include "common/ProgressInfor.h"
+#include "engine/volume/VolumeHandle.h"
+
+// What a conversion of the volume would take, decided before anything is
+// written.
+struct ConversionTotals {
+    int32_t files = 0;
+    int32_t directories = 0;
+    uint32_t clusterBytes = 0;
+    uint64_t clustersNeeded = 0;  // new clusters: moved data, resident data, directories, copies
+    uint64_t clustersFree = 0;
+};
+
+// Converts the NTFS volume behind the handle (opened and locked by the
+// caller, who also releases it) to FAT32 in place. Throws SimpleException
+// with a sentence for the user on every failure; a refusal throws before the
+// first write.
+void ConvertNtfsToFat32(IProgressInfor* progress, VolumeHandle volume);
+
+// Runs the scan and the planning of a conversion, everything before the first
+// write, and writes nothing. Throws the same refusals as the conversion.
+ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, VolumeHandle volume);

@@ -1,0 +1,87 @@
+#include "engine/ntfs/DirectoryIndex.h"
+
+#include "engine/ntfs/AttrBitmap.h"
+#include "engine/ntfs/FileRecord.h"
+#include "engine/ntfs/IndexAlloc.h"
+#include "engine/ntfs/IndexBlock.h"
+#include "engine/ntfs/IndexRoot.h"
+
+using namespace ntfs;
+
+namespace {
+
+const char16_t kIndexName[] = u"$I30";
+const uint64_t kTrailingBitsChecked = 64 * 1024;
+
+// The directory's "$I30" bitmap, resident or not.
+class BlockBitmap {
+public:
+    explicit BlockBitmap(const CFileRecord& directory) : resident_(nullptr), nonResident_(nullptr) {
+        for (CSList<CAttrBase>::Node* node = directory.attrLists[kSlotBitmap].head; node; node = node->next) {
+            if (!node->item->HasName(kIndexName))
+                continue;
+            if (node->item->IsNonResident())
+                nonResident_ = static_cast<CAttr_Bitmap<CAttrNonResident>*>(node->item);
+            else
+                resident_ = static_cast<CAttr_Bitmap<CAttrResident>*>(node->item);
+            return;
+        }
+    }
+    bool Exists() const { return resident_ || nonResident_; }
+    uint64_t Bits() const {
+        const uint64_t bytes = resident_ ? resident_->bitmapSize : nonResident_ ? nonResident_->bitmapSize : 0;
+        return bytes > (~uint64_t{0} >> 3) ? ~uint64_t{0} : bytes * 8;
+    }
+    bool IsBitSet(uint64_t bit) {
+        return resident_ ? resident_->IsBitSet(bit) : nonResident_ ? nonResident_->IsBitSet(bit) : false;
+    }
+
+private:
+    CAttr_Bitmap<CAttrResident>* resident_;
+    CAttr_Bitmap<CAttrNonResident>* nonResident_;
+};
+
+}  // namespace
+
+void EnumerateDirectory(CFileRecord& directory, IIndexVisitor& visitor) {
+    CAttr_IndexRoot* root = static_cast<CAttr_IndexRoot*>(directory.FirstAttribute(kSlotIndexRoot));
+    if (!root || root->IndexedType() != kTypeFileName)
+        return;
+    if (!root->entriesComplete)
+        visitor.IndexDamaged(kIndexRootList);
+    visitor.VisitEntries(*root);
+    if (!root->HasBlocks())
+        return;
+    // A root that points to blocks in a directory without any is damaged;
+    // its own entries are all there is to read.
+    CAttr_IndexAlloc* allocation =
+        static_cast<CAttr_IndexAlloc*>(directory.FirstAttribute(kSlotIndexAllocation));
+    if (!allocation)
+        return;
+    BlockBitmap bitmap(directory);
+    if (!bitmap.Exists()) {
+        visitor.IndexDamaged(0);
+        return;
+    }
+    for (uint64_t blockNumber = 0; blockNumber < allocation->blockCount; ++blockNumber) {
+        if (!bitmap.IsBitSet(blockNumber))
+            continue;
+        CIndexBlock block;
+        if (!ReadBlock(blockNumber, allocation, &block) || !block.entriesComplete) {
+            visitor.IndexDamaged(blockNumber);
+            continue;
+        }
+        visitor.VisitEntries(block);
+    }
+    // Blocks in use that the allocation does not hold (a damaged run list
+    // gives no blocks at all) are members that cannot be read.
+    // (Bitmaps are a few bytes; a damaged size from disk is not walked to its end.)
+    const uint64_t bits = bitmap.Bits();
+    const uint64_t limit = allocation->blockCount + kTrailingBitsChecked;
+    for (uint64_t bit = allocation->blockCount; bit < bits && bit < limit; ++bit) {
+        if (bitmap.IsBitSet(bit)) {
+            visitor.IndexDamaged(bit);
+            break;
+        }
+    }
+}

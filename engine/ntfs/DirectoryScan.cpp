@@ -1,0 +1,298 @@
+#include "engine/ntfs/DirectoryScan.h"
+
+#include <memory>
+#include <vector>
+
+#include "common/SimpleException.h"
+#include "common/WinFormat.h"
+#include "engine/ntfs/AttrSimple.h"
+#include "engine/ntfs/DirectoryIndex.h"
+#include "engine/ntfs/FileRecord.h"
+#include "engine/ntfs/IndexEntry.h"
+#include "engine/ntfs/NTFSVolume.h"
+#include "engine/ntfs/ScanMessages.h"
+#include "process/Log.h"
+
+using namespace ntfs;
+
+int32_t totalfiles = 0;
+int32_t totaldirectories = 0;
+
+namespace {
+
+const char16_t kSystemVolumeInformation[] = u"System Volume Information";
+const uint64_t kFourGiB = uint64_t{1} << 32;
+// Deeper than any real volume; a directory that contains one of its own
+// ancestors (a damaged index) would otherwise recurse without end.
+const size_t kMaxDirectoryDepth = 256;
+
+// The records of the directories being scanned, root first.
+std::vector<uint64_t> g_openDirectories;
+
+class OpenDirectory {
+public:
+    explicit OpenDirectory(uint64_t recordNumber) { g_openDirectories.push_back(recordNumber); }
+    ~OpenDirectory() { g_openDirectories.pop_back(); }
+};
+
+bool IsOpenDirectory(uint64_t recordNumber) {
+    for (uint64_t open : g_openDirectories) {
+        if (open == recordNumber)
+            return true;
+    }
+    return false;
+}
+
+CAttr_FileName* FindWin32OrDosName(const CFileRecord& record) {
+    if (CAttr_FileName* name = record.FindFileName(kNameSpaceWin32AndDos))
+        return name;
+    if (CAttr_FileName* name = record.FindFileName(kNameSpaceDos))
+        return name;
+    return record.FindFileName(kNameSpaceWin32);
+}
+
+bool KeyIs(const CIndexEntry& entry, const char16_t* name) {
+    int length = 0;
+    while (name[length])
+        ++length;
+    if (entry.StoredNameLength() != length)
+        return false;
+    for (int i = 0; i < length; ++i) {
+        if (Le16(entry.fileName + kFnName + 2 * i) != name[i])
+            return false;
+    }
+    return true;
+}
+
+// Name buffers live in these helpers, not in the frames of the recursion.
+std::wstring KeyName(const CIndexEntry& entry) {
+    wchar_t name[256];
+    return entry.CopyName(name) ? std::wstring(name) : std::wstring();
+}
+
+std::wstring LongName(const CFileRecord& record) {
+    wchar_t name[260];
+    return record.CopyLongName(name) ? std::wstring(name) : std::wstring();
+}
+
+// The name of the record's first $FILE_NAME, whatever its name space.
+std::wstring AnyName(const CFileRecord& record) {
+    wchar_t name[256];
+    const CAttr_FileName* first = static_cast<const CAttr_FileName*>(record.FirstAttribute(kSlotFileName));
+    return first && first->CopyName(name) ? std::wstring(name) : std::wstring();
+}
+
+[[noreturn]] void Refuse(const wchar_t* format, const std::wstring& name) {
+    throw SimpleException(FormatW(format, name.c_str()), SimpleException::kUserMessage);
+}
+
+// The unnamed $DATA of a file must be described cluster for cluster: runs
+// from VCN 0 on, without gaps, far enough for its data size. Anything less
+// leaves data outside the chain the FAT32 side builds, free to be overwritten.
+bool RunsCoverData(const CAttrNonResident& data, uint32_t clusterSize) {
+    if (!data.runsValid)
+        return false;
+    uint64_t nextVcn = 0;
+    for (const CSList<tagDataRun_Entry>::Node* node = data.runs.head; node; node = node->next) {
+        if (node->item->vcnFirst != nextVcn)
+            return false;
+        nextVcn = node->item->vcnLast + 1;
+    }
+    uint64_t coveredBytes;
+    if (!MulU64(nextVcn, clusterSize, &coveredBytes))
+        coveredBytes = ~uint64_t{0};
+    return coveredBytes >= data.DataSize();
+}
+
+bool HasSparseRun(const CAttrNonResident& data) {
+    for (const CSList<tagDataRun_Entry>::Node* node = data.runs.head; node; node = node->next) {
+        if (node->item->runLcn == kSparseLcn)
+            return true;
+    }
+    return false;
+}
+
+class ScanVisitor : public IIndexVisitor {
+public:
+    ScanVisitor(CFileRecord* directory, CNTFSVolume* volume, FILE_ITEM* item)
+        : directory_(directory), volume_(volume), item_(item), last_(nullptr) {}
+
+    void VisitEntries(CSList<CIndexEntry>& entries) override {
+        ScanEntries(item_, &last_, entries, volume_);
+    }
+    void IndexDamaged(uint64_t) override {
+        LogWarningA("%I64d File Record has a damaged index.", directory_->number);
+        Refuse(kDamagedIndexMessage, LongName(*directory_));
+    }
+
+private:
+    CFileRecord* directory_;
+    CNTFSVolume* volume_;
+    FILE_ITEM* item_;
+    FILE_ITEM* last_;
+};
+
+}  // namespace
+
+void ScanDirectory(CFileRecord* directory, CNTFSVolume* volume, FILE_ITEM* item) {
+    if (IsOpenDirectory(directory->number) || g_openDirectories.size() >= kMaxDirectoryDepth) {
+        LogWarningA("%I64d File Record is nested too deeply.", directory->number);
+        Refuse(kDirectoryLoopMessage, LongName(*directory));
+    }
+    OpenDirectory open(directory->number);
+    ScanVisitor visitor(directory, volume, item);
+    EnumerateDirectory(*directory, visitor);
+}
+
+void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entries, CNTFSVolume* volume) {
+    for (CSList<CIndexEntry>::Node* node = entries.head; node; node = node->next) {
+        CIndexEntry* entry = node->item;
+        const uint64_t recordNumber = entry->RecordNumber();
+        if (recordNumber < kFirstUserRecord)
+            continue;
+        // Each member with a Win32 and a separate DOS name is met twice; it
+        // is taken through its Win32 entry.
+        if (!entry->fileName || entry->nameLength <= 0 || entry->NameSpace() == kNameSpaceDos)
+            continue;
+        if (KeyIs(*entry, kSystemVolumeInformation) &&
+            (entry->Flags() & (kFileAttrHidden | kFileAttrSystem)))
+            continue;
+
+        std::unique_ptr<CFileRecord> record(new CFileRecord(volume));
+        std::unique_ptr<FILE_ITEM> item(new FILE_ITEM(record.get()));
+        item->linkName = KeyName(*entry);
+        item->linkNameSpace = entry->NameSpace();
+        item->linkParent = entry->ParentRecord();
+        if (!record->Load(recordNumber)) {
+            LogWarningA("can't parse a file record %I64d", recordNumber);
+            Refuse(kUnreadableRecordMessage, KeyName(*entry));
+        }
+        // An entry for a record that was freed or reused since is not a member.
+        if (!record->IsInUse() || record->SequenceNumber() != entry->SequenceNumber()) {
+            LogInfoA("%I64d File Record does not match its index entry, skipped.", recordNumber);
+            continue;
+        }
+        record->attrMask = kMaskScannedRecord;
+        const bool parsed = record->ParseAttributes();
+        if (!parsed || !FindWin32OrDosName(*record) || record->IsSparse()) {
+            if (!FindWin32OrDosName(*record)) {
+                const std::wstring name = AnyName(*record);
+                LogWarningW(L"there is not Win or Dos NameAttr in %I64d File Record '%s'", recordNumber,
+                            name.c_str());
+                Refuse(kPosixNameMessage, name);
+            }
+            if (record->IsSparse()) {
+                LogWarningA("%I64d File Record is a sparse file.", recordNumber);
+                Refuse(kSparseFileMessage, KeyName(*entry));
+            }
+            LogWarningA("%I64d File Record parse failed.", recordNumber);
+            Refuse(kDamagedRecordMessage, KeyName(*entry));
+        }
+
+        FILE_ITEM* linked = item.release();
+        record.release();
+        if (*last)
+            (*last)->nextSibling = linked;
+        if (!parent->firstChild)
+            parent->firstChild = linked;
+        *last = linked;
+        CFileRecord* member = linked->record;
+
+        const bool keyIsDirectory = (entry->Flags() & kFileAttrDirectory) != 0;
+        if (!member->IsDirectory() && (member->IsEncrypted() || member->IsCompressed())) {
+            const std::wstring message = FormatW(kCompressedMessage, LongName(*member).c_str());
+            LogErrorW(L"%s", message.c_str());
+            throw SimpleException(message, SimpleException::kUserMessage);
+        }
+        // The index and the record must agree on what the member is: the
+        // scan follows the one, the FAT32 directory writer the other.
+        if (member->IsDirectory() != keyIsDirectory) {
+            LogWarningA("%I64d File Record parse failed.", recordNumber);
+            Refuse(kDamagedRecordMessage, KeyName(*entry));
+        }
+        CheckRunLength(member);
+        CAttrBase* data = member->UnnamedData();
+        if (!keyIsDirectory && data && data->IsNonResident()) {
+            const CAttrNonResident& runs = *static_cast<CAttrNonResident*>(data);
+            if (HasSparseRun(runs)) {
+                LogWarningA("%I64d File Record is a sparse file.", recordNumber);
+                Refuse(kSparseFileMessage, KeyName(*entry));
+            }
+            if (!RunsCoverData(runs, volume->clusterSize)) {
+                LogWarningA("%I64d File Record parse failed.", recordNumber);
+                Refuse(kDamagedRecordMessage, KeyName(*entry));
+            }
+        }
+        RefreshNamesFromIndex(member, entry);
+        if (keyIsDirectory) {
+            ScanDirectory(member, volume, linked);
+            ++totaldirectories;
+        } else {
+            if (data && data->DataSize() >= kFourGiB) {
+                Refuse(kSizeMessage, LongName(*member));
+            }
+            ++totalfiles;
+        }
+        member->ClearSlot(kSlotIndexRoot);
+        member->ClearSlot(kSlotIndexAllocation);
+        member->ClearSlot(kSlotBitmap);
+    }
+}
+
+const CAttr_FileName* LinkDosName(const FILE_ITEM& item) {
+    if (item.linkNameSpace != kNameSpaceWin32)
+        return nullptr;
+    const CSList<CAttrBase>& names = item.record->attrLists[kSlotFileName];
+    for (const CSList<CAttrBase>::Node* node = names.head; node; node = node->next) {
+        const CAttr_FileName* name = static_cast<const CAttr_FileName*>(node->item);
+        if (name->NameSpace() == kNameSpaceDos && name->ParentRecord() == item.linkParent)
+            return name;
+    }
+    return nullptr;
+}
+
+void RefreshNamesFromIndex(CFileRecord* record, CIndexEntry* entry) {
+    static const uint8_t kNameSpaces[] = {kNameSpaceWin32AndDos, kNameSpaceWin32, kNameSpaceDos};
+    static const uint32_t kFields[][2] = {{kFnFlags, 4},
+                                          {kFnModificationTime, 8},
+                                          {kFnCreationTime, 8},
+                                          {kFnAccessTime, 8}};
+    if (!entry->fileName)
+        return;
+    for (uint8_t nameSpace : kNameSpaces) {
+        CAttr_FileName* name = record->FindFileName(nameSpace);
+        if (!name)
+            continue;
+        uint8_t* value = name->MutableValue();
+        for (const auto& field : kFields) {
+            for (uint32_t i = 0; i < field[1]; ++i)
+                value[field[0] + i] = entry->fileName[field[0] + i];
+        }
+    }
+}
+
+void CheckRunLength(CFileRecord* record) {
+    CAttrBase* attribute = record->UnnamedData();
+    if (!attribute)
+        attribute = record->FirstAttribute(kSlotIndexAllocation);
+    if (!attribute || !attribute->IsNonResident())
+        return;
+    const CAttrNonResident* stream = static_cast<CAttrNonResident*>(attribute);
+    uint64_t clusters = 0;
+    for (const CSList<tagDataRun_Entry>::Node* node = stream->runs.head; node; node = node->next)
+        clusters += node->item->runLength;
+    const uint64_t runBytes = clusters * record->volume->clusterSize;
+    const uint64_t dataSize = stream->DataSize();
+    if (runBytes < dataSize)
+        LogInfoA("%I64d FR actual data run size %I64d < file size %I64d", record->number, runBytes, dataSize);
+}
+
+void FreeTree(FILE_ITEM* item) {
+    while (item) {
+        FILE_ITEM* next = item->nextSibling;
+        FreeTree(item->firstChild);
+        delete item->record;
+        delete item;
+        item = next;
+    }
+}

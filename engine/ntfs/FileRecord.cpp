@@ -1,0 +1,127 @@
+#include "engine/ntfs/FileRecord.h"
+
+#include <cstring>
+
+#include "engine/ntfs/AttrFactory.h"
+#include "engine/ntfs/AttrSimple.h"
+#include "engine/ntfs/Fixup.h"
+#include "engine/ntfs/NTFSVolume.h"
+
+using namespace ntfs;
+
+CFileRecord::CFileRecord(CNTFSVolume* volume)
+    : volume(volume),
+      attrMask(kMaskAll),
+      number(kNoRecord),
+      observer(nullptr),
+      observerContext(nullptr),
+      parentFirstCluster(0) {}
+
+// Slot 1 (extension records) goes before the attributes that point into its
+// records; attribute destructors never read record data.
+CFileRecord::~CFileRecord() { ClearAllSlots(); }
+
+void CFileRecord::ClearAllSlots() {
+    for (int slot = 0; slot < kSlotCount; ++slot)
+        attrLists[slot].RemoveAll();
+}
+
+bool CFileRecord::Load(uint64_t recordNumber) {
+    ClearAllSlots();
+    buffer.reset();
+    buffer.reset(volume->ReadRecordRaw(recordNumber));
+    if (!buffer) {
+        number = kNoRecord;
+        return false;
+    }
+    number = recordNumber;
+    if (std::memcmp(buffer.get() + kRecordSignature, "FILE", 4) != 0 ||
+        !ApplyFixups(buffer.get(), volume->fileRecordSize, kRecordUsaOffset, volume->bytesPerSector)) {
+        buffer.reset();
+        return false;
+    }
+    return true;
+}
+
+bool CFileRecord::ParseAttributes() {
+    ClearAllSlots();
+    if (!buffer)
+        return false;
+    const ByteView recordView(buffer.get(), volume->fileRecordSize);
+    uint64_t offset = recordView.U16(kRecordFirstAttribute);
+    uint8_t* listHeader = nullptr;
+    uint32_t listLength = 0;
+    while (recordView.Fits(offset, kAttrLength + 4)) {
+        const uint32_t type = recordView.U32(offset + kAttrType);
+        const uint32_t length = recordView.U32(offset + kAttrLength);
+        // A length shorter than any attribute header (zero included) would
+        // stall the walk or read beyond the attribute.
+        if (type == kAttrEnd || length < kResidentHeaderSize || !recordView.Fits(offset, length))
+            break;
+        const uint32_t slot = TypeSlot(type);
+        uint8_t* header = buffer.get() + offset;
+        if (attrMask >> (slot % 32) & 1) {
+            if (type == kTypeAttributeList) {
+                listHeader = header;
+                listLength = length;
+            } else {
+                if (slot >= kSlotCount)
+                    return false;
+                CAttrBase* attribute = CreateAttribute(header, length, this);
+                if (!attribute)
+                    return false;
+                attrLists[slot].InsertEntry(attribute);
+            }
+        }
+        offset += length;
+    }
+    if (listHeader) {
+        CAttrBase* list = CreateAttribute(listHeader, listLength, this);
+        if (!list)
+            return false;
+        attrLists[kSlotAttributeList].InsertEntry(list);
+        MergeExtents();
+    }
+    return true;
+}
+
+CAttrBase* CFileRecord::FirstAttribute(int slot) const {
+    const CSList<CAttrBase>& list = attrLists[slot];
+    return list.head ? list.head->item : nullptr;
+}
+
+CAttr_FileName* CFileRecord::FindFileName(uint8_t nameSpace) const {
+    for (CSList<CAttrBase>::Node* node = attrLists[kSlotFileName].head; node; node = node->next) {
+        CAttr_FileName* name = static_cast<CAttr_FileName*>(node->item);
+        if (name->NameSpace() == nameSpace)
+            return name;
+    }
+    return nullptr;
+}
+
+CAttrBase* CFileRecord::UnnamedData() const {
+    for (CSList<CAttrBase>::Node* node = attrLists[kSlotData].head; node; node = node->next) {
+        if (node->item->NameLength() == 0)
+            return node->item;
+    }
+    return nullptr;
+}
+
+int CFileRecord::CopyLongName(wchar_t* buffer260) const {
+    for (CSList<CAttrBase>::Node* node = attrLists[kSlotFileName].head; node; node = node->next) {
+        CAttr_FileName* name = static_cast<CAttr_FileName*>(node->item);
+        if (name->StoredNameLength() > 0 && name->NameSpace() != kNameSpaceDos)
+            return name->CopyName(buffer260);
+    }
+    buffer260[0] = 0;
+    return 0;
+}
+
+uint16_t CFileRecord::HeaderFlags() const { return buffer ? Le16(buffer.get() + kRecordFlags) : 0; }
+
+uint16_t CFileRecord::SequenceNumber() const { return buffer ? Le16(buffer.get() + kRecordSequence) : 0; }
+
+uint32_t CFileRecord::FileAttributes() const {
+    const CAttr_StdInfo* info = static_cast<const CAttr_StdInfo*>(FirstAttribute(kSlotStandardInformation));
+    return info ? info->FileAttributes() : 0;
+}

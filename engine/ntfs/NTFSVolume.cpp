@@ -1,0 +1,126 @@
+#include "engine/ntfs/NTFSVolume.h"
+
+#include <cstring>
+#include <memory>
+
+#include "engine/ntfs/AttrSimple.h"
+#include "engine/ntfs/FileRecord.h"
+#include "engine/ntfs/Layout.h"
+#include "engine/volume/VolumeDevice.h"
+
+using namespace ntfs;
+
+namespace {
+
+// Clusters per record (or index block): a positive value counts clusters, a
+// negative one gives 2^-value bytes. Sizes NTFS never uses give 0.
+uint32_t StructureSize(int8_t value, uint32_t clusterSize) {
+    uint64_t size;
+    if (value > 0)
+        size = uint64_t{static_cast<uint8_t>(value)} * clusterSize;
+    else if (value < 0 && -value < 32)
+        size = uint64_t{1} << -value;
+    else
+        size = 0;
+    return size <= kMaxStructureSize ? static_cast<uint32_t>(size) : 0;
+}
+
+}  // namespace
+
+CNTFSVolume::CNTFSVolume(CVolumeDevice* device)
+    : device(device),
+      bytesPerSector(0),
+      clusterSize(0),
+      fileRecordSize(0),
+      indexBlockSize(0),
+      mftOffset(0),
+      version(0),
+      mftRecord(nullptr),
+      mftData(nullptr) {
+    if (ReadBootSector())
+        LoadMft();
+}
+
+CNTFSVolume::~CNTFSVolume() { delete mftRecord; }
+
+bool CNTFSVolume::ReadBootSector() {
+    uint8_t sector[CVolumeDevice::kSectorSize];
+    if (!device->ReadSectors(sector, 0, 1) ||
+        std::memcmp(sector + kBootOemId, kNtfsOemId, 8) != 0)
+        return false;
+    const uint16_t sectorBytes = Le16(sector + kBootBytesPerSector);
+    const uint8_t sectorsPerCluster = sector[kBootSectorsPerCluster];
+    // Zero sizes make every later computation meaningless: not NTFS.
+    if (sectorBytes == 0 || sectorsPerCluster == 0)
+        return false;
+    const uint32_t cluster = uint32_t{sectorBytes} * sectorsPerCluster;
+    const uint32_t recordSize = StructureSize(static_cast<int8_t>(sector[kBootClustersPerRecord]), cluster);
+    const uint32_t blockSize = StructureSize(static_cast<int8_t>(sector[kBootClustersPerIndexBlock]), cluster);
+    uint64_t mftByteOffset;
+    if (recordSize == 0 || blockSize == 0 || !MulU64(Le64(sector + kBootMftLcn), cluster, &mftByteOffset))
+        return false;
+    bytesPerSector = sectorBytes;
+    clusterSize = cluster;
+    fileRecordSize = recordSize;
+    indexBlockSize = blockSize;
+    mftOffset = mftByteOffset;
+    return true;
+}
+
+void CNTFSVolume::LoadMft() {
+    std::unique_ptr<CFileRecord> volumeRecord(new CFileRecord(this));
+    volumeRecord->attrMask = kMaskVolumeRecord;
+    if (!volumeRecord->Load(3))
+        return;
+    volumeRecord->ParseAttributes();
+    const CAttr_VolInfo* info =
+        static_cast<const CAttr_VolInfo*>(volumeRecord->FirstAttribute(kSlotVolumeInformation));
+    if (!info)
+        return;
+    version = static_cast<uint16_t>(info->MajorVersion() * 256 + info->MinorVersion());
+    if (version < 0x0300)
+        return;
+    mftRecord = new CFileRecord(this);
+    mftRecord->attrMask = kMaskMftRecord;
+    if (!mftRecord->Load(0))
+        return;
+    mftRecord->observer = &CNTFSVolume::MftObserver;
+    mftRecord->observerContext = this;
+    mftRecord->ParseAttributes();
+    mftData = mftRecord->FirstAttribute(kSlotData);
+    if (!mftData) {
+        delete mftRecord;
+        mftRecord = nullptr;
+    }
+}
+
+// Keeps mftData current while the $MFT's own extension records are read, so
+// that those beyond the MFT's first run are found through the runs known so far.
+void CNTFSVolume::MftObserver(void* context, CFileRecord* owner, CAttrBase* attribute) {
+    CNTFSVolume* volume = static_cast<CNTFSVolume*>(context);
+    if (attribute->Type() != kTypeData || owner != volume->mftRecord)
+        return;
+    owner->MergeExtents();
+    volume->mftData = owner->FirstAttribute(kSlotData);
+}
+
+uint8_t* CNTFSVolume::ReadRecordRaw(uint64_t recordNumber) {
+    if (fileRecordSize == 0)
+        return nullptr;
+    std::unique_ptr<uint8_t[]> record(new uint8_t[fileRecordSize]());
+    uint64_t byteOffset;
+    if (!MulU64(recordNumber, fileRecordSize, &byteOffset))
+        return nullptr;
+    if (recordNumber >= kFirstUserRecord && mftData) {
+        uint32_t delivered = 0;
+        if (!mftData->ReadBytes(&byteOffset, record.get(), fileRecordSize, &delivered) ||
+            delivered != fileRecordSize)
+            return nullptr;
+    } else {
+        if (!AddU64(mftOffset, byteOffset, &byteOffset) ||
+            !device->ReadSectors(record.get(), byteOffset / CVolumeDevice::kSectorSize,
+                                 fileRecordSize / CVolumeDevice::kSectorSize))
+            return nullptr;
+    }
+    return record.release();
+}

@@ -1,0 +1,353 @@
+// The directory index walk and the tree scan, against byte-level images.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "common/SimpleException.h"
+#include "common/TextConv.h"
+#include "engine/ntfs/AttrSimple.h"
+#include "engine/ntfs/DirectoryIndex.h"
+#include "engine/ntfs/FileRecord.h"
+#include "engine/ntfs/NTFSVolume.h"
+#include "engine/ntfs/VolumeTree.h"
+#include "tests/ntfs/LogCapture.h"
+#include "tests/ntfs/NtfsImage.h"
+
+namespace {
+
+const uint32_t kDirFlag = 0x10000000;
+
+Bytes Entry(uint64_t record, const std::u16string& name, uint8_t nameSpace = 3, uint32_t flags = 0,
+            uint16_t sequence = 1) {
+    return IndexEntry(record, sequence, FileNameValue(name, nameSpace, 5, flags));
+}
+
+Bytes Entries(const std::vector<Bytes>& entries) {
+    Bytes all;
+    for (const Bytes& e : entries)
+        Append(all, e);
+    Append(all, LastEntry());
+    return all;
+}
+
+// A directory record whose index has root entries and blocks at lcn.
+Bytes DirectoryRecord(const std::u16string& name, const Bytes& rootEntries, uint8_t rootFlags,
+                      uint8_t blockCount = 0, uint64_t lcn = 0, int bitmapByte = -1) {
+    std::vector<Bytes> attrs = {ResidentAttr(0x10, StdInfoValue(0)),
+                                ResidentAttr(0x30, FileNameValue(name, 3, 5, kDirFlag)),
+                                ResidentAttr(0x90, IndexRootValue(rootEntries, rootFlags), u"$I30")};
+    if (blockCount)
+        attrs.push_back(NonResidentAttr(0xA0, {0x11, blockCount, uint8_t(lcn)}, 0, blockCount - 1,
+                                        uint64_t{blockCount} * kBlockSize, u"$I30"));
+    if (bitmapByte >= 0)
+        attrs.push_back(ResidentAttr(0xB0, {uint8_t(bitmapByte), 0, 0, 0, 0, 0, 0, 0}, u"$I30"));
+    return FileRecordBytes(attrs, 3);
+}
+
+Bytes File(TestVolume& v, const std::u16string& name, const std::vector<Bytes>& extra = {}) {
+    return v.FileRecord(name, extra);
+}
+
+class NameCollector : public IIndexVisitor {
+public:
+    void VisitEntries(CSList<CIndexEntry>& entries) override {
+        for (auto* node = entries.head; node; node = node->next) {
+            wchar_t name[256];
+            names.push_back(node->item->CopyName(name) ? WideToAnsi(name) : "(end)");
+        }
+    }
+    void IndexDamaged(uint64_t block) override { damaged.push_back(block); }
+    std::vector<std::string> names;
+    std::vector<uint64_t> damaged;
+};
+
+NameCollector Enumerate(TestVolume& v, const Bytes& directory) {
+    v.PutRecord(20, directory);
+    CNTFSVolume volume(&v.device);
+    CFileRecord record(&volume);
+    record.attrMask = ntfs::kMaskScannedRecord;
+    EXPECT_TRUE(record.Load(20));
+    EXPECT_TRUE(record.ParseAttributes());
+    NameCollector collector;
+    EnumerateDirectory(record, collector);
+    return collector;
+}
+
+typedef std::vector<std::string> Names;
+
+TEST(DirectoryIndexTest, SmallDirectoryYieldsItsRootEntriesAndTheEnd) {
+    TestVolume v;
+    auto c = Enumerate(v, DirectoryRecord(u"D", Entries({Entry(30, u"A"), Entry(31, u"B")}), 0));
+    EXPECT_EQ(Names({"A", "B", "(end)"}), c.names);
+    EXPECT_TRUE(c.damaged.empty());
+}
+
+TEST(DirectoryIndexTest, BlocksFollowTheRootInBlockOrderAndDamageIsReported) {
+    TestVolume v;
+    v.PutClusters(40, IndexBlockBytes(Entries({Entry(30, u"B0")})));
+    Bytes torn = IndexBlockBytes(Entries({Entry(31, u"B1")}));
+    PutU16(torn, 1022, 0xBEEF);
+    v.PutClusters(41, torn);
+    v.PutClusters(42, IndexBlockBytes(Entries({Entry(32, u"B2")})));
+    auto c = Enumerate(v, DirectoryRecord(u"D", Entries({Entry(33, u"R")}), 1, 3, 40, 0x07));
+    EXPECT_EQ(Names({"R", "(end)", "B0", "(end)", "B2", "(end)"}), c.names);
+    EXPECT_EQ(std::vector<uint64_t>({1}), c.damaged);
+}
+
+TEST(DirectoryIndexTest, BlocksTheBitmapMarksFreeAreNotRead) {
+    TestVolume v;
+    v.PutClusters(40, IndexBlockBytes(Entries({Entry(30, u"LIVE")})));
+    v.PutClusters(41, IndexBlockBytes(Entries({Entry(31, u"DELETED")})));
+    auto c = Enumerate(v, DirectoryRecord(u"D", Entries({}), 1, 2, 40, 0x01));
+    EXPECT_EQ(Names({"(end)", "LIVE", "(end)"}), c.names);
+    EXPECT_TRUE(c.damaged.empty());
+}
+
+TEST(DirectoryIndexTest, DamagedIndexesStopOrAreReported) {
+    {
+        TestVolume v;  // a view index (type 0) has no members
+        Bytes dir = FileRecordBytes({ResidentAttr(0x10, StdInfoValue(0)),
+                                     ResidentAttr(0x30, FileNameValue(u"V", 3)),
+                                     ResidentAttr(0x90, IndexRootValue(Entries({Entry(30, u"A")}), 0, 0))}, 3);
+        EXPECT_TRUE(Enumerate(v, dir).names.empty());
+    }
+    {
+        TestVolume v;  // root says "more in blocks" but there are none
+        auto c = Enumerate(v, DirectoryRecord(u"D", Entries({Entry(30, u"A")}), 1));
+        EXPECT_EQ(Names({"A", "(end)"}), c.names);
+        EXPECT_TRUE(c.damaged.empty());
+    }
+    {
+        TestVolume v;  // blocks without a bitmap to say which are live
+        v.PutClusters(40, IndexBlockBytes(Entries({Entry(30, u"B0")})));
+        auto c = Enumerate(v, DirectoryRecord(u"D", Entries({}), 1, 1, 40));
+        EXPECT_EQ(std::vector<uint64_t>({0}), c.damaged);
+    }
+    {
+        TestVolume v;  // a block in use beyond the allocation
+        v.PutClusters(40, IndexBlockBytes(Entries({Entry(30, u"B0")})));
+        auto c = Enumerate(v, DirectoryRecord(u"D", Entries({}), 1, 1, 40, 0x03));
+        EXPECT_EQ(Names({"(end)", "B0", "(end)"}), c.names);
+        EXPECT_EQ(std::vector<uint64_t>({1}), c.damaged);
+    }
+    {
+        TestVolume v;  // a zero entry length ends the walk before the last entry
+        Bytes entries = Entries({Entry(30, u"A"), Entry(31, u"B")});
+        PutU16(entries, Entry(30, u"A").size() + 8, 0);
+        auto c = Enumerate(v, DirectoryRecord(u"D", entries, 0));
+        EXPECT_EQ(Names({"A"}), c.names);
+        EXPECT_EQ(std::vector<uint64_t>({kIndexRootList}), c.damaged);
+    }
+    {
+        TestVolume v;  // an entry reaching past the root value
+        Bytes entries = Entries({Entry(30, u"A")});
+        PutU16(entries, 8, 0x400);
+        auto c = Enumerate(v, DirectoryRecord(u"D", entries, 0));
+        EXPECT_TRUE(c.names.empty());
+        EXPECT_EQ(std::vector<uint64_t>({kIndexRootList}), c.damaged);
+    }
+}
+
+// ---- the tree scan ----------------------------------------------------------
+
+struct ScanResult {
+    std::vector<std::string> lines;  // "path record" depth first
+    std::wstring refusal;
+    int files = -1, directories = -1;
+};
+
+void Collect(const FILE_ITEM* item, const std::string& parent, std::vector<std::string>& lines) {
+    for (; item; item = item->nextSibling) {
+        wchar_t name[260];
+        item->record->CopyLongName(name);
+        const std::string path = parent + "/" + WideToAnsi(name);
+        lines.push_back(path + " " + std::to_string(item->record->number));
+        Collect(item->firstChild, path, lines);
+    }
+}
+
+ScanResult Scan(TestVolume& v) {
+    ScanResult result;
+    CNTFSVolume volume(&v.device);
+    try {
+        std::unique_ptr<FILE_ITEM, FileTreeDeleter> tree(ScanVolumeTree(&volume), &FreeTree);
+        Collect(tree->firstChild, "", result.lines);
+        result.files = totalfiles;
+        result.directories = totaldirectories;
+    } catch (const SimpleException& e) {
+        EXPECT_EQ(1, e.code);
+        result.refusal = e.message;
+    }
+    return result;
+}
+
+TEST(DirectoryScanTest, BuildsTheTreeInIndexOrderLeavingOutWhatIsNotConverted) {
+    TestVolume v;
+    // The root's own entries, then one index block of it.
+    v.PutRecord(5, DirectoryRecord(u".", Entries({Entry(5, u"."), Entry(3, u"$Volume"),
+                                                  Entry(16, u"LONGNA~1.TXT", 2), Entry(16, u"Long name.txt", 1)}),
+                                   1, 1, 43, 0x01));
+    v.PutClusters(43, IndexBlockBytes(Entries({Entry(17, u"System Volume Information", 1, kDirFlag | 0x06),
+                                               Entry(18, u"System Volume Information", 1, kDirFlag),
+                                               Entry(23, u"system volume information", 1, kDirFlag | 0x02),
+                                               Entry(19, u"SUB", 3, kDirFlag)})));
+    v.PutRecord(23, DirectoryRecord(u"system volume information", Entries({}), 0));
+    v.PutRecord(16, FileRecordBytes({ResidentAttr(0x10, StdInfoValue(0)),
+                                     ResidentAttr(0x30, FileNameValue(u"Long name.txt", 1)),
+                                     ResidentAttr(0x30, FileNameValue(u"LONGNA~1.TXT", 2)),
+                                     ResidentAttr(0x80, {1, 2, 3})}));
+    v.PutRecord(17, DirectoryRecord(u"System Volume Information", Entries({Entry(20, u"HIDDEN.DAT")}), 0));
+    v.PutRecord(18, DirectoryRecord(u"System Volume Information", Entries({}), 0));
+    v.PutRecord(20, File(v, u"HIDDEN.DAT"));
+    // SUB holds a file in its root, two blocks, and a hard link to record 16.
+    v.PutClusters(40, IndexBlockBytes(Entries({Entry(21, u"B.TXT")})));
+    v.PutClusters(41, IndexBlockBytes(Entries({Entry(16, u"LINK.TXT")})));
+    v.PutRecord(19, DirectoryRecord(u"SUB", Entries({Entry(22, u"A.TXT")}), 1, 2, 40, 0x03));
+    v.PutRecord(21, File(v, u"B.TXT"));
+    v.PutRecord(22, File(v, u"A.TXT"));
+    const ScanResult r = Scan(v);
+    ASSERT_EQ(L"", r.refusal);
+    EXPECT_EQ(Names({"/Long name.txt 16", "/System Volume Information 18", "/system volume information 23",
+                     "/SUB 19", "/SUB/A.TXT 22", "/SUB/B.TXT 21", "/SUB/Long name.txt 16"}),
+              r.lines);
+    EXPECT_EQ(4, r.files);
+    EXPECT_EQ(3, r.directories);
+}
+
+TEST(DirectoryScanTest, DirectoryEntryTimesAndFlagsReachTheRecordNames) {
+    TestVolume v;
+    Bytes key = FileNameValue(u"T.TXT", 3, 5, 0x20, 0x01D9000000000000ULL);
+    v.PutRoot(Entries({IndexEntry(16, 1, key)}));
+    v.PutRecord(16, FileRecordBytes({ResidentAttr(0x10, StdInfoValue(0)),
+                                     ResidentAttr(0x30, FileNameValue(u"T.TXT", 3, 5, 0, 0x01C0000000000000ULL))}));
+    CNTFSVolume volume(&v.device);
+    std::unique_ptr<FILE_ITEM, FileTreeDeleter> tree(ScanVolumeTree(&volume), &FreeTree);
+    const CAttr_FileName* name = tree->firstChild->record->FindFileName(3);
+    ASSERT_NE(nullptr, name);
+    EXPECT_EQ(0x20u, name->Flags());
+    EXPECT_EQ(0x01D9000000000001ULL, ntfs::Le64(name->fileName + ntfs::kFnModificationTime));
+    EXPECT_EQ(0x01D9000000000000ULL, ntfs::Le64(name->fileName + ntfs::kFnCreationTime));
+    EXPECT_EQ(0x01D9000000000003ULL, ntfs::Le64(name->fileName + ntfs::kFnAccessTime));
+    EXPECT_EQ(0x01C0000000000002ULL, ntfs::Le64(name->fileName + ntfs::kFnMftChangeTime)) << "not copied";
+}
+
+TEST(DirectoryScanTest, StaleEntriesOfFreedOrReusedRecordsAreSkipped) {
+    TestVolume v;
+    v.PutRoot(Entries({Entry(16, u"FREED.TXT"), Entry(17, u"OLD.TXT", 3, 0, 1), Entry(18, u"LIVE.TXT")}));
+    v.PutRecord(16, FileRecordBytes({ResidentAttr(0x30, FileNameValue(u"FREED.TXT", 3))}, 0));
+    v.PutRecord(17, FileRecordBytes({ResidentAttr(0x30, FileNameValue(u"NEW.TXT", 3))}, 1, 2));
+    v.PutRecord(18, File(v, u"LIVE.TXT"));
+    LogCapture log;
+    const ScanResult r = Scan(v);
+    EXPECT_EQ(Names({"/LIVE.TXT 18"}), r.lines);
+    EXPECT_EQ(1, r.files);
+    EXPECT_EQ(1u, log.Count("16 File Record does not match its index entry, skipped."));
+    EXPECT_EQ(1u, log.Count("17 File Record does not match its index entry, skipped."));
+}
+
+TEST(DirectoryScanTest, RefusesWhatCannotBeConvertedWithoutLoss) {
+    const std::wstring kChkdsk = L"\nPlease check the volume with chkdsk first and try again.";
+    const struct {
+        const char* why;
+        std::function<void(TestVolume&)> build;
+        std::wstring message;  // empty: accepted
+        const char* logLine;
+    } kCases[] = {
+        {"POSIX-only name",
+         [](TestVolume& v) { v.PutRecord(16, FileRecordBytes({ResidentAttr(0x10, StdInfoValue(0)),
+                                                              ResidentAttr(0x30, FileNameValue(u"posix", 0))})); },
+         L"Find a NTFS File/Directory 'posix' without Dos and Win namespace,The volume may install an opearting "
+         L"system.\nVuzaZeduvu has stopped converting, please move it to the other volume and try again.",
+         "there is not Win or Dos NameAttr in 16 File Record 'posix'"},
+        {"compressed file",
+         [](TestVolume& v) { v.PutRecord(16, FileRecordBytes({ResidentAttr(0x10, StdInfoValue(0x800)),
+                                                              ResidentAttr(0x30, FileNameValue(u"F", 3))})); },
+         L"The file 'F' contain Compressed or Encrypted attribute, please remove these attributes and retry!",
+         "The file 'F' contain Compressed"},
+        {"encrypted file",
+         [](TestVolume& v) { v.PutRecord(16, FileRecordBytes({ResidentAttr(0x10, StdInfoValue(0x4000)),
+                                                              ResidentAttr(0x30, FileNameValue(u"F", 3))})); },
+         L"The file 'F' contain Compressed or Encrypted attribute, please remove these attributes and retry!", ""},
+        {"4294967295 bytes fit",
+         [](TestVolume& v) { v.PutRecord(16, File(v, u"F", {NonResidentAttr(0x80, {0x13, 0x00, 0x00, 0x10, 0x28}, 0, 0xFFFFF, 0xFFFFFFFFull)})); },
+         L"", ""},
+        {"4294967296 bytes do not",
+         [](TestVolume& v) { v.PutRecord(16, File(v, u"F", {NonResidentAttr(0x80, {0x13, 0x00, 0x00, 0x10, 0x28}, 0, 0xFFFFF, 0x100000000ull)})); },
+         L"The size of File 'F' is more than 4GB, FAT32 don't support.\n Please split the file, make single file "
+         L"less than 4GB.", ""},
+        {"sparse file",
+         [](TestVolume& v) { v.PutRecord(16, FileRecordBytes({ResidentAttr(0x10, StdInfoValue(0x200)),
+                                                              ResidentAttr(0x30, FileNameValue(u"F", 3))})); },
+         L"The file 'F' is a sparse file, which FAT32 cannot hold.\nPlease make it an ordinary file or move it to "
+         L"another volume and try again.", "16 File Record is a sparse file."},
+        {"sparse run in a file not flagged sparse",
+         [](TestVolume& v) { v.PutRecord(16, File(v, u"F", {NonResidentAttr(0x80, {0x01, 0x02, 0x00}, 0, 1, 8192)})); },
+         L"The file 'F' is a sparse file, which FAT32 cannot hold.\nPlease make it an ordinary file or move it to "
+         L"another volume and try again.", "16 File Record is a sparse file."},
+        {"unreadable record",
+         [](TestVolume& v) { v.PutRecord(16, Bytes(kRecordSize, 0xEE)); },
+         L"The file record of 'F' cannot be read." + kChkdsk, "can't parse a file record 16"},
+        {"attributes cannot be built",
+         [](TestVolume& v) {
+             Bytes data = ResidentAttr(0x80, {1});
+             PutU32(data, 0x10, 0x300);
+             v.PutRecord(16, File(v, u"F", {data}));
+         },
+         L"The file record of 'F' is damaged." + kChkdsk, "16 File Record parse failed."},
+        {"runs shorter than the data",
+         [](TestVolume& v) { v.PutRecord(16, File(v, u"F", {NonResidentAttr(0x80, {0x11, 0x01, 40, 0x00}, 0, 1, 8192)})); },
+         L"The file record of 'F' is damaged." + kChkdsk, "16 FR actual data run size 4096 < file size 8192"},
+        {"index says directory, record says file",
+         [](TestVolume& v) { v.PutRoot(Entries({Entry(16, u"F", 3, kDirFlag)})); v.PutRecord(16, File(v, u"F")); },
+         L"The file record of 'F' is damaged." + kChkdsk, ""},
+        {"compressed directory is fine",
+         [](TestVolume& v) {
+             Bytes dir = FileRecordBytes({ResidentAttr(0x10, StdInfoValue(0x800)),
+                                          ResidentAttr(0x30, FileNameValue(u"F", 3, 5, kDirFlag)),
+                                          ResidentAttr(0x90, IndexRootValue(Entries({}), 0), u"$I30")}, 3);
+             v.PutRoot(Entries({Entry(16, u"F", 3, kDirFlag)}));
+             v.PutRecord(16, dir);
+         },
+         L"", ""},
+        {"directory containing itself",
+         [](TestVolume& v) {
+             v.PutRoot(Entries({Entry(16, u"F", 3, kDirFlag)}));
+             v.PutRecord(16, DirectoryRecord(u"F", Entries({Entry(16, u"F", 3, kDirFlag)}), 0));
+         },
+         L"The directory 'F' contains itself or is nested too deeply." + kChkdsk, ""},
+        {"damaged index block in use",
+         [](TestVolume& v) {
+             v.PutRoot(Entries({Entry(16, u"F", 3, kDirFlag)}));
+             v.PutRecord(16, DirectoryRecord(u"F", Entries({}), 1, 1, 40, 0x01));
+             v.PutClusters(40, Bytes(kBlockSize, 0));
+         },
+         L"The index of the directory 'F' is damaged." + kChkdsk, "16 File Record has a damaged index."},
+    };
+    for (const auto& c : kCases) {
+        TestVolume v;
+        v.PutRoot(Entries({Entry(16, u"F")}));
+        c.build(v);
+        LogCapture log;
+        const ScanResult r = Scan(v);
+        EXPECT_EQ(c.message, r.refusal) << c.why;
+        if (*c.logLine) {
+            EXPECT_EQ(1u, log.Count(c.logLine)) << c.why << "\n" << log.Text();
+        }
+        if (c.message.empty()) {
+            EXPECT_EQ(1u, r.lines.size()) << c.why;
+        }
+    }
+}
+
+TEST(DirectoryScanTest, VolumeThatIsNotNtfsHasNoRootDirectory) {
+    TestVolume v;
+    v.image[3] = 'X';
+    EXPECT_EQ(L"Cannot read root directory of volume.", Scan(v).refusal);
+    TestVolume damaged;
+    Bytes root = FileRecordBytes({ResidentAttr(0x10, StdInfoValue(0)), ResidentAttr(0x30, Bytes(8, 0))}, 3);
+    damaged.PutRecord(5, root);
+    EXPECT_EQ(L"Cannot parse attributes", Scan(damaged).refusal);
+}
+
+}  // namespace
