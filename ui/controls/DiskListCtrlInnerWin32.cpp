@@ -19,6 +19,15 @@ namespace {
 const int kTallRowHeight = 48;
 const int kColumnRangeMargin = 4;
 const int kWheelPixelsPerLine = 12;
+
+// Where the user is dragging a scroll box (32 bits, unlike the message's).
+int TrackPosition(HWND hwnd, int bar) {
+  SCROLLINFO info = {};
+  info.cbSize = sizeof(info);
+  info.fMask = SIF_TRACKPOS;
+  ::GetScrollInfo(hwnd, bar, &info);
+  return info.nTrackPos;
+}
 }  // namespace
 
 CDiskListCtrlInner::~CDiskListCtrlInner() {
@@ -254,14 +263,7 @@ void CDiskListCtrlInner::OnVScroll(UINT code, UINT) {
     case SB_LINEDOWN: SetVerticalPosition(position + kLineStep); break;
     case SB_PAGEUP: SetVerticalPosition(position - page); break;
     case SB_PAGEDOWN: SetVerticalPosition(position + page); break;
-    case SB_THUMBTRACK: {
-      SCROLLINFO info = {};
-  info.cbSize = sizeof(info);
-  info.fMask = SIF_TRACKPOS;
-      ::GetScrollInfo(m_hWnd, SB_VERT, &info);
-      SetVerticalPosition(info.nTrackPos);
-      break;
-    }
+    case SB_THUMBTRACK: SetVerticalPosition(TrackPosition(m_hWnd, SB_VERT)); break;
     case SB_TOP: SetVerticalPosition(0); break;
     case SB_BOTTOM: SetVerticalPosition(MaxVerticalPosition()); break;
     default: break;
@@ -276,20 +278,14 @@ void CDiskListCtrlInner::OnHScroll(UINT code, UINT) {
     case SB_LINERIGHT: SetHorizontalPosition(position + kLineStep); break;
     case SB_PAGELEFT: SetHorizontalPosition(position - page); break;
     case SB_PAGERIGHT: SetHorizontalPosition(position + page); break;
-    case SB_THUMBTRACK: {
-      SCROLLINFO info = {};
-  info.cbSize = sizeof(info);
-  info.fMask = SIF_TRACKPOS;
-      ::GetScrollInfo(m_hWnd, SB_HORZ, &info);
-      SetHorizontalPosition(info.nTrackPos);
-      break;
-    }
+    case SB_THUMBTRACK: SetHorizontalPosition(TrackPosition(m_hWnd, SB_HORZ)); break;
     default: break;
   }
 }
 
 BOOL CDiskListCtrlInner::OnMouseWheel(UINT, short delta, POINT) {
-  if (GetClientRect().bottom >= ContentHeight()) return FALSE;  // no vertical bar
+  // Without a vertical bar the wheel is not the list's.
+  if (GetClientRect().bottom >= ContentHeight()) return static_cast<BOOL>(Default());
   UINT lines = 3;
   if (!::SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0)) lines = 3;
   const int pixels = delta * static_cast<int>(lines) / WHEEL_DELTA * kWheelPixelsPerLine;
@@ -420,7 +416,6 @@ void CDiskListCtrlInner::OnPaint() {
   Gdiplus::Graphics graphics(buffer.Dc());
   graphics.Clear(Gdiplus::Color(0xFFFFFFFF));
   graphics.SetClip(Gdiplus::Rect(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top));
-  graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
 
   const int count = RowCount();
   if (count == 0 || m_rowHeight <= 0) return;
