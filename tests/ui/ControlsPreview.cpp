@@ -78,7 +78,7 @@ class PreviewPage : public CBasePage {
   void OnPaint() override {
     PaintDC paint(m_hWnd);
     CBufferDC buffer(paint);
-    FillSolid(buffer.Dc(), GetClientRect(), RGB(255, 255, 255));
+    FillSolid(buffer.Dc(), GetClientRect(), RGB(231, 235, 239));
     DrawSoftFrame(m_list, buffer.Dc());
   }
 };
