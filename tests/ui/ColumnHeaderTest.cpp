@@ -56,6 +56,29 @@ TEST_F(ColumnHeaderTest, DividerResizesDownToThirtyPixels) {
   EXPECT_EQ(Scroll(SB_HORZ).nMax + 1, visibleTotal) << "range is the visible total after a resize";
 }
 
+TEST_F(ColumnHeaderTest, ScrolledHeaderResizesTheColumnUnderThePointer) {
+  Build(FourRows());
+  for (int i = 0; i < 3; ++i) Key(VK_RIGHT);
+  ASSERT_EQ(Header().ScrollX(), 30);
+  // The divider between "Volume" and "File System" shows at client x 90.
+  HeaderMouse(WM_LBUTTONDOWN, 90, 10);
+  ASSERT_EQ(Header().m_resizing, Header().FindButton(kName));
+  HeaderMouse(WM_MOUSEMOVE, 100, 10);
+  HeaderMouse(WM_LBUTTONUP, 100, 10);
+  EXPECT_EQ(Header().FindButton(kName)->Width(), 130);
+}
+
+TEST_F(ColumnHeaderTest, PaintedBand) {
+  Build(FourRows());
+  ::RedrawWindow(HeaderHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  HDC dc = ::GetDC(HeaderHwnd());
+  EXPECT_EQ(::GetPixel(dc, 60, 23), RGB(0xA5, 0xAC, 0xB5)) << "bottom line";
+  const COLORREF top = ::GetPixel(dc, 60, 0), lower = ::GetPixel(dc, 60, 20);
+  EXPECT_LT(GetRValue(top), GetRValue(lower)) << "light grey gradient, darker at the top";
+  EXPECT_NEAR(GetRValue(top), 0xE8, 2);
+  ::ReleaseDC(HeaderHwnd(), dc);
+}
+
 TEST_F(ColumnHeaderTest, ResizePointerOverADivider) {
   Build(FourRows());
   const RECT& rc = Header().FindButton(kName)->m_rect;

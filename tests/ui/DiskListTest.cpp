@@ -211,6 +211,30 @@ TEST_F(DiskListTest, PaintingReportsEachPictureAndShowsTheSelection) {
   ::ReleaseDC(BodyHwnd(), dc);
 }
 
+// Pixels of the top edge of the selection band that the dotted outline
+// darkened.
+int OutlineDots(HWND body, int top, int width) {
+  ::RedrawWindow(body, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  HDC dc = ::GetDC(body);
+  int dots = 0;
+  for (int x = 0; x < width; ++x)
+    if (::GetPixel(dc, x, top) == RGB(0x22, 0x22, 0x22)) ++dots;
+  ::ReleaseDC(body, dc);
+  return dots;
+}
+
+TEST_F(DiskListTest, FocusOutlineOnlyWhileFocused) {
+  Build(FourRows());
+  ClickDisplayRow(2);  // takes the focus
+  const int width = Body().GetClientRect().right;
+  ASSERT_EQ(::GetFocus(), BodyHwnd());
+  const int focused = OutlineDots(BodyHwnd(), 2 * RowHeight(), width);
+  EXPECT_GT(focused, width / 4) << "a dotted line";
+  EXPECT_LT(focused, width) << "dotted, not solid";
+  ::SetFocus(m_page.m_hWnd);
+  EXPECT_EQ(OutlineDots(BodyHwnd(), 2 * RowHeight(), width), 0);
+}
+
 TEST_F(DiskListTest, FocusIsOfferedToThePreTranslationOfItsAncestors) {
   Build(FourRows());
   ::SetFocus(m_page.m_hWnd);

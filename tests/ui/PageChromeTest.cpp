@@ -172,6 +172,24 @@ TEST_F(ToolbarTest, RefreshButtonSizedFromItsCaption) {
   EXPECT_EQ(RectInParent(*second).left, 10 + width + 6) << "after the first button and a 6-pixel gap";
 }
 
+TEST_F(ToolbarTest, PaintedBandAndFlatFace) {
+  CVQFlatButton* refresh = m_toolbar.AddRefreshButton(L"tip");
+  ::RedrawWindow(m_toolbar.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  HDC dc = ::GetDC(m_toolbar.m_hWnd);
+  const COLORREF kShadow[] = {RGB(139, 144, 151), RGB(198, 201, 205), RGB(212, 216, 220), RGB(223, 227, 231),
+                              RGB(231, 235, 239)};
+  for (int row = 0; row < 5; ++row) EXPECT_EQ(::GetPixel(dc, 600, 40 + row), kShadow[row]) << row;
+  EXPECT_EQ(::GetPixel(dc, 600, 0), RGB(248, 249, 250));
+  EXPECT_EQ(::GetPixel(dc, 600, 39), RGB(229, 233, 238));
+  ::ReleaseDC(m_toolbar.m_hWnd, dc);
+
+  dc = ::GetDC(refresh->m_hWnd);
+  const RECT face = refresh->GetClientRect();
+  EXPECT_EQ(::GetPixel(dc, 2, 0), RGB(245, 246, 248)) << "face top";
+  EXPECT_EQ(::GetPixel(dc, 2, face.bottom - 1), RGB(231, 234, 239)) << "face bottom";
+  ::ReleaseDC(refresh->m_hWnd, dc);
+}
+
 TEST_F(ToolbarTest, ButtonCommandsGoOnToThePage) {
   CVQFlatButton* refresh = m_toolbar.AddRefreshButton(L"tip");
   m_page.m_commandAnswer = 0x5A;
