@@ -1,7 +1,5 @@
 #include "ui/controls/ColumnHeadCtrl.h"
 
-#include <windowsx.h>
-
 #include <algorithm>
 
 #include "ui/controls/ColHeadBtn.h"
