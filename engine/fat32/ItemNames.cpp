@@ -1,5 +1,7 @@
 #include "engine/fat32/ItemNames.h"
 
+#include <cwctype>
+
 #include "common/SimpleException.h"
 #include "common/WinFormat.h"
 #include "engine/fat32/DirEntry.h"
@@ -28,6 +30,13 @@ bool IsForbiddenInLongName(wchar_t c) {
     default:
         return false;
     }
+}
+
+bool HasLowerCase(const std::wstring& name) {
+    for (wchar_t c : name)
+        if (std::towupper(static_cast<wint_t>(c)) != static_cast<wint_t>(c))
+            return true;
+    return false;
 }
 
 std::wstring NameOf(const CAttr_FileName& name) {
@@ -59,6 +68,11 @@ std::vector<ItemName> DirectoryNames(const FILE_ITEM* firstChild) {
         case kNameSpaceWin32AndDos:
         case kNameSpaceDos:
             input.dosName = item->linkName;
+            // ntfs-3g (and Windows for "readme.txt") keep a lower-case name
+            // that fits 8.3 as one name of both kinds; the short entry holds
+            // it upper-cased, so the long entries keep its letter case.
+            if (HasLowerCase(item->linkName))
+                name.longName = item->linkName;
             break;
         case kNameSpaceWin32:
             name.longName = item->linkName;

@@ -17,7 +17,7 @@ struct ItemName {
     // Flags and times: the record's Win32-and-DOS, DOS or Win32 name.
     const CAttr_FileName* source;
     // The long name written as long-name entries; empty when the link's name
-    // is itself the DOS name (one short entry says it all).
+    // is itself the DOS name in upper case (one short entry says it all).
     std::wstring longName;
     fat32::ShortNameField shortName;
 };
