@@ -14,6 +14,7 @@
 #include "engine/ntfs/AttrVolName.h"
 #include "engine/ntfs/DirectoryScan.h"
 #include "engine/ntfs/FileRecord.h"
+#include "engine/ntfs/Layout.h"
 #include "engine/ntfs/NTFSVolume.h"
 #include "engine/volume/VolumeAccess.h"
 #include "engine/volume/VolumeDevice.h"
@@ -70,7 +71,27 @@ ScannedVolume::ScannedVolume(VolumeHandle handle, ProgressInforAssist& assist)
     ReadLabel();
 }
 
+// Volumes whose sectors are not 512 bytes, or whose clusters are larger than
+// FAT32's largest, are refused here with their own sentence: the scan would
+// misread them and say less.
+void RefuseUnusableNtfsLayout(CVolumeDevice& device) {
+    uint8_t sector[kSectorSize];
+    if (!device.ReadSectors(sector, 0, 1) || std::memcmp(sector + ntfs::kBootOemId, ntfs::kNtfsOemId, 8) != 0)
+        return;
+    const uint32_t bytesPerSector = le16(sector + ntfs::kBootBytesPerSector);
+    if (bytesPerSector != kSectorSize)
+        throw SimpleException(SectorSizeError(bytesPerSector), SimpleException::kUserMessage);
+    // Above 0x80 the byte is a negative power of two: 2^(256 - value) sectors.
+    const uint32_t clusterByte = sector[ntfs::kBootSectorsPerCluster];
+    if (clusterByte > kMaxSectorsPerCluster) {
+        const uint32_t shift = 256 - clusterByte;
+        const uint64_t clusterBytes = shift < 32 ? uint64_t{kSectorSize} << shift : 0;
+        throw SimpleException(ClusterSizeUnusableError(clusterBytes), SimpleException::kUserMessage);
+    }
+}
+
 void ScannedVolume::Scan(ProgressInforAssist& assist) {
+    RefuseUnusableNtfsLayout(device);
     std::unique_ptr<CFileRecord> root(new CFileRecord(&volume));
     if (!root->Load(kRootDirectoryRecord))
         throw SimpleException(L"Cannot read root directory of volume.", SimpleException::kUserMessage);

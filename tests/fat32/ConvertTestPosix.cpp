@@ -264,4 +264,93 @@ TEST_F(ConvertTest, FilledVolumeConvertsWithEveryFileIntact) {
             << stage;
 }
 
+// A further hard link has a copy of its own: deleting one name leaves the
+// others' bytes and a volume without cross-linked clusters.
+TEST_F(ConvertTest, HardLinksKeepTheirDataWhenOneIsDeleted) {
+    const fs::path original = Unpack(kOwnFixtures / "convert/volume.img.xz", dir.path() / "original.img");
+    const fs::path image = dir.path() / "volume.img";
+    fs::copy_file(original, image);
+    ASSERT_TRUE(Convert(image).converted);
+    const std::string before = RunTool(Mtools(image, "mcopy -n", "Shared/original data.bin") + " -").output;
+    ASSERT_EQ(3000u, before.size());
+
+    for (const char* name : {"Shared/original data.bin", "Shared/TINY.TXT"}) {
+        const Command del = RunTool(Mtools(image, "mdel", name));
+        EXPECT_EQ(0, del.exitCode) << del.output;
+    }
+    const Command fsck = RunTool("fsck.fat -n " + Quote(image.string()));
+    EXPECT_EQ(std::vector<std::string>(), UnexpectedFsckLines(fsck.output)) << fsck.output;
+    EXPECT_EQ(before, RunTool(Mtools(image, "mcopy -n", "Shared/second link.bin") + " -").output);
+    EXPECT_EQ(before, RunTool(Mtools(image, "mcopy -n", "other link.bin") + " -").output);
+    const Command tiny = RunTool(Mtools(image, "mcopy -n", "tiny link.txt") + " -");
+    EXPECT_EQ(90u, tiny.output.size()) << tiny.output;
+}
+
+// mkntfs's empty volume: only the root with its label entry.
+TEST_F(ConvertTest, EmptyVolumeFromMkntfsConverts) {
+    const fs::path image = dir.path() / "empty.img";
+    const Command make = RunTool("truncate -s 64M " + Quote(image.string()) + " && mkntfs -q -F -T -s 512 -c 512 -L " +
+                                 "EMPTYVOL " + Quote(image.string()));
+    ASSERT_EQ(0, make.exitCode) << make.output;
+    const Outcome outcome = Convert(image);
+    ASSERT_TRUE(outcome.converted) << WideToAnsi(outcome.message);
+    const Command fsck = RunTool("fsck.fat -n " + Quote(image.string()));
+    EXPECT_EQ(std::vector<std::string>(), UnexpectedFsckLines(fsck.output)) << fsck.output;
+    EXPECT_NE(std::string::npos, fsck.output.find("1 files, 1/")) << "the label entry in cluster 2 only\n"
+                                                                  << fsck.output;
+    const Command label = RunTool("MTOOLS_SKIP_CHECK=1 mlabel -s -i " + Quote(image.string()) + " ::");
+    EXPECT_NE(std::string::npos, label.output.find("EMPTYVOL")) << label.output;
+}
+
+// Every refusal comes before the first write: the image stays byte for byte.
+TEST_F(ConvertTest, RefusedVolumesAreLeftUntouched) {
+    struct Case {
+        const char* name;
+        std::string make;  // shell command that writes $IMG, or a fixture path
+        fs::path fixture;
+        const char* message;
+    };
+    const Case kCases[] = {
+        {"not NTFS", "truncate -s 64M \"$IMG\"", {}, "Cannot read root directory of volume."},
+        {"too few clusters for FAT32", "truncate -s 16M \"$IMG\" && mkntfs -q -F -T -s 512 -c 4096 \"$IMG\"", {},
+         "too small to convert to FAT32"},
+        {"4096-byte sectors", "truncate -s 64M \"$IMG\" && mkntfs -q -F -T -s 4096 -c 4096 \"$IMG\"", {},
+         "only volumes with 512-byte sectors"},
+        {"128 KiB clusters", "truncate -s 300M \"$IMG\" && mkntfs -q -F -T -s 512 -c 131072 \"$IMG\"", {},
+         "cannot be used by FAT32"},
+        {"sparse file", "", kReaderFixtures / "sparse/volume.img.xz", "is a sparse file"},
+        {"compressed file", "", kReaderFixtures / "compressed/volume.img.xz", "Compressed or Encrypted"},
+        {"POSIX-only name", "", kReaderFixtures / "posixname/volume.img.xz", "without Dos and Win namespace"},
+        {"too little free space", "", kOwnFixtures / "nospace/volume.img.xz",
+         "The free space that convert to fat is too few."},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const fs::path image = dir.path() / "refused.img";
+        fs::remove(image);
+        if (c.fixture.empty()) {
+            const Command make = RunTool("IMG=" + Quote(image.string()) + "; " + c.make);
+            ASSERT_EQ(0, make.exitCode) << make.output;
+        } else {
+            Unpack(c.fixture, image);
+        }
+        const std::string hash = Sha256(image);
+        std::string whyNot;
+        VolumeHandle handle = OpenVolumePath(image.string(), false, &whyNot);
+        ASSERT_TRUE(IsOpenVolumeHandle(handle)) << whyNot;
+        std::wstring dryRunMessage;
+        try {
+            PlanNtfsToFat32(nullptr, handle);
+        } catch (const SimpleException& e) {
+            dryRunMessage = e.message;
+        }
+        ReleaseVolume(handle);
+        const Outcome outcome = Convert(image);
+        EXPECT_FALSE(outcome.converted);
+        EXPECT_NE(std::string::npos, WideToAnsi(outcome.message).find(c.message)) << WideToAnsi(outcome.message);
+        EXPECT_EQ(outcome.message, dryRunMessage) << "the dry run refuses alike";
+        EXPECT_EQ(hash, Sha256(image));
+    }
+}
+
 }  // namespace
