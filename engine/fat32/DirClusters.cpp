@@ -22,10 +22,10 @@ const wchar_t kTooManyEntriesMessage[] =
 
 }  // namespace
 
-uint64_t CountDirClusters(const FILE_ITEM* directory, uint32_t bytesPerCluster, bool recurse) {
+uint64_t DirectoryClusters(const FILE_ITEM* directory, const std::vector<ItemName>& names,
+                           uint32_t bytesPerCluster) {
     const bool isRoot = directory->record->number == kRootDirectoryRecord;
     uint64_t bytes = isRoot ? kRootLeadBytes : kOtherLeadBytes;
-    const std::vector<ItemName> names = DirectoryNames(directory->firstChild);
     for (const ItemName& name : names)
         bytes += ItemEntrySetSize(name);
     const uint64_t entries = bytes / fat32::kDirEntrySize;
@@ -35,7 +35,11 @@ uint64_t CountDirClusters(const FILE_ITEM* directory, uint32_t bytesPerCluster, 
         throw SimpleException(FormatW(kTooManyEntriesMessage, name.c_str(), entries),
                               SimpleException::kUserMessage);
     }
-    uint64_t clusters = (bytes + bytesPerCluster - 1) / bytesPerCluster;
+    return (bytes + bytesPerCluster - 1) / bytesPerCluster;
+}
+
+uint64_t CountDirClusters(const FILE_ITEM* directory, uint32_t bytesPerCluster, bool recurse) {
+    uint64_t clusters = DirectoryClusters(directory, DirectoryNames(directory->firstChild), bytesPerCluster);
     if (recurse) {
         for (const FILE_ITEM* item = directory->firstChild; item; item = item->nextSibling)
             if (item->record->IsDirectory())

@@ -48,7 +48,7 @@ void FileChain(const FILE_ITEM& item, const NFat& fat, uint32_t* first, uint32_t
     if (!stream->runs.head)
         return;
     const int64_t n = fat.FatNumber(stream->runs.head->item->runLcn);
-    if (!fat.IsDataCluster(static_cast<uint64_t>(n)) || n < 2)
+    if (n < 0 || !fat.IsDataCluster(static_cast<uint64_t>(n)))
         PlanningFault(item);
     *first = static_cast<uint32_t>(n);
 }
@@ -57,8 +57,9 @@ void FileChain(const FILE_ITEM& item, const NFat& fat, uint32_t* first, uint32_t
 
 uint32_t WriteDirectory(FILE_ITEM* directory, NFat& fat, const CFileRecord* parent, const char* label) {
     CFileRecord* record = directory->record;
-    const uint32_t clusters =
-        static_cast<uint32_t>(CountDirClusters(directory, fat.BytesPerCluster(), false));
+    // The names decide the size: planned and written the same way.
+    const std::vector<ItemName> names = DirectoryNames(directory->firstChild);
+    const uint32_t clusters = static_cast<uint32_t>(DirectoryClusters(directory, names, fat.BytesPerCluster()));
     const uint32_t first = fat.AllocClusters(clusters);
     DirWriter writer(fat, first);
 
@@ -74,7 +75,6 @@ uint32_t WriteDirectory(FILE_ITEM* directory, NFat& fat, const CFileRecord* pare
         writer.Append(dots, sizeof dots);
     }
 
-    const std::vector<ItemName> names = DirectoryNames(directory->firstChild);
     for (const ItemName& name : names) {
         FILE_ITEM* item = const_cast<FILE_ITEM*>(name.item);
         uint32_t itemFirst = 0, size = 0;
