@@ -65,7 +65,7 @@ void BuildFat32(const SectorImage& bootSector, CVolumeDevice* device, ProgressIn
     if (fat.failedClusters > 0) {
         LogErrorA("%u clusters could not be read or written.", fat.failedClusters);
         throw SimpleException(
-            FormatW(L"The conversion to FAT32 finished with errors: %u clusters could not be read or "
+            FormatW(L"The conversion to FAT32 finished with errors: %u of its clusters could not be read or "
                     L"written, so files or folders that use them may be damaged.\nThe log file names each "
                     L"of these clusters.",
                     fat.failedClusters),

@@ -273,6 +273,9 @@ TEST_F(ConvertTest, HardLinksKeepTheirDataWhenOneIsDeleted) {
     ASSERT_TRUE(Convert(image).converted);
     const std::string before = RunTool(Mtools(image, "mcopy -n", "Shared/original data.bin") + " -").output;
     ASSERT_EQ(3000u, before.size());
+    // Further links are POSIX names without a DOS name: theirs is generated.
+    EXPECT_EQ(before, RunTool(Mtools(image, "mcopy -n", "OTHERL~1.BIN") + " -").output);
+    EXPECT_EQ(before, RunTool(Mtools(image, "mcopy -n", "Shared/SECOND~1.BIN") + " -").output);
 
     for (const char* name : {"Shared/original data.bin", "Shared/TINY.TXT"}) {
         const Command del = RunTool(Mtools(image, "mdel", name));

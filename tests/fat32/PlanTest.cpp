@@ -11,6 +11,7 @@
 #include "common/SimpleException.h"
 #include "common/TextConv.h"
 #include "engine/fat32/BootSector.h"
+#include "engine/fat32/BuildFat32.h"
 #include "engine/fat32/ClusterPlan.h"
 #include "engine/fat32/DirClusters.h"
 #include "engine/fat32/NFat.h"
@@ -468,6 +469,88 @@ TEST_F(PlanTest, RefusesADirectoryWithMoreEntriesThanFat32Allows) {
         EXPECT_NE(std::string::npos, Message(e).find("65536")) << Message(e);
     }
     member->nextSibling = nullptr;  // the tree frees only what it scanned
+}
+
+// ---- a whole FAT32 build in memory ---------------------------------------------
+
+// A 1 MiB test volume (4096-byte clusters): its FAT32 layout has D / S = 3, so
+// NTFS cluster 2 lies in the FAT area and must move.
+class BuildTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        volume.PutRecord(16, volume.FileRecord(u"MOVED.BIN", {NonResidentAttr(0x80, Bytes{0x11, 0x01, 0x02}, 0, 0, 4096)}));
+        volume.PutRecord(17, volume.FileRecord(u"NODATA.TXT", {}));
+        volume.PutClusters(2, Bytes(4096, 'm'));
+        volume.PutRoot(PlanTest_Entries());
+        device.image = volume.image;
+        device.image.resize(2048 * 512);
+    }
+    static Bytes PlanTest_Entries() {
+        Bytes all = IndexEntry(16, 1, FileNameValue(u"MOVED.BIN", 3));
+        Append(all, IndexEntry(17, 1, FileNameValue(u"NODATA.TXT", 3)));
+        Append(all, LastEntry());
+        return all;
+    }
+    // Builds FAT32 over the scanned volume; the message of a failure, or "".
+    std::string Build() {
+        CNTFSVolume ntfs(&device);
+        FileTreeHolder tree(ScanVolumeTree(&ntfs), &FreeTree);
+        struct : IProgressInfor {
+            void SetProgress(float) override {}
+            void SetStatusText(const wchar_t*) override {}
+        } sink;
+        ProgressInforAssist assist(&sink);
+        assist.base = 0.38f;
+        try {
+            BuildFat32(BuildFat32BootSector(8, 2048, 63, 255, 512), &device, &assist, tree.Get(), "LBL");
+        } catch (const SimpleException& e) {
+            return Message(e);
+        }
+        return "";
+    }
+    // The root directory's short entry named name11.
+    const uint8_t* RootEntry(const char* name11) {
+        const Fat32Geometry g = ReadFat32Geometry(*reinterpret_cast<const SectorImage*>(device.Sector(0)));
+        for (uint32_t at = 0; at < 4096; at += 32) {
+            const uint8_t* entry = device.Sector(g.firstDataSector) + at;
+            if (std::memcmp(entry, name11, 11) == 0)
+                return entry;
+        }
+        return nullptr;
+    }
+
+    TestVolume volume;
+    RamDevice device{2048};
+};
+
+TEST_F(BuildTest, MovesDataOutOfTheFatAreaAndGivesEmptyFilesNoCluster) {
+    ASSERT_EQ("", Build());
+    EXPECT_EQ(0, std::memcmp(device.Sector(0) + 82, "FAT32   ", 8));
+    ASSERT_NE(nullptr, RootEntry("LBL        "));
+    const uint8_t* moved = RootEntry("MOVED   BIN");
+    ASSERT_NE(nullptr, moved);
+    const uint32_t cluster = le16(moved + 20) << 16 | le16(moved + 26);
+    EXPECT_GE(cluster, 3u);
+    EXPECT_EQ(4096u, le32(moved + 28));
+    const Fat32Geometry g = ReadFat32Geometry(*reinterpret_cast<const SectorImage*>(device.Sector(0)));
+    EXPECT_EQ(std::string(4096, 'm'),
+              std::string(reinterpret_cast<const char*>(device.Sector(g.firstDataSector + (cluster - 2) * 8)), 4096));
+    const uint8_t* empty = RootEntry("NODATA  TXT");
+    ASSERT_NE(nullptr, empty);
+    EXPECT_EQ(0u, le16(empty + 20) << 16 | le16(empty + 26));
+    EXPECT_EQ(0u, le32(empty + 28));
+}
+
+// A cluster that cannot be read is passed over, the volume is finished, and
+// the failure says how many clusters were lost.
+TEST_F(BuildTest, UnreadableClusterEndsInAnErrorAfterTheVolumeIsWritten) {
+    device.failing = {16};  // NTFS cluster 2, which must move
+    LogCapture log;
+    const std::string message = Build();
+    EXPECT_NE(std::string::npos, message.find("finished with errors: 1 of its clusters")) << message;
+    EXPECT_EQ(1u, log.Count("ReadSector err, s:16, n8"));
+    EXPECT_EQ(0, std::memcmp(device.Sector(0) + 82, "FAT32   ", 8)) << "the boot sector is written last";
+    EXPECT_NE(nullptr, RootEntry("MOVED   BIN"));
 }
 
 }  // namespace
