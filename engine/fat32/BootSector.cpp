@@ -24,6 +24,18 @@ std::wstring FormatClusterSizeError(uint32_t sectorsPerCluster) {
                    FormatSize(volumeBytes).c_str(), FormatSize(clusterBytes).c_str());
 }
 
+std::wstring SectorSizeError(uint32_t bytesPerSector) {
+    return FormatW(L"The volume uses sectors of %u bytes; only volumes with 512-byte sectors "
+                   L"can be converted to FAT32.",
+                   bytesPerSector);
+}
+
+std::wstring ClusterSizeUnusableError(uint64_t clusterBytes) {
+    return FormatW(L"The volume's cluster size of %s cannot be used by FAT32, which allows "
+                   L"clusters of 512 bytes to 64 KB.",
+                   FormatSize(static_cast<int64_t>(clusterBytes)).c_str());
+}
+
 Fat32Geometry ComputeFat32Geometry(uint32_t sectorsPerCluster, uint32_t totalSectors) {
     const uint64_t s = sectorsPerCluster;
     const uint64_t t = totalSectors;
@@ -128,19 +140,12 @@ SectorImage BuildFat32BootSector(uint32_t sectorsPerCluster, uint32_t totalSecto
     // size assumes 128 entries per sector, so another sector size would give
     // a boot sector that contradicts the layout.
     if (bytesPerSector != kSectorSize)
-        throw SimpleException(
-            FormatW(L"The volume uses sectors of %u bytes; only volumes with 512-byte sectors "
-                    L"can be converted to FAT32.",
-                    bytesPerSector),
-            SimpleException::kUserMessage);
+        throw SimpleException(SectorSizeError(bytesPerSector), SimpleException::kUserMessage);
     // The sectors-per-cluster field is one byte and must be a power of two.
     if (sectorsPerCluster == 0 || sectorsPerCluster > kMaxSectorsPerCluster ||
         (sectorsPerCluster & (sectorsPerCluster - 1)) != 0)
-        throw SimpleException(
-            FormatW(L"The volume's cluster size of %s cannot be used by FAT32, which allows "
-                    L"clusters of 512 bytes to 64 KB.",
-                    FormatSize(static_cast<int64_t>(sectorsPerCluster) * bytesPerSector).c_str()),
-            SimpleException::kUserMessage);
+        throw SimpleException(ClusterSizeUnusableError(static_cast<uint64_t>(sectorsPerCluster) * bytesPerSector),
+                              SimpleException::kUserMessage);
     Fat32Geometry geometry = ComputeFat32Geometry(sectorsPerCluster, totalSectors);
     return EncodeFat32BootSector(geometry, sectorsPerTrack, heads, bytesPerSector,
                                  MakeVolumeSerial(CurrentLocalTime()));

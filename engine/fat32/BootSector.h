@@ -50,6 +50,11 @@ uint32_t MakeVolumeSerial(const LocalTimeParts& now);
 // counts the free clusters itself, so no stale count can mislead it.
 fat32::SectorImage BuildFat32FsInfoSector();
 
+// The refusals of volumes whose sectors are not 512 bytes, and of clusters
+// FAT32 cannot describe (more than 128 sectors, or not a power of two).
+std::wstring SectorSizeError(uint32_t bytesPerSector);
+std::wstring ClusterSizeUnusableError(uint64_t clusterBytes);
+
 // "The cluster size is too small to convert to FAT32, ..." with the largest
 // volume and the cluster size for sectorsPerCluster.
 std::wstring FormatClusterSizeError(uint32_t sectorsPerCluster);

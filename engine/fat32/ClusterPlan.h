@@ -1,0 +1,20 @@
+#pragma once
+// The space plan of a conversion: every file's in-place clusters marked in the
+// FAT, and the new clusters the conversion needs compared with the free ones.
+// Nothing is written to the volume.
+#include <cstdint>
+
+#include "engine/fat32/Relocation.h"
+
+class NFat;
+struct FILE_ITEM;
+
+struct ClusterPlan {
+    uint64_t needed;  // moved data, link copies, directories, resident data
+    uint64_t free;
+};
+
+// Plans the tree below root into fat and set. Throws SimpleException (code 1)
+// for every refusal of the planning, "The free space that convert to fat is
+// too few." when more clusters are needed than are free.
+ClusterPlan PlanClusters(NFat& fat, FILE_ITEM* root, RelocationSet& set);

@@ -1,0 +1,144 @@
+#include "engine/fat32/NFat.h"
+
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+#include "common/SimpleException.h"
+#include "common/WinFormat.h"
+#include "engine/volume/VolumeDevice.h"
+#include "process/Log.h"
+
+using namespace fat32;
+
+namespace {
+
+const uint32_t kFatChunkSectors = 128;
+
+}  // namespace
+
+NFat::NFat(const SectorImage& image, CVolumeDevice* device)
+    : fatEntries(0), nextFree(kFirstDataCluster), bootSector(image), firstDataSector(0),
+      clusterCount(0), device(device), failedClusters(0) {
+    geometry = ReadFat32Geometry(image);
+    firstDataSector = geometry.firstDataSector;
+    clusterCount = geometry.clusterCount;
+    // The table covers every entry of one FAT copy; a valid layout makes that
+    // at least C + 2 entries, checked here since the image is only bytes.
+    uint64_t entries = static_cast<uint64_t>(geometry.sectorsPerFat) * kFatEntriesPerSector;
+    if (geometry.sectorsPerCluster == 0 || entries < static_cast<uint64_t>(clusterCount) + 2 ||
+        entries * 4 > kMaxFatBytes)
+        throw SimpleException(L"The FAT32 layout of the volume is not valid.", SimpleException::kUserMessage);
+    fatEntries = static_cast<uint32_t>(entries);
+    fat.reset(new uint32_t[fatEntries]());
+    fat[0] = kFatEntry0;
+    fat[1] = kFatEntry1;
+}
+
+NFat::~NFat() {}
+
+int64_t NFat::FatNumber(int64_t ntfsCluster) const {
+    return ntfsCluster - static_cast<int64_t>(firstDataSector / geometry.sectorsPerCluster) + 2;
+}
+
+int64_t NFat::NtfsCluster(int64_t fatNumber) const {
+    return static_cast<int64_t>(firstDataSector / geometry.sectorsPerCluster) + fatNumber - 2;
+}
+
+uint64_t NFat::CountFreeClusters() const {
+    uint64_t free = 0;
+    for (uint32_t cluster = kFirstDataCluster; cluster <= lastCluster(); ++cluster)
+        if (fat[cluster] == kFatFree)
+            ++free;
+    return free;
+}
+
+uint32_t NFat::AllocClusters(uint32_t n, uint32_t* last) {
+    uint32_t first = 0, previous = 0;
+    uint32_t search = nextFree < static_cast<int32_t>(kFirstDataCluster) ? kFirstDataCluster
+                                                                         : static_cast<uint32_t>(nextFree);
+    for (uint32_t i = 0; i < n; ++i) {
+        while (search <= lastCluster() && fat[search] != kFatFree)
+            ++search;
+        if (search > lastCluster())
+            throw SimpleException(L"cann't find free cluster.", SimpleException::kUserMessage);
+        nextFree = static_cast<int32_t>(search);
+        if (previous != 0)
+            fat[previous] = search;
+        else
+            first = search;
+        fat[search] = kEndOfChain;
+        previous = search;
+    }
+    if (last)
+        *last = previous;
+    return first;
+}
+
+bool NFat::WriteCluster(uint32_t cluster, const uint8_t* data) {
+    if (!IsDataCluster(cluster)) {
+        LogErrorA("write outside the data area refused, cluster %u", cluster);
+        throw SimpleException(
+            FormatW(L"The conversion stopped because of an internal error: it was about to write "
+                    L"cluster %u, outside the FAT32 data area.\nThe volume is partly converted; "
+                    L"please restore it from a backup.",
+                    cluster),
+            SimpleException::kUserMessage);
+    }
+    const uint32_t sectors = geometry.sectorsPerCluster;
+    const uint64_t sector = firstDataSector + static_cast<uint64_t>(cluster - 2) * sectors;
+    if (!device->WriteSectors(data, sector, sectors)) {
+        LogErrorA("WriteSector err, s:%d, n%d", static_cast<int>(sector), static_cast<int>(sectors));
+        ++failedClusters;
+        return false;
+    }
+    return true;
+}
+
+bool NFat::ReadNtfsCluster(int64_t ntfsCluster, uint8_t* data) {
+    const uint32_t sectors = geometry.sectorsPerCluster;
+    const uint64_t sector = static_cast<uint64_t>(ntfsCluster) * sectors;
+    if (ntfsCluster < 0 || !device->ReadSectors(data, sector, sectors)) {
+        LogErrorA("ReadSector err, s:%d, n%d", static_cast<int>(sector), static_cast<int>(sectors));
+        std::memset(data, 0, BytesPerCluster());
+        ++failedClusters;
+        return false;
+    }
+    return true;
+}
+
+bool NFat::FlushFat() {
+    const uint32_t reserved = geometry.reservedSectors;
+    const uint32_t perFat = geometry.sectorsPerFat;
+    // The table in disk order: little-endian entries.
+    std::vector<uint8_t> bytes(static_cast<size_t>(perFat) * kSectorSize);
+    for (uint32_t i = 0; i < fatEntries; ++i)
+        putLe32(&bytes[static_cast<size_t>(i) * 4], fat[i]);
+    bool anyComplete = false;
+    for (uint32_t copy = 0; copy < 2; ++copy) {
+        const uint64_t start = reserved + static_cast<uint64_t>(copy) * perFat;
+        bool complete = true;
+        for (uint32_t done = 0; done < perFat; done += kFatChunkSectors) {
+            uint32_t count = perFat - done < kFatChunkSectors ? perFat - done : kFatChunkSectors;
+            if (!device->WriteSectors(&bytes[static_cast<size_t>(done) * kSectorSize], start + done, count)) {
+                LogErrorA("write fat table sector fail, start %d, count %d", static_cast<int>(start),
+                          static_cast<int>(perFat));
+                complete = false;
+                break;
+            }
+        }
+        anyComplete = anyComplete || complete;
+    }
+    return anyComplete;
+}
+
+bool NFat::FlushDbr() {
+    if (!device->WriteSectors(bootSector.data(), 0, 1))
+        return false;
+    const uint16_t backup = le16(bootSector.data() + offsetof(RawBootSector, backupBootSector));
+    if (!device->WriteSectors(bootSector.data(), backup, 1))
+        LogWarningA("Don't write backup boot sector to %d sector", static_cast<int>(backup));
+    SectorImage fsInfo = BuildFat32FsInfoSector();
+    device->WriteSectors(fsInfo.data(), kFsInfoSector, 1);
+    return true;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The FAT32 file allocation table under construction, held whole in memory,
+// with the cluster numbering that keeps file data where NTFS put it, the
+// allocator, and the final writes of both FAT copies and the boot sector.
+#include <cstdint>
+#include <memory>
+
+#include "engine/fat32/BootSector.h"
+#include "engine/fat32/Layout.h"
+
+class CVolumeDevice;
+
+class NFat {
+public:
+    // The whole table for the geometry of bootSector: entries 0 and 1 set,
+    // every other entry free.
+    NFat(const fat32::SectorImage& bootSector, CVolumeDevice* device);
+    NFat(const NFat&) = delete;
+    NFat& operator=(const NFat&) = delete;
+    virtual ~NFat();
+
+    // FAT32 cluster N of NTFS cluster L is L - D/S + 2: every NTFS cluster
+    // behind the system area is one FAT32 cluster at the same place. Numbers
+    // at 2 and below lie in the future system area or in the root's cluster 2.
+    int64_t FatNumber(int64_t ntfsCluster) const;
+    int64_t NtfsCluster(int64_t fatNumber) const;
+    bool IsDataCluster(uint64_t cluster) const {
+        return cluster >= fat32::kFirstDataCluster && cluster <= lastCluster();
+    }
+    uint32_t lastCluster() const { return clusterCount + 1; }
+    uint32_t SectorsPerCluster() const { return geometry.sectorsPerCluster; }
+    uint32_t BytesPerCluster() const { return geometry.sectorsPerCluster * fat32::kSectorSize; }
+
+    // Entries 2 to C + 1 that are free.
+    uint64_t CountFreeClusters() const;
+
+    // First cluster of a new chain of n clusters, each the lowest free one at
+    // or after nextFree; 0 when n is 0. *last gets the chain's last cluster.
+    // Throws SimpleException "cann't find free cluster." when none is left.
+    uint32_t AllocClusters(uint32_t n, uint32_t* last = nullptr);
+
+    // Writes one data cluster. A cluster outside 2 to C + 1 is a planning
+    // fault (a chain that ran out): SimpleException, the job stops before
+    // anything lands in the system area or beyond the volume. A failed write
+    // is logged, counted in failedClusters and passed over (false).
+    bool WriteCluster(uint32_t cluster, const uint8_t* data);
+    // Reads one NTFS cluster; a failed read is logged, counted and gives zeros.
+    bool ReadNtfsCluster(int64_t ntfsCluster, uint8_t* data);
+
+    // Both FAT copies; true if at least one was written completely.
+    bool FlushFat();
+    // Boot sector, backup at sector 6, zeroed FSInfo; true if sector 0 was written.
+    bool FlushDbr();
+
+    std::unique_ptr<uint32_t[]> fat;
+    uint32_t fatEntries;  // F * 128: every entry of one FAT copy
+    int32_t nextFree;
+    fat32::SectorImage bootSector;
+    uint32_t firstDataSector;
+    uint32_t clusterCount;
+    CVolumeDevice* device;
+    Fat32Geometry geometry;
+    // Clusters that could not be read or written while data and directories
+    // were written; the job reports them at the end.
+    uint32_t failedClusters;
+};

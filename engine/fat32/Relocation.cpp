@@ -1,0 +1,182 @@
+#include "engine/fat32/Relocation.h"
+
+#include <memory>
+
+#include "common/SimpleException.h"
+#include "common/WinFormat.h"
+#include "engine/fat32/NFat.h"
+#include "engine/ntfs/AttrBase.h"
+#include "engine/ntfs/DirectoryScan.h"
+#include "engine/ntfs/FileRecord.h"
+#include "engine/ntfs/ScanMessages.h"
+#include "process/Log.h"
+
+using namespace fat32;
+
+namespace {
+
+const uint64_t kAllOnes = ~uint64_t{0};
+
+// Sets fat[cluster] unless another chain already owns the entry.
+bool Mark(NFat& fat, int64_t cluster, uint32_t value) {
+    if (fat.fat[cluster] != kFatFree)
+        return false;
+    fat.fat[cluster] = value;
+    return true;
+}
+
+void ReplaceWithChainRun(NFat& fat, CAttrNonResident* data, uint32_t first) {
+    data->runs.RemoveAll();
+    if (first == 0)
+        return;
+    data->runs.InsertEntry(new tagDataRun_Entry{fat.NtfsCluster(first), kAllOnes, kAllOnes, kAllOnes});
+}
+
+uint32_t ClustersOfSize(uint64_t bytes, uint32_t clusterBytes) {
+    return static_cast<uint32_t>((bytes + clusterBytes - 1) / clusterBytes);
+}
+
+// Copies count clusters, the first from source on, to the chain from first on.
+void CopyRun(NFat& fat, int64_t source, uint32_t count, uint32_t first, uint8_t* buffer) {
+    uint32_t destination = first;
+    for (uint32_t i = 0; i < count; ++i) {
+        CopyCluster(fat, source + i, destination, buffer);
+        destination = fat.fat[destination];
+    }
+}
+
+void MoveFile(NFat& fat, CAttrNonResident* data, uint8_t* buffer) {
+    uint32_t first = 0, previousLast = 0;
+    for (auto* node = data->runs.head; node; node = node->next) {
+        const int64_t lcn = node->item->runLcn;
+        const uint32_t length = static_cast<uint32_t>(node->item->runLength);
+        const int64_t n = fat.FatNumber(lcn);
+        uint32_t start, last;
+        if (n >= 3) {
+            start = static_cast<uint32_t>(n);
+            last = static_cast<uint32_t>(n + length - 1);
+        } else if (n + length > 3) {
+            // The head lies in the system area or at cluster 2; the tail from
+            // cluster 3 on stays and was chained by MapDataRuns.
+            const uint32_t head = static_cast<uint32_t>(3 - n);
+            uint32_t headLast;
+            start = fat.AllocClusters(head, &headLast);
+            fat.fat[headLast] = 3;
+            last = static_cast<uint32_t>(n + length - 1);
+            CopyRun(fat, lcn, head, start, buffer);
+        } else {
+            start = fat.AllocClusters(length, &last);
+            CopyRun(fat, lcn, length, start, buffer);
+        }
+        if (previousLast != 0)
+            fat.fat[previousLast] = start;
+        if (first == 0)
+            first = start;
+        previousLast = last;
+    }
+    ReplaceWithChainRun(fat, data, first);
+}
+
+void CopyLink(NFat& fat, CAttrNonResident* data, uint8_t* buffer) {
+    uint32_t remaining = ClustersOfSize(data->DataSize(), fat.BytesPerCluster());
+    const uint32_t first = fat.AllocClusters(remaining);
+    uint32_t destination = first;
+    for (auto* node = data->runs.head; node && remaining > 0; node = node->next) {
+        const uint64_t length = node->item->runLength;
+        for (uint64_t i = 0; i < length && remaining > 0; ++i, --remaining) {
+            CopyCluster(fat, node->item->runLcn + static_cast<int64_t>(i), destination, buffer);
+            destination = fat.fat[destination];
+        }
+    }
+    ReplaceWithChainRun(fat, data, first);
+}
+
+}  // namespace
+
+bool IsChainRun(const tagDataRun_Entry& run) {
+    return run.runLength == kAllOnes && run.vcnFirst == kAllOnes && run.vcnLast == kAllOnes;
+}
+
+bool MapDataRuns(NFat& fat, const CSList<tagDataRun_Entry>& runs, uint32_t* toMove) {
+    uint32_t count = 0;
+    int64_t previousLast = 0;
+    bool hasPrevious = false;
+    const int64_t lastCluster = fat.lastCluster();
+    for (auto* node = runs.head; node; node = node->next) {
+        const tagDataRun_Entry& run = *node->item;
+        // Every cluster of the run must be an NTFS cluster inside the FAT32 volume.
+        if (run.runLcn < 0 || run.runLength == 0 || run.runLength > static_cast<uint64_t>(lastCluster))
+            return false;
+        const int64_t n = fat.FatNumber(run.runLcn);
+        const int64_t length = static_cast<int64_t>(run.runLength);
+        const int64_t end = n + length;  // one past the run's last FAT number
+        if (end - 1 > lastCluster)
+            return false;
+        if (hasPrevious && previousLast >= 3 && n >= 3)
+            fat.fat[previousLast] = static_cast<uint32_t>(n);
+        if (n >= 3) {
+            for (int64_t k = n; k < end - 1; ++k)
+                if (!Mark(fat, k, static_cast<uint32_t>(k + 1)))
+                    return false;
+            if (!Mark(fat, end - 1, kEndOfChain))
+                return false;
+        } else {
+            if (end > 3) {
+                for (int64_t k = 3; k < end - 1; ++k)
+                    if (!Mark(fat, k, static_cast<uint32_t>(k + 1)))
+                        return false;
+                if (!Mark(fat, end - 1, kEndOfChain))
+                    return false;
+            }
+            count += static_cast<uint32_t>((end < 3 ? end : 3) - n);
+        }
+        previousLast = end - 1;
+        hasPrevious = true;
+    }
+    *toMove = count;
+    return true;
+}
+
+uint64_t PlanRelocations(FILE_ITEM* list, NFat& fat, RelocationSet& set) {
+    uint64_t total = 0;
+    for (FILE_ITEM* item = list; item; item = item->nextSibling) {
+        CFileRecord* record = item->record;
+        CAttrBase* data = record->IsDirectory() ? nullptr : record->UnnamedData();
+        if (data && data->IsNonResident()) {
+            CAttrNonResident* stream = static_cast<CAttrNonResident*>(data);
+            if (!set.mappedRecords.insert(record->number).second) {
+                // A further link: the first one keeps the clusters.
+                set.linkCopies.push_back(stream);
+                total += ClustersOfSize(stream->DataSize(), fat.BytesPerCluster());
+            } else {
+                uint32_t count = 0;
+                if (!MapDataRuns(fat, stream->runs, &count)) {
+                    LogWarningA("%I64d File Record has runs outside the volume or shared with another file.",
+                                record->number);
+                    throw SimpleException(FormatW(kDamagedRecordMessage, item->linkName.c_str()),
+                                          SimpleException::kUserMessage);
+                }
+                if (count > 0)
+                    set.moved.push_back(stream);
+                total += count;
+            }
+        }
+        if (item->firstChild)
+            total += PlanRelocations(item->firstChild, fat, set);
+    }
+    return total;
+}
+
+void CopyCluster(NFat& fat, int64_t source, uint32_t destination, uint8_t* buffer) {
+    const bool read = fat.ReadNtfsCluster(source, buffer);
+    if (!fat.WriteCluster(destination, buffer) && !read)
+        --fat.failedClusters;  // one cluster, counted once
+}
+
+void RelocateFiles(NFat& fat, RelocationSet& set) {
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[fat.BytesPerCluster()]);
+    for (CAttrNonResident* data : set.moved)
+        MoveFile(fat, data, buffer.get());
+    for (CAttrNonResident* data : set.linkCopies)
+        CopyLink(fat, data, buffer.get());
+}

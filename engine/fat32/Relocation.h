@@ -1,0 +1,52 @@
+#pragma once
+// File data that cannot stay where NTFS put it: clusters that lie in the
+// future FAT32 system area or in the root directory's cluster 2, and the data
+// of every further hard link of a file, which gets a copy of its own (two
+// directory entries on one chain would be cross-linked in FAT32: deleting one
+// file would free the other's data).
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+#include "common/SList.h"
+#include "engine/ntfs/DataRun.h"
+
+class NFat;
+class CAttrNonResident;
+struct FILE_ITEM;
+
+struct RelocationSet {
+    // Unnamed $DATA attributes with at least one cluster at FAT number 2 or below.
+    std::vector<CAttrNonResident*> moved;
+    // Unnamed $DATA attributes of further links of a record whose first link
+    // keeps the clusters; each is copied whole into new clusters.
+    std::vector<CAttrNonResident*> linkCopies;
+    // Records whose data is already mapped in place through their first link.
+    std::unordered_set<uint64_t> mappedRecords;
+};
+
+// Chains the in-place clusters of one file's runs in the FAT and sets
+// *toMove to the number of its clusters at FAT number 2 or below. False when
+// the runs are not usable: a cluster outside the volume or one that another
+// file already uses (nothing is written; the caller refuses the volume).
+bool MapDataRuns(NFat& fat, const CSList<tagDataRun_Entry>& runs, uint32_t* toMove);
+
+// Maps every non-resident file below list (list and its siblings, depth
+// first), fills the set, and returns the clusters that must be newly
+// allocated for moved data and link copies. Throws SimpleException (code 1)
+// naming a file whose runs cannot be mapped.
+uint64_t PlanRelocations(FILE_ITEM* list, NFat& fat, RelocationSet& set);
+
+// Moves the clusters at FAT number 2 or below of every moved file to new
+// clusters, copies the data of every further link, and replaces each
+// attribute's runs with one chain run naming its first FAT32 cluster.
+void RelocateFiles(NFat& fat, RelocationSet& set);
+
+// Copies NTFS cluster source to FAT32 cluster destination through buffer
+// (one cluster). A failed read copies zeros; failures are logged and counted.
+void CopyCluster(NFat& fat, int64_t source, uint32_t destination, uint8_t* buffer);
+
+// The run that stands for a whole FAT32 chain once a file's data has new
+// clusters: its LCN is the chain's first cluster in NTFS numbering, every
+// other field all one bits.
+bool IsChainRun(const tagDataRun_Entry& run);

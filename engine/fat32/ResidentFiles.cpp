@@ -1,0 +1,60 @@
+#include "engine/fat32/ResidentFiles.h"
+
+#include <cstring>
+#include <vector>
+
+#include "engine/fat32/NFat.h"
+#include "engine/ntfs/AttrBase.h"
+#include "engine/ntfs/DirectoryScan.h"
+#include "engine/ntfs/FileRecord.h"
+
+namespace {
+
+CAttrResident* ResidentData(const FILE_ITEM& item) {
+    if (item.record->IsDirectory())
+        return nullptr;
+    CAttrBase* data = item.record->UnnamedData();
+    return data && !data->IsNonResident() ? static_cast<CAttrResident*>(data) : nullptr;
+}
+
+uint64_t ClustersOf(uint64_t bytes, uint32_t bytesPerCluster) {
+    return (bytes + bytesPerCluster - 1) / bytesPerCluster;
+}
+
+}  // namespace
+
+uint64_t CountResidentClusters(FILE_ITEM* list, uint32_t bytesPerCluster) {
+    uint64_t total = 0;
+    for (FILE_ITEM* item = list; item; item = item->nextSibling) {
+        if (CAttrResident* data = ResidentData(*item))
+            total += ClustersOf(data->DataSize(), bytesPerCluster);
+        if (item->firstChild)
+            total += CountResidentClusters(item->firstChild, bytesPerCluster);
+    }
+    return total;
+}
+
+void WriteResidentFiles(FILE_ITEM* list, NFat& fat) {
+    const uint32_t clusterBytes = fat.BytesPerCluster();
+    for (FILE_ITEM* item = list; item; item = item->nextSibling) {
+        if (CAttrResident* data = ResidentData(*item)) {
+            // Resident data lives in one record, so it is far below 4 GiB.
+            const uint64_t size = data->DataSize();
+            const uint32_t n = static_cast<uint32_t>(ClustersOf(size, clusterBytes));
+            data->residentFirstCluster = fat.AllocClusters(n);
+            if (n > 0) {
+                std::vector<uint8_t> buffer(static_cast<size_t>(n) * clusterBytes, 0);
+                const uint64_t offset = 0;
+                uint32_t delivered = 0;
+                data->ReadBytes(&offset, buffer.data(), static_cast<uint32_t>(size), &delivered);
+                uint32_t cluster = data->residentFirstCluster;
+                for (uint32_t i = 0; i < n; ++i) {
+                    fat.WriteCluster(cluster, &buffer[static_cast<size_t>(i) * clusterBytes]);
+                    cluster = fat.fat[cluster];
+                }
+            }
+        }
+        if (item->firstChild)
+            WriteResidentFiles(item->firstChild, fat);
+    }
+}

@@ -1,0 +1,93 @@
+#include "engine/fat32/WriteDirectory.h"
+
+#include <vector>
+
+#include "common/SimpleException.h"
+#include "common/WinFormat.h"
+#include "engine/fat32/DirClusters.h"
+#include "engine/fat32/DirWriter.h"
+#include "engine/fat32/EntrySet.h"
+#include "engine/fat32/ItemNames.h"
+#include "engine/fat32/NFat.h"
+#include "engine/fat32/Relocation.h"
+#include "engine/ntfs/AttrBase.h"
+#include "engine/ntfs/DirectoryScan.h"
+#include "engine/ntfs/FileRecord.h"
+#include "process/Log.h"
+
+using namespace fat32;
+
+namespace {
+
+const uint64_t kRootDirectoryRecord = 5;
+
+// A first cluster that planning did not give the file (data still in the
+// system area) would make its entry point at someone else's clusters.
+[[noreturn]] void PlanningFault(const FILE_ITEM& item) {
+    LogErrorW(L"'%s' has no planned first cluster.", item.linkName.c_str());
+    throw SimpleException(FormatW(L"The conversion stopped because of an internal error: the file '%s' "
+                                  L"has no place in the FAT32 data area.\nThe volume is partly converted; "
+                                  L"please restore it from a backup.",
+                                  item.linkName.c_str()),
+                          SimpleException::kUserMessage);
+}
+
+// First cluster and size of a file's entry.
+void FileChain(const FILE_ITEM& item, const NFat& fat, uint32_t* first, uint32_t* size) {
+    *first = 0;
+    *size = 0;
+    CAttrBase* data = item.record->UnnamedData();
+    if (!data)
+        return;  // no unnamed data: an empty file
+    *size = static_cast<uint32_t>(data->DataSize());
+    if (!data->IsNonResident()) {
+        *first = static_cast<CAttrResident*>(data)->residentFirstCluster;
+        return;
+    }
+    const CAttrNonResident* stream = static_cast<CAttrNonResident*>(data);
+    if (!stream->runs.head)
+        return;
+    const int64_t n = fat.FatNumber(stream->runs.head->item->runLcn);
+    if (n < 0 || !fat.IsDataCluster(static_cast<uint64_t>(n)))
+        PlanningFault(item);
+    *first = static_cast<uint32_t>(n);
+}
+
+}  // namespace
+
+uint32_t WriteDirectory(FILE_ITEM* directory, NFat& fat, const CFileRecord* parent, const char* label) {
+    CFileRecord* record = directory->record;
+    // The names decide the size: planned and written the same way.
+    const std::vector<ItemName> names = DirectoryNames(directory->firstChild);
+    const uint32_t clusters = static_cast<uint32_t>(DirectoryClusters(directory, names, fat.BytesPerCluster()));
+    const uint32_t first = fat.AllocClusters(clusters);
+    DirWriter writer(fat, first);
+
+    if (record->number == kRootDirectoryRecord) {
+        if (label) {
+            uint8_t entry[kDirEntrySize];
+            MakeVolumeLabelEntry(label, *record, entry);
+            writer.Append(entry, sizeof entry);
+        }
+    } else {
+        uint8_t dots[2 * kDirEntrySize];
+        MakeDotEntries(first, *record, parent, dots);
+        writer.Append(dots, sizeof dots);
+    }
+
+    for (const ItemName& name : names) {
+        FILE_ITEM* item = const_cast<FILE_ITEM*>(name.item);
+        uint32_t itemFirst = 0, size = 0;
+        if (item->record->IsDirectory()) {
+            item->record->parentFirstCluster = first;
+            itemFirst = WriteDirectory(item, fat, record, nullptr);
+        } else {
+            FileChain(*item, fat, &itemFirst, &size);
+        }
+        const std::vector<uint8_t> set = MakeEntrySet(name, itemFirst, size);
+        writer.Append(set.data(), set.size());
+    }
+    const uint8_t endMarker[kDirEntrySize] = {};
+    writer.Append(endMarker, sizeof endMarker);
+    return writer.Flush();
+}

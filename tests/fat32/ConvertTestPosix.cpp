@@ -1,0 +1,359 @@
+// Whole conversions of real NTFS volumes (made by mkntfs and filled through
+// ntfs-3g), checked with tools nobody here wrote: The Sleuth Kit reads every
+// file from the NTFS image before, dosfstools and mtools read the FAT32
+// result after.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/SimpleException.h"
+#include "common/TextConv.h"
+#include "engine/fat32/ConvertJob.h"
+#include "engine/volume/VolumeAccess.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kSource = VZ_SOURCE_DIR;
+const fs::path kOwnFixtures = kSource / "tests/fat32/fixtures";
+const fs::path kReaderFixtures = kSource / "tests/fixtures/volumes";
+
+struct Command {
+    int exitCode;
+    std::string output;
+};
+
+Command RunTool(const std::string& command) {
+    Command result{-1, std::string()};
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return result;
+    char buffer[65536];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        result.output.append(buffer, got);
+    int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string Quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+bool HaveTools() {
+    return RunTool("command -v fsck.fat mdir mcopy icat mkntfs xz sha256sum").exitCode == 0;
+}
+
+fs::path Unpack(const fs::path& xz, const fs::path& to) {
+    const Command unpack = RunTool("xz -dc " + Quote(xz.string()) + " > " + Quote(to.string()));
+    EXPECT_EQ(0, unpack.exitCode) << unpack.output;
+    return to;
+}
+
+std::string Sha256(const fs::path& file) {
+    return RunTool("sha256sum < " + Quote(file.string())).output.substr(0, 64);
+}
+
+struct Outcome {
+    bool converted;
+    std::wstring message;
+};
+
+// Runs a whole conversion (or the dry run) on an image file, as the command
+// line does: open for writing, convert, release.
+class RecordingProgress : public IProgressInfor {
+public:
+    void SetProgress(float fraction) override { fractions.push_back(fraction); }
+    void SetStatusText(const wchar_t* text) override {
+        texts.push_back(text);
+        textAt.push_back(fractions.size());
+    }
+    std::vector<float> fractions;
+    std::vector<std::wstring> texts;
+    std::vector<size_t> textAt;  // fractions reported before each text
+};
+
+Outcome Convert(const fs::path& image, IProgressInfor* progress = nullptr) {
+    std::string whyNot;
+    VolumeHandle handle = OpenVolumePath(image.string(), true, &whyNot);
+    if (!IsOpenVolumeHandle(handle))
+        return {false, AnsiToWide(whyNot)};
+    Outcome outcome{true, std::wstring()};
+    try {
+        ConvertNtfsToFat32(progress, handle);
+    } catch (const SimpleException& e) {
+        outcome = {false, e.message};
+    }
+    ReleaseVolume(handle);
+    return outcome;
+}
+
+// fsck.fat -n lines that are expected: its banner and the two notes the
+// converter produces on purpose (label only in the root; FSInfo zeroed).
+std::vector<std::string> UnexpectedFsckLines(const std::string& output) {
+    static const std::regex kExpected[] = {
+        std::regex(R"(^fsck\.fat \d.*)"),
+        std::regex(R"(^FSINFO sector has bad magic number\(s\):$)"),
+        std::regex(R"(^  Offset \d+: 0x00000000 != expected 0x[0-9a-f]{8}$)"),
+        std::regex(R"(^  Auto-correcting it\.$)"),
+        std::regex(R"(^Free cluster summary uninitialized \(should be \d+\)$)"),
+        std::regex(R"(^There is no label in boot sector, but there is volume label '.*' stored in root directory$)"),
+        std::regex(R"(^  Auto-copying volume label from root directory to boot sector\.$)"),
+        std::regex(R"(^Leaving filesystem unchanged\.$)"),
+        std::regex(R"(^.*: \d+ files, \d+/\d+ clusters$)"),
+        std::regex(R"(^\s*$)"),
+    };
+    std::vector<std::string> unexpected;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        bool known = false;
+        for (const std::regex& pattern : kExpected)
+            known = known || std::regex_match(line, pattern);
+        if (!known)
+            unexpected.push_back(line);
+    }
+    return unexpected;
+}
+
+struct TreeLine {
+    std::string path, dosName, size;
+    std::string record;
+};
+
+std::vector<TreeLine> ReadTree(const fs::path& file) {
+    std::vector<TreeLine> lines;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        TreeLine entry;
+        std::getline(fields, entry.path, '\t');
+        std::getline(fields, entry.dosName, '\t');
+        std::getline(fields, entry.size, '\t');
+        std::getline(fields, entry.record, '\t');
+        lines.push_back(entry);
+    }
+    return lines;
+}
+
+std::string Mtools(const fs::path& image, const std::string& command, const std::string& path) {
+    return "MTOOLS_SKIP_CHECK=1 " + command + " -i " + Quote(image.string()) + " " + Quote("::" + path);
+}
+
+std::string ShortDirPath(const std::string& path, const std::string& dosName) {
+    const size_t slash = path.rfind('/');
+    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + dosName;
+}
+
+// Every member of the NTFS tree, read with The Sleuth Kit before the
+// conversion and with mtools after: same bytes, the DOS name as short name,
+// nothing else on the volume.
+void ExpectSameTree(const fs::path& original, const fs::path& converted, const std::vector<TreeLine>& tree) {
+    std::vector<std::string> expectedPaths;
+    for (const TreeLine& entry : tree) {
+        expectedPaths.push_back("::/" + entry.path);
+        if (entry.size == "dir") {
+            if (entry.dosName != "-") {
+                const Command dir = RunTool(Mtools(converted, "mdir -b", ShortDirPath(entry.path, entry.dosName)));
+                EXPECT_EQ(0, dir.exitCode) << entry.path << " by its DOS name\n" << dir.output;
+            }
+            continue;
+        }
+        const Command before = RunTool("icat " + Quote(original.string()) + " " + entry.record);
+        const Command after = RunTool(Mtools(converted, "mcopy -n", entry.path) + " -");
+        EXPECT_EQ(0, after.exitCode) << entry.path << "\n" << after.output;
+        EXPECT_EQ(std::stoul(entry.size), after.output.size()) << entry.path;
+        EXPECT_TRUE(before.output == after.output) << entry.path << ": bytes differ";
+        if (entry.dosName != "-") {
+            const Command byDos =
+                RunTool(Mtools(converted, "mcopy -n", ShortDirPath(entry.path, entry.dosName)) + " -");
+            EXPECT_TRUE(byDos.exitCode == 0 && byDos.output == before.output)
+                << entry.path << " by its DOS name " << entry.dosName << "\n" << byDos.output;
+        }
+    }
+    // mdir -/ -b lists every file and folder by its long name, one a line.
+    const Command listing = RunTool(Mtools(converted, "mdir -/ -b", "/"));
+    EXPECT_EQ(0, listing.exitCode) << listing.output;
+    std::vector<std::string> listed;
+    std::istringstream lines(listing.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        while (!line.empty() && (line.back() == '/' || line.back() == '\r'))
+            line.pop_back();
+        if (!line.empty() && line != "::" && line != "::/")
+            listed.push_back(line);
+    }
+    std::sort(listed.begin(), listed.end());
+    std::sort(expectedPaths.begin(), expectedPaths.end());
+    EXPECT_EQ(expectedPaths, listed);
+}
+
+class ConvertTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveTools())
+            GTEST_SKIP() << "dosfstools, mtools, sleuthkit, ntfs-3g or xz missing";
+    }
+    TempDir dir;
+};
+
+TEST_F(ConvertTest, FilledVolumeConvertsWithEveryFileIntact) {
+    const fs::path original = Unpack(kOwnFixtures / "convert/volume.img.xz", dir.path() / "original.img");
+    const fs::path image = dir.path() / "volume.img";
+    fs::copy_file(original, image);
+
+    std::string whyNot;
+    VolumeHandle handle = OpenVolumePath(image.string(), false, &whyNot);
+    ASSERT_TRUE(IsOpenVolumeHandle(handle)) << whyNot;
+    const ConversionTotals plan = PlanNtfsToFat32(nullptr, handle);
+    ReleaseVolume(handle);
+    EXPECT_EQ(Sha256(original), Sha256(image)) << "the dry run wrote";
+    EXPECT_EQ(512u, plan.clusterBytes);
+
+    RecordingProgress progress;
+    const Outcome outcome = Convert(image, &progress);
+    ASSERT_TRUE(outcome.converted) << WideToAnsi(outcome.message);
+
+    const Command fsck = RunTool("fsck.fat -n " + Quote(image.string()));
+    EXPECT_TRUE(fsck.exitCode == 0 || fsck.exitCode == 1) << fsck.output;
+    EXPECT_EQ(std::vector<std::string>(), UnexpectedFsckLines(fsck.output)) << fsck.output;
+    // The clusters in use are those NTFS data kept in place plus exactly the
+    // planned new ones: planning and writing agree.
+    std::smatch counts;
+    ASSERT_TRUE(std::regex_search(fsck.output, counts, std::regex(R"((\d+) files, (\d+)/(\d+) clusters)")))
+        << fsck.output;
+    const uint64_t used = std::stoull(counts[2]), total = std::stoull(counts[3]);
+    EXPECT_EQ(total - plan.clustersFree + plan.clustersNeeded, used);
+    // fsck.fat counts every file, folder and the label entry.
+    EXPECT_EQ(static_cast<uint64_t>(plan.files + plan.directories + 1), std::stoull(counts[1]));
+
+    const Command label = RunTool("MTOOLS_SKIP_CHECK=1 mlabel -s -i " + Quote(image.string()) + " ::");
+    EXPECT_NE(std::string::npos, label.output.find("VZCONVERT")) << label.output;
+
+    ExpectSameTree(original, image, ReadTree(kOwnFixtures / "convert/expected.tree"));
+
+    const std::vector<std::wstring> kTexts = {
+        L"Initialize NTFS directory struct...", L"Is converting NTFS to FAT32...",
+        L"Process the Fat Table in the FAT32.", L"Converting NTFS to FAT32 is successful."};
+    EXPECT_EQ(kTexts, progress.texts);
+    ASSERT_FALSE(progress.fractions.empty());
+    EXPECT_EQ(0.02f, progress.fractions.front());
+    EXPECT_EQ(1.0f, progress.fractions.back());
+    for (size_t i = 1; i < progress.fractions.size(); ++i)
+        EXPECT_LE(progress.fractions[i - 1], progress.fractions[i]) << "the bar went back at " << i;
+    for (float stage : {0.38000003f, 0.4f, 0.89999998f, 0.97f})
+        EXPECT_NE(progress.fractions.end(),
+                  std::find(progress.fractions.begin(), progress.fractions.end(), stage))
+            << stage;
+}
+
+// A further hard link has a copy of its own: deleting one name leaves the
+// others' bytes and a volume without cross-linked clusters.
+TEST_F(ConvertTest, HardLinksKeepTheirDataWhenOneIsDeleted) {
+    const fs::path original = Unpack(kOwnFixtures / "convert/volume.img.xz", dir.path() / "original.img");
+    const fs::path image = dir.path() / "volume.img";
+    fs::copy_file(original, image);
+    ASSERT_TRUE(Convert(image).converted);
+    const std::string before = RunTool(Mtools(image, "mcopy -n", "Shared/original data.bin") + " -").output;
+    ASSERT_EQ(3000u, before.size());
+    // Further links are POSIX names without a DOS name: theirs is generated.
+    EXPECT_EQ(before, RunTool(Mtools(image, "mcopy -n", "OTHERL~1.BIN") + " -").output);
+    EXPECT_EQ(before, RunTool(Mtools(image, "mcopy -n", "Shared/SECOND~1.BIN") + " -").output);
+
+    for (const char* name : {"Shared/original data.bin", "Shared/TINY.TXT"}) {
+        const Command del = RunTool(Mtools(image, "mdel", name));
+        EXPECT_EQ(0, del.exitCode) << del.output;
+    }
+    const Command fsck = RunTool("fsck.fat -n " + Quote(image.string()));
+    EXPECT_EQ(std::vector<std::string>(), UnexpectedFsckLines(fsck.output)) << fsck.output;
+    EXPECT_EQ(before, RunTool(Mtools(image, "mcopy -n", "Shared/second link.bin") + " -").output);
+    EXPECT_EQ(before, RunTool(Mtools(image, "mcopy -n", "other link.bin") + " -").output);
+    const Command tiny = RunTool(Mtools(image, "mcopy -n", "tiny link.txt") + " -");
+    EXPECT_EQ(90u, tiny.output.size()) << tiny.output;
+}
+
+// mkntfs's empty volume: only the root with its label entry.
+TEST_F(ConvertTest, EmptyVolumeFromMkntfsConverts) {
+    const fs::path image = dir.path() / "empty.img";
+    const Command make = RunTool("truncate -s 64M " + Quote(image.string()) + " && mkntfs -q -F -T -s 512 -c 512 -L " +
+                                 "EMPTYVOL " + Quote(image.string()));
+    ASSERT_EQ(0, make.exitCode) << make.output;
+    const Outcome outcome = Convert(image);
+    ASSERT_TRUE(outcome.converted) << WideToAnsi(outcome.message);
+    const Command fsck = RunTool("fsck.fat -n " + Quote(image.string()));
+    EXPECT_EQ(std::vector<std::string>(), UnexpectedFsckLines(fsck.output)) << fsck.output;
+    EXPECT_NE(std::string::npos, fsck.output.find("1 files, 1/")) << "the label entry in cluster 2 only\n"
+                                                                  << fsck.output;
+    const Command label = RunTool("MTOOLS_SKIP_CHECK=1 mlabel -s -i " + Quote(image.string()) + " ::");
+    EXPECT_NE(std::string::npos, label.output.find("EMPTYVOL")) << label.output;
+}
+
+// Every refusal comes before the first write: the image stays byte for byte.
+TEST_F(ConvertTest, RefusedVolumesAreLeftUntouched) {
+    struct Case {
+        const char* name;
+        std::string make;  // shell command that writes $IMG, or a fixture path
+        fs::path fixture;
+        const char* message;
+    };
+    const Case kCases[] = {
+        {"not NTFS", "truncate -s 64M \"$IMG\"", {}, "Cannot read root directory of volume."},
+        {"too few clusters for FAT32", "truncate -s 16M \"$IMG\" && mkntfs -q -F -T -s 512 -c 4096 \"$IMG\"", {},
+         "too small to convert to FAT32"},
+        {"4096-byte sectors", "truncate -s 64M \"$IMG\" && mkntfs -q -F -T -s 4096 -c 4096 \"$IMG\"", {},
+         "only volumes with 512-byte sectors"},
+        {"128 KiB clusters", "truncate -s 300M \"$IMG\" && mkntfs -q -F -T -s 512 -c 131072 \"$IMG\"", {},
+         "cannot be used by FAT32"},
+        {"sparse file", "", kReaderFixtures / "sparse/volume.img.xz", "is a sparse file"},
+        {"compressed file", "", kReaderFixtures / "compressed/volume.img.xz", "Compressed or Encrypted"},
+        {"POSIX-only name", "", kReaderFixtures / "posixname/volume.img.xz", "without Dos and Win namespace"},
+        {"too little free space", "", kOwnFixtures / "nospace/volume.img.xz",
+         "The free space that convert to fat is too few."},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const fs::path image = dir.path() / "refused.img";
+        fs::remove(image);
+        if (c.fixture.empty()) {
+            const Command make = RunTool("IMG=" + Quote(image.string()) + "; " + c.make);
+            ASSERT_EQ(0, make.exitCode) << make.output;
+        } else {
+            Unpack(c.fixture, image);
+        }
+        const std::string hash = Sha256(image);
+        std::string whyNot;
+        VolumeHandle handle = OpenVolumePath(image.string(), false, &whyNot);
+        ASSERT_TRUE(IsOpenVolumeHandle(handle)) << whyNot;
+        std::wstring dryRunMessage;
+        try {
+            PlanNtfsToFat32(nullptr, handle);
+        } catch (const SimpleException& e) {
+            dryRunMessage = e.message;
+        }
+        ReleaseVolume(handle);
+        const Outcome outcome = Convert(image);
+        EXPECT_FALSE(outcome.converted);
+        EXPECT_NE(std::string::npos, WideToAnsi(outcome.message).find(c.message)) << WideToAnsi(outcome.message);
+        EXPECT_EQ(outcome.message, dryRunMessage) << "the dry run refuses alike";
+        EXPECT_EQ(hash, Sha256(image));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,556 @@
+// The cluster table, the space plan and the data moves on small in-memory
+// volumes: numbering, chaining, allocation, relocation, the two FAT copies,
+// the boot sector writes, and the refusals of the planning.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "common/SimpleException.h"
+#include "common/TextConv.h"
+#include "engine/fat32/BootSector.h"
+#include "engine/fat32/BuildFat32.h"
+#include "engine/fat32/ClusterPlan.h"
+#include "engine/fat32/DirClusters.h"
+#include "engine/fat32/NFat.h"
+#include "engine/fat32/ProgressInforAssist.h"
+#include "engine/fat32/Relocation.h"
+#include "engine/ntfs/AttrBase.h"
+#include "engine/ntfs/DirectoryScan.h"
+#include "engine/ntfs/FileRecord.h"
+#include "engine/ntfs/NTFSVolume.h"
+#include "engine/ntfs/VolumeTree.h"
+#include "tests/ntfs/LogCapture.h"
+#include "tests/ntfs/NtfsImage.h"
+
+using namespace fat32;
+
+namespace {
+
+const uint32_t kEnd = kEndOfChain;
+
+// A volume in memory that can be written; chosen sectors fail.
+class RamDevice : public CVolumeDevice {
+public:
+    explicit RamDevice(uint64_t sectors) : image(sectors * kSectorSize, 0) { handle = 1; }
+    ~RamDevice() override { handle = kNullVolumeHandle; }
+    bool ReadSectors(void* buffer, uint64_t first, uint64_t count) override {
+        if (Fails(first, count) || (first + count) * kSectorSize > image.size())
+            return false;
+        std::memcpy(buffer, &image[first * kSectorSize], count * kSectorSize);
+        return true;
+    }
+    bool WriteSectors(const void* buffer, uint64_t first, uint64_t count) override {
+        writes.push_back({first, count});
+        if (Fails(first, count) || (first + count) * kSectorSize > image.size())
+            return false;
+        std::memcpy(&image[first * kSectorSize], buffer, count * kSectorSize);
+        return true;
+    }
+    uint8_t* Sector(uint64_t sector) { return &image[sector * kSectorSize]; }
+
+    std::vector<uint8_t> image;
+    std::set<uint64_t> failing;
+    std::vector<std::pair<uint64_t, uint64_t>> writes;
+
+private:
+    bool Fails(uint64_t first, uint64_t count) const {
+        for (uint64_t s = first; s < first + count; ++s)
+            if (failing.count(s))
+                return true;
+        return false;
+    }
+};
+
+SectorImage Boot(uint32_t sectorsPerCluster, uint32_t reserved, uint32_t sectorsPerFat, uint32_t clusters) {
+    Fat32Geometry g;
+    g.sectorsPerCluster = sectorsPerCluster;
+    g.reservedSectors = reserved;
+    g.sectorsPerFat = sectorsPerFat;
+    g.firstDataSector = reserved + 2 * sectorsPerFat;
+    g.clusterCount = clusters;
+    g.totalSectors = g.firstDataSector + clusters * sectorsPerCluster;
+    return EncodeFat32BootSector(g, 63, 255, kSectorSize, 0x12345678);
+}
+
+// One-sector clusters with D / S = 1000 and 5000 clusters.
+SectorImage Boot1000() { return Boot(1, 16, 492, 5000); }
+
+CSList<tagDataRun_Entry>* Runs(std::initializer_list<std::pair<int64_t, uint64_t>> runs,
+                               CSList<tagDataRun_Entry>* list) {
+    list->RemoveAll();
+    uint64_t vcn = 0;
+    for (const auto& run : runs) {
+        list->InsertEntry(new tagDataRun_Entry{run.first, run.second, vcn, vcn + run.second - 1});
+        vcn += run.second;
+    }
+    return list;
+}
+
+std::vector<uint32_t> Chain(const NFat& fat, uint32_t first) {
+    std::vector<uint32_t> chain;
+    for (uint32_t c = first; c != kEnd && chain.size() < 100; c = fat.fat[c])
+        chain.push_back(c);
+    return chain;
+}
+
+std::string Message(const SimpleException& e) { return WideToAnsi(e.message); }
+
+TEST(NFatTest, NumbersNtfsClustersBehindTheSystemArea) {
+    NFat fat(Boot1000(), nullptr);
+    EXPECT_EQ(1000u, fat.firstDataSector);
+    EXPECT_EQ(5000u, fat.clusterCount);
+    EXPECT_EQ(kFatEntry0, fat.fat[0]);
+    EXPECT_EQ(kFatEntry1, fat.fat[1]);
+    EXPECT_EQ(3, fat.FatNumber(1001));
+    EXPECT_EQ(2, fat.FatNumber(1000));
+    EXPECT_EQ(-998, fat.FatNumber(0));
+    EXPECT_EQ(1001, fat.NtfsCluster(3));
+    EXPECT_EQ(5000u, fat.CountFreeClusters());
+}
+
+TEST(NFatTest, MapDataRunsChainsInPlaceRunsAndCountsTheRest) {
+    const struct {
+        const char* why;
+        std::initializer_list<std::pair<int64_t, uint64_t>> runs;
+        uint32_t toMove;
+        std::vector<uint32_t> chain;  // from the first in-place cluster
+    } kCases[] = {
+        {"in place", {{1001, 3}}, 0, {3, 4, 5}},
+        {"at cluster 2", {{1000, 1}}, 1, {}},
+        {"from the FAT area into the data area", {{998, 5}}, 3, {3, 4}},
+        {"two fragments", {{1008, 3}, {1018, 2}}, 0, {10, 11, 12, 20, 21}},
+        {"in place, then in the system area", {{1008, 3}, {999, 1}}, 1, {10, 11, 12}},
+        {"in the reserved sectors", {{5, 2}}, 2, {}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        NFat fat(Boot1000(), nullptr);
+        CSList<tagDataRun_Entry> runs;
+        uint32_t toMove = 99;
+        ASSERT_TRUE(MapDataRuns(fat, *Runs(c.runs, &runs), &toMove));
+        EXPECT_EQ(c.toMove, toMove);
+        EXPECT_EQ(0u, fat.fat[2]) << "cluster 2 stays for the root";
+        if (!c.chain.empty()) {
+            EXPECT_EQ(c.chain, Chain(fat, c.chain.front()));
+        }
+        EXPECT_EQ(5000u - c.chain.size(), fat.CountFreeClusters());
+    }
+}
+
+TEST(NFatTest, MapDataRunsRejectsRunsOutsideTheVolumeOrShared) {
+    NFat fat(Boot1000(), nullptr);
+    CSList<tagDataRun_Entry> runs;
+    uint32_t toMove = 0;
+    EXPECT_FALSE(MapDataRuns(fat, *Runs({{1000 + 4999, 2}}, &runs), &toMove)) << "past cluster C + 1";
+    EXPECT_TRUE(MapDataRuns(fat, *Runs({{1000 + 4999, 1}}, &runs), &toMove)) << "the last cluster";
+    EXPECT_FALSE(MapDataRuns(fat, *Runs({{-1, 1}}, &runs), &toMove)) << "sparse";
+    EXPECT_TRUE(MapDataRuns(fat, *Runs({{1100, 10}}, &runs), &toMove));
+    EXPECT_FALSE(MapDataRuns(fat, *Runs({{1105, 2}}, &runs), &toMove)) << "cross-linked";
+}
+
+TEST(NFatTest, AllocatesLowestFreeClustersAndFailsWhenNoneIsLeft) {
+    NFat fat(Boot1000(), nullptr);
+    for (uint32_t c = 2; c <= fat.lastCluster(); ++c)
+        if (c != 7 && c != 9 && c != 12)
+            fat.fat[c] = kEnd;
+    EXPECT_EQ(0u, fat.AllocClusters(0));
+    uint32_t last = 0;
+    EXPECT_EQ(7u, fat.AllocClusters(3, &last));
+    EXPECT_EQ(12u, last);
+    EXPECT_EQ((std::vector<uint32_t>{7, 9, 12}), Chain(fat, 7));
+    EXPECT_EQ(12, fat.nextFree);
+    try {
+        fat.AllocClusters(1);
+        FAIL() << "no cluster was free";
+    } catch (const SimpleException& e) {
+        EXPECT_EQ("cann't find free cluster.", Message(e));
+    }
+
+    fat.fat[fat.lastCluster()] = 0;
+    fat.nextFree = 2;
+    EXPECT_EQ(fat.lastCluster(), fat.AllocClusters(1)) << "C + 1 is a data cluster";
+}
+
+TEST(NFatTest, WritesOnlyInsideTheDataArea) {
+    RamDevice device(6000);
+    NFat fat(Boot1000(), &device);
+    std::vector<uint8_t> cluster(512, 0xAB);
+    EXPECT_TRUE(fat.WriteCluster(2, cluster.data()));
+    EXPECT_EQ(0xAB, device.Sector(1000)[0]);
+    EXPECT_TRUE(fat.WriteCluster(fat.lastCluster(), cluster.data()));
+    EXPECT_EQ(0xAB, device.Sector(1000 + 4999)[0]);
+    for (uint32_t outside : {0u, 1u, fat.lastCluster() + 1, kEnd}) {
+        SCOPED_TRACE(outside);
+        device.writes.clear();
+        EXPECT_THROW(fat.WriteCluster(outside, cluster.data()), SimpleException);
+        EXPECT_TRUE(device.writes.empty());
+    }
+    device.failing.insert(1003);
+    LogCapture log;
+    EXPECT_FALSE(fat.WriteCluster(5, cluster.data()));
+    EXPECT_EQ(1u, fat.failedClusters);
+    EXPECT_EQ(1u, log.Count("WriteSector err, s:1003, n1"));
+}
+
+TEST(NFatTest, FlushFatWritesBothCopiesInChunks) {
+    RamDevice device(16 + 600 + 100);
+    NFat fat(Boot(1, 16, 300, 100), &device);
+    fat.fat[2] = kEnd;
+    ASSERT_TRUE(fat.FlushFat());
+    const std::vector<std::pair<uint64_t, uint64_t>> chunks = {
+        {16, 128}, {144, 128}, {272, 44}, {316, 128}, {444, 128}, {572, 44}};
+    EXPECT_EQ(chunks, device.writes);
+    for (uint64_t copy : {16u, 316u}) {
+        EXPECT_EQ(kFatEntry0, le32(device.Sector(copy)));
+        EXPECT_EQ(kFatEntry1, le32(device.Sector(copy) + 4));
+        EXPECT_EQ(kEnd, le32(device.Sector(copy) + 8));
+    }
+
+    LogCapture log;
+    device.failing = {150};
+    EXPECT_TRUE(fat.FlushFat()) << "one good copy is enough";
+    EXPECT_EQ(1u, log.Count("write fat table sector fail, start 16, count 300"));
+    device.failing = {150, 450};
+    EXPECT_FALSE(fat.FlushFat());
+    EXPECT_EQ(1u, log.Count("write fat table sector fail, start 316, count 300"));
+}
+
+TEST(NFatTest, FlushDbrWritesBootBackupAndEmptyFsInfo) {
+    RamDevice device(16 + 600 + 100);
+    std::memset(device.Sector(1), 0x77, 512);
+    std::memset(device.Sector(7), 0x77, 512);
+    NFat fat(Boot(1, 16, 300, 100), &device);
+    ASSERT_TRUE(fat.FlushDbr());
+    EXPECT_EQ(0, std::memcmp(device.Sector(0), fat.bootSector.data(), 512));
+    EXPECT_EQ(0, std::memcmp(device.Sector(6), fat.bootSector.data(), 512));
+    EXPECT_EQ(std::vector<uint8_t>(512, 0), std::vector<uint8_t>(device.Sector(1), device.Sector(2)));
+    EXPECT_EQ(0x77, device.Sector(7)[0]) << "the backup FSInfo is not written";
+
+    LogCapture log;
+    device.failing = {6};
+    EXPECT_TRUE(fat.FlushDbr());
+    EXPECT_EQ(1u, log.Count("Don't write backup boot sector to 6 sector"));
+    device.failing = {0};
+    EXPECT_FALSE(fat.FlushDbr());
+}
+
+// A non-resident $DATA attribute of a record on a test volume, with runs set
+// by the test.
+class DataAttribute {
+public:
+    explicit DataAttribute(uint64_t dataSize)
+        : ntfs_(&volume_.device), record_(&ntfs_),
+          bytes_(NonResidentAttr(0x80, Bytes{0x00}, 0, 0, dataSize)),
+          data(bytes_.data(), static_cast<uint32_t>(bytes_.size()), &record_) {}
+
+    TestVolume volume_;
+    CNTFSVolume ntfs_;
+    CFileRecord record_;
+    Bytes bytes_;
+    CAttrNonResident data;
+};
+
+void FillNtfsCluster(RamDevice& device, uint64_t lcn) {
+    std::memset(device.Sector(lcn), static_cast<int>(lcn % 251 + 1), 512);
+}
+
+TEST(RelocationTest, MovesClustersOutOfTheSystemAreaAndKeepsTheTail) {
+    const struct {
+        const char* why;
+        std::initializer_list<std::pair<int64_t, uint64_t>> runs;
+        std::vector<uint32_t> chain;
+        std::vector<int64_t> sources;  // NTFS cluster of each chain cluster
+    } kCases[] = {
+        {"whole run in the reserved sectors", {{5, 2}}, {3000, 3001}, {5, 6}},
+        {"head in the FAT area and cluster 2", {{998, 5}}, {3000, 3001, 3002, 3, 4}, {998, 999, 1000, 1001, 1002}},
+        {"in place, then in the FAT area", {{1008, 3}, {999, 1}}, {10, 11, 12, 3000}, {1008, 1009, 1010, 999}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        RamDevice device(6000);
+        for (int64_t lcn : c.sources)
+            FillNtfsCluster(device, static_cast<uint64_t>(lcn));
+        NFat fat(Boot1000(), &device);
+        DataAttribute attribute(c.chain.size() * 512);
+        Runs(c.runs, &attribute.data.runs);
+        RelocationSet set;
+        uint32_t toMove = 0;
+        ASSERT_TRUE(MapDataRuns(fat, attribute.data.runs, &toMove));
+        for (uint32_t k = 3; k < 3000; ++k)
+            if (fat.fat[k] == 0)
+                fat.fat[k] = kEnd;  // other files' clusters
+        set.moved.push_back(&attribute.data);
+        fat.fat[2] = kEnd;  // the root's cluster is reserved meanwhile
+        RelocateFiles(fat, set);
+
+        ASSERT_EQ(1, attribute.data.runs.GetCount());
+        const tagDataRun_Entry& chainRun = *attribute.data.runs.head->item;
+        EXPECT_TRUE(IsChainRun(chainRun));
+        EXPECT_EQ(c.chain.front(), fat.FatNumber(chainRun.runLcn));
+        EXPECT_EQ(c.chain, Chain(fat, c.chain.front()));
+        for (size_t i = 0; i < c.chain.size(); ++i)
+            EXPECT_EQ(c.sources[i] % 251 + 1, device.Sector(1000 + c.chain[i] - 2)[0]) << "cluster " << i;
+        EXPECT_EQ(0u, fat.failedClusters);
+    }
+}
+
+TEST(RelocationTest, UnreadableClusterIsWrittenAsZerosAndCounted) {
+    RamDevice device(6000);
+    FillNtfsCluster(device, 5);
+    std::memset(device.Sector(1000 + 3000 - 2), 0x55, 512);
+    device.failing.insert(5);
+    NFat fat(Boot1000(), &device);
+    for (uint32_t k = 2; k < 3000; ++k)
+        fat.fat[k] = kEnd;
+    DataAttribute attribute(512);
+    Runs({{5, 1}}, &attribute.data.runs);
+    RelocationSet set;
+    set.moved.push_back(&attribute.data);
+    LogCapture log;
+    RelocateFiles(fat, set);
+    EXPECT_EQ(0, device.Sector(1000 + 3000 - 2)[0]);
+    EXPECT_EQ(1u, fat.failedClusters);
+    EXPECT_EQ(1u, log.Count("ReadSector err, s:5, n1"));
+}
+
+TEST(RelocationTest, FurtherHardLinkGetsACopyOfItsOwn) {
+    RamDevice device(6000);
+    for (int64_t lcn : {1100, 1101, 1200})
+        FillNtfsCluster(device, static_cast<uint64_t>(lcn));
+    NFat fat(Boot1000(), &device);
+    DataAttribute link(1300);  // three clusters, the last one partly
+    Runs({{1100, 2}, {1200, 1}}, &link.data.runs);
+    RelocationSet set;
+    set.linkCopies.push_back(&link.data);
+    fat.fat[2] = kEnd;
+    RelocateFiles(fat, set);
+    const uint32_t first = static_cast<uint32_t>(fat.FatNumber(link.data.runs.head->item->runLcn));
+    EXPECT_EQ((std::vector<uint32_t>{3, 4, 5}), Chain(fat, first));
+    EXPECT_EQ(1100 % 251 + 1, device.Sector(1001)[0]);
+    EXPECT_EQ(1101 % 251 + 1, device.Sector(1002)[0]);
+    EXPECT_EQ(1200 % 251 + 1, device.Sector(1003)[0]);
+}
+
+TEST(ProgressInforAssistTest, MapsPhasesOntoTheBarAndNeverGoesBack) {
+    struct Sink : IProgressInfor {
+        void SetProgress(float f) override { calls.push_back(f); }
+        void SetStatusText(const wchar_t* t) override { texts.push_back(t); }
+        std::vector<float> calls;
+        std::vector<std::wstring> texts;
+    } sink;
+    ProgressInforAssist assist(&sink);
+    assist.base = 0.4f;
+    assist.span = 0.5f;
+    assist.SetProgress(0.5f);
+    assist.SetProgress(1.02f);
+    assist.SetProgress(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ((std::vector<float>{0.65f}), sink.calls);
+    assist.base = assist.base + assist.span;
+    EXPECT_EQ(0.89999998f, assist.base);
+    assist.span = 0;
+    assist.SetStage(0.9f, L"not shown");
+    assist.SetStage(0.5f, L"not shown either");
+    assist.SetStage(0.97f, L"Process the Fat Table in the FAT32.");
+    EXPECT_EQ((std::vector<float>{0.65f, 0.97f}), sink.calls);
+    EXPECT_EQ((std::vector<std::wstring>{L"Process the Fat Table in the FAT32."}), sink.texts);
+}
+
+// ---- planning over scanned trees ---------------------------------------------
+
+const uint32_t kDirectoryFlags = 0x10000000;
+
+class PlanTest : public ::testing::Test {
+protected:
+    // Record 16 with resident data of residentBytes, record 17 with eight
+    // clusters of data at LCN 40, reached through the given root entries.
+    FILE_ITEM* Scan(const Bytes& rootEntries, uint32_t residentBytes = 700) {
+        volume.PutRecord(16, volume.FileRecord(u"A.TXT", {ResidentAttr(0x80, Bytes(residentBytes, 'a'))}));
+        volume.PutRecord(17, volume.FileRecord(u"DATA.BIN", {NonResidentAttr(0x80, Bytes{0x11, 0x02, 40}, 0, 1, 8000)}));
+        volume.PutRoot(rootEntries);
+        ntfs.reset(new CNTFSVolume(&volume.device));
+        tree.reset(new FileTreeHolder(ScanVolumeTree(ntfs.get()), &FreeTree));
+        return tree->Get();
+    }
+    static Bytes Entry(uint64_t record, const std::u16string& name, uint8_t nameSpace) {
+        return IndexEntry(record, 1, FileNameValue(name, nameSpace));
+    }
+    static Bytes Entries(std::initializer_list<Bytes> entries) {
+        Bytes all;
+        for (const Bytes& e : entries)
+            Append(all, e);
+        Append(all, LastEntry());
+        return all;
+    }
+    // 4096-byte clusters with D / S = 4: NTFS cluster 40 is FAT32 cluster 38.
+    static SectorImage Boot100() { return Boot(8, 16, 8, 100); }
+
+    TestVolume volume;
+    std::unique_ptr<CNTFSVolume> ntfs;
+    std::unique_ptr<FileTreeHolder> tree;
+};
+
+TEST_F(PlanTest, SpaceCheckAcceptsExactlyEnoughFreeClusters) {
+    FILE_ITEM* root = Scan(Entries({Entry(16, u"A.TXT", 3)}));
+    for (uint32_t free : {2u, 1u}) {
+        SCOPED_TRACE(free);
+        NFat fat(Boot100(), nullptr);
+        for (uint32_t c = 2; c <= fat.lastCluster() - free; ++c)
+            fat.fat[c] = kEnd;
+        RelocationSet set;
+        if (free == 2) {
+            const ClusterPlan plan = PlanClusters(fat, root, set);
+            EXPECT_EQ(2u, plan.needed) << "the root's cluster and the resident file's";
+            EXPECT_EQ(2u, plan.free);
+        } else {
+            try {
+                PlanClusters(fat, root, set);
+                FAIL() << "one cluster short";
+            } catch (const SimpleException& e) {
+                EXPECT_EQ("The free space that convert to fat is too few.", Message(e));
+            }
+        }
+    }
+}
+
+TEST_F(PlanTest, EveryFurtherHardLinkIsPlannedWithItsOwnClusters) {
+    FILE_ITEM* root = Scan(Entries({Entry(16, u"A.TXT", 3), Entry(17, u"DATA.BIN", 3), Entry(16, u"a link", 0),
+                                    Entry(17, u"data link", 0), Entry(17, u"third", 0)}));
+    NFat fat(Boot100(), nullptr);
+    RelocationSet set;
+    const ClusterPlan plan = PlanClusters(fat, root, set);
+    EXPECT_TRUE(set.moved.empty());
+    EXPECT_EQ(2u, set.linkCopies.size());
+    // Two copies of two clusters, two resident copies of one cluster, and the
+    // root: 64 + 32 + 32 + 3 * 64 bytes.
+    EXPECT_EQ(4u + 2u + 1u, plan.needed);
+    EXPECT_EQ((std::vector<uint32_t>{38, 39}), Chain(fat, 38)) << "the first link keeps the clusters";
+    EXPECT_EQ(100u - 2u, plan.free);
+}
+
+TEST_F(PlanTest, RefusesNamesFatCannotHold) {
+    FILE_ITEM* root = Scan(Entries({Entry(16, u"A.TXT", 3), Entry(16, u"what?.txt", 0)}));
+    NFat fat(Boot100(), nullptr);
+    RelocationSet set;
+    try {
+        PlanClusters(fat, root, set);
+        FAIL() << "'?' is not allowed in FAT names";
+    } catch (const SimpleException& e) {
+        EXPECT_NE(std::string::npos, Message(e).find("'what?.txt'")) << Message(e);
+    }
+}
+
+// A FAT32 directory holds at most 65536 entries: the root's label entry and
+// end marker and 65534 short entries fit; one more is refused.
+TEST_F(PlanTest, RefusesADirectoryWithMoreEntriesThanFat32Allows) {
+    FILE_ITEM* root = Scan(Entries({Entry(16, u"A.TXT", 3)}));
+    FILE_ITEM* member = root->firstChild;
+    ASSERT_NE(nullptr, member);
+    std::vector<std::unique_ptr<FILE_ITEM>> extra;
+    FILE_ITEM* last = member;
+    for (int i = 1; i < 65534; ++i) {
+        extra.emplace_back(new FILE_ITEM(member->record));
+        extra.back()->linkName = member->linkName;
+        extra.back()->linkNameSpace = member->linkNameSpace;
+        last->nextSibling = extra.back().get();
+        last = extra.back().get();
+    }
+    EXPECT_EQ((64u + 65534u * 32u) / 4096u, CountDirClusters(root, 4096, false));
+    FILE_ITEM one(member->record);
+    one.linkName = member->linkName;
+    one.linkNameSpace = member->linkNameSpace;
+    last->nextSibling = &one;
+    try {
+        CountDirClusters(root, 4096, true);
+        FAIL() << "65537 entries";
+    } catch (const SimpleException& e) {
+        EXPECT_NE(std::string::npos, Message(e).find("65536")) << Message(e);
+    }
+    member->nextSibling = nullptr;  // the tree frees only what it scanned
+}
+
+// ---- a whole FAT32 build in memory ---------------------------------------------
+
+// A 1 MiB test volume (4096-byte clusters): its FAT32 layout has D / S = 3, so
+// NTFS cluster 2 lies in the FAT area and must move.
+class BuildTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        volume.PutRecord(16, volume.FileRecord(u"MOVED.BIN", {NonResidentAttr(0x80, Bytes{0x11, 0x01, 0x02}, 0, 0, 4096)}));
+        volume.PutRecord(17, volume.FileRecord(u"NODATA.TXT", {}));
+        volume.PutClusters(2, Bytes(4096, 'm'));
+        volume.PutRoot(PlanTest_Entries());
+        device.image = volume.image;
+        device.image.resize(2048 * 512);
+    }
+    static Bytes PlanTest_Entries() {
+        Bytes all = IndexEntry(16, 1, FileNameValue(u"MOVED.BIN", 3));
+        Append(all, IndexEntry(17, 1, FileNameValue(u"NODATA.TXT", 3)));
+        Append(all, LastEntry());
+        return all;
+    }
+    // Builds FAT32 over the scanned volume; the message of a failure, or "".
+    std::string Build() {
+        CNTFSVolume ntfs(&device);
+        FileTreeHolder tree(ScanVolumeTree(&ntfs), &FreeTree);
+        struct : IProgressInfor {
+            void SetProgress(float) override {}
+            void SetStatusText(const wchar_t*) override {}
+        } sink;
+        ProgressInforAssist assist(&sink);
+        assist.base = 0.38f;
+        try {
+            BuildFat32(BuildFat32BootSector(8, 2048, 63, 255, 512), &device, &assist, tree.Get(), "LBL");
+        } catch (const SimpleException& e) {
+            return Message(e);
+        }
+        return "";
+    }
+    // The root directory's short entry named name11.
+    const uint8_t* RootEntry(const char* name11) {
+        const Fat32Geometry g = ReadFat32Geometry(*reinterpret_cast<const SectorImage*>(device.Sector(0)));
+        for (uint32_t at = 0; at < 4096; at += 32) {
+            const uint8_t* entry = device.Sector(g.firstDataSector) + at;
+            if (std::memcmp(entry, name11, 11) == 0)
+                return entry;
+        }
+        return nullptr;
+    }
+
+    TestVolume volume;
+    RamDevice device{2048};
+};
+
+TEST_F(BuildTest, MovesDataOutOfTheFatAreaAndGivesEmptyFilesNoCluster) {
+    ASSERT_EQ("", Build());
+    EXPECT_EQ(0, std::memcmp(device.Sector(0) + 82, "FAT32   ", 8));
+    ASSERT_NE(nullptr, RootEntry("LBL        "));
+    const uint8_t* moved = RootEntry("MOVED   BIN");
+    ASSERT_NE(nullptr, moved);
+    const uint32_t cluster = le16(moved + 20) << 16 | le16(moved + 26);
+    EXPECT_GE(cluster, 3u);
+    EXPECT_EQ(4096u, le32(moved + 28));
+    const Fat32Geometry g = ReadFat32Geometry(*reinterpret_cast<const SectorImage*>(device.Sector(0)));
+    EXPECT_EQ(std::string(4096, 'm'),
+              std::string(reinterpret_cast<const char*>(device.Sector(g.firstDataSector + (cluster - 2) * 8)), 4096));
+    const uint8_t* empty = RootEntry("NODATA  TXT");
+    ASSERT_NE(nullptr, empty);
+    EXPECT_EQ(0u, le16(empty + 20) << 16 | le16(empty + 26));
+    EXPECT_EQ(0u, le32(empty + 28));
+}
+
+// A cluster that cannot be read is passed over, the volume is finished, and
+// the failure says how many clusters were lost.
+TEST_F(BuildTest, UnreadableClusterEndsInAnErrorAfterTheVolumeIsWritten) {
+    device.failing = {16};  // NTFS cluster 2, which must move
+    LogCapture log;
+    const std::string message = Build();
+    EXPECT_NE(std::string::npos, message.find("finished with errors: 1 of its clusters")) << message;
+    EXPECT_EQ(1u, log.Count("ReadSector err, s:16, n8"));
+    EXPECT_EQ(0, std::memcmp(device.Sector(0) + 82, "FAT32   ", 8)) << "the boot sector is written last";
+    EXPECT_NE(nullptr, RootEntry("MOVED   BIN"));
+}
+
+}  // namespace
