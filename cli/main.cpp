@@ -2,17 +2,28 @@
 // device) to FAT32 in place.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Version.h"
+#include "cli/ConvertCommand.h"
+#include "cli/ConvertOptions.h"
 #include "cli/TreeCommand.h"
 
 namespace {
 
 const char kUsage[] =
     "Usage: vuzazeduvu [OPTION]...\n"
+    "   or: vuzazeduvu convert [--yes] [--dry-run] [--log FILE] TARGET\n"
     "   or: vuzazeduvu tree TARGET\n"
     "Convert an NTFS volume to FAT32 in place, keeping every file's data where it is.\n"
     "\n"
+    "  convert TARGET   convert the NTFS volume TARGET (an image file or an unmounted\n"
+    "                   block device) to FAT32 in place; shows the volume and asks first\n"
+    "      -y, --yes    do not ask\n"
+    "      --dry-run    scan and plan only: print the totals and whether the volume\n"
+    "                   can be converted, and write nothing\n"
+    "      --log FILE   write the log to FILE (default: DefaultLog.log here)\n"
     "  tree TARGET      read the NTFS volume TARGET (an image file or a block device)\n"
     "                   without writing to it and list every item the conversion\n"
     "                   would keep: path, DOS name, size in bytes, MFT record\n"
@@ -22,6 +33,24 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && !std::strcmp(argv[1], "convert")) {
+        const std::vector<std::string> args(argv + 2, argv + argc);
+        for (const std::string& arg : args) {
+            if (arg == "--")
+                break;
+            if (arg == "-h" || arg == "--help") {
+                std::fputs(kUsage, stdout);
+                return 0;
+            }
+        }
+        ConvertOptions options;
+        std::string error;
+        if (!ParseConvertOptions(args, &options, &error)) {
+            std::fprintf(stderr, "vuzazeduvu: %s\nTry 'vuzazeduvu --help'.\n", error.c_str());
+            return 2;
+        }
+        return RunConvertCommand(options);
+    }
     if (argc >= 2 && !std::strcmp(argv[1], "tree")) {
         if (argc != 3) {
             std::fputs("vuzazeduvu: tree needs one TARGET\nTry 'vuzazeduvu --help'.\n", stderr);

@@ -64,6 +64,17 @@ void UseSharedLog() {
     g_threshold = LOG_INFO;
 }
 
+bool UseFileLog(const char* path) {
+    if (g_sink)
+        return false;
+    ILog* sink = GetLogInstance(0);
+    if (!sink || !sink->Open(path))
+        return false;
+    g_sink = sink;
+    g_threshold = 0;
+    return true;
+}
+
 // An over-long message is cut so that the line end still follows it.
 void LogPrintW(int level, const wchar_t* format, va_list args) {
     if (!g_sink)

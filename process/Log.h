@@ -36,6 +36,10 @@ ILog* GetLogInstance(int kind);
 // The wizard's start-up: log levels 2 and up into the shared block.
 void UseSharedLog();
 
+// Log into the file at path (created or emptied) instead of DefaultLog.log.
+// Returns false when the file cannot be created or a sink is already chosen.
+bool UseFileLog(const char* path);
+
 void LogPrintW(int level, const wchar_t* format, va_list args);
 void LogPrintA(int level, const char* format, va_list args);
 void LogInfoA(const char* format, ...);

@@ -1,0 +1,99 @@
+#include "cli/VolumeDetails.h"
+
+#include <memory>
+#include <vector>
+
+#include "common/SizeText.h"
+#include "common/TextConv.h"
+#include "common/WinFormat.h"
+#include "engine/ntfs/AttrVolName.h"
+#include "engine/ntfs/FileRecord.h"
+#include "engine/ntfs/Layout.h"
+#include "engine/ntfs/NTFSVolume.h"
+#include "engine/volume/VolumeAccess.h"
+#include "engine/volume/VolumeDevice.h"
+
+namespace {
+
+const uint64_t kVolumeRecord = 3;
+const uint64_t kBitmapRecord = 6;
+const uint32_t kBitmapChunk = 64 * 1024;
+const int kTotalSectorsOffset = 0x28;
+
+std::string ReadLabel(CNTFSVolume* volume) {
+    CFileRecord record(volume);
+    if (!record.Load(kVolumeRecord))
+        return std::string();
+    record.attrMask = ntfs::kMaskVolumeRecord;
+    record.ParseAttributes();
+    const CAttr_VolName* name =
+        static_cast<const CAttr_VolName*>(record.FirstAttribute(ntfs::kSlotVolumeName));
+    if (!name || !name->labelWide || name->labelLength == 0)
+        return std::string();
+    return WideToAnsi(std::wstring(name->labelWide.get(), name->labelLength));
+}
+
+// Clear bits of $Bitmap for the first clusterCount clusters.
+bool CountFreeClusters(CNTFSVolume* volume, uint64_t clusterCount, uint64_t* freeClusters) {
+    CFileRecord record(volume);
+    if (!record.Load(kBitmapRecord))
+        return false;
+    record.attrMask = ntfs::kMaskMftRecord;
+    if (!record.ParseAttributes())
+        return false;
+    CAttrBase* bitmap = record.UnnamedData();
+    if (!bitmap)
+        return false;
+    const uint64_t bytesNeeded = (clusterCount + 7) / 8;
+    const uint64_t bytes = bitmap->DataSize() < bytesNeeded ? bitmap->DataSize() : bytesNeeded;
+    std::vector<uint8_t> chunk(kBitmapChunk);
+    uint64_t cluster = 0;
+    uint64_t free = 0;
+    for (uint64_t offset = 0; offset < bytes;) {
+        const uint32_t want = static_cast<uint32_t>(bytes - offset < kBitmapChunk ? bytes - offset : kBitmapChunk);
+        uint32_t delivered = 0;
+        if (!bitmap->ReadBytes(&offset, chunk.data(), want, &delivered) || delivered == 0)
+            return false;
+        for (uint32_t i = 0; i < delivered; ++i)
+            for (int bit = 0; bit < 8 && cluster < clusterCount; ++bit, ++cluster)
+                free += !(chunk[i] >> bit & 1);
+        offset += delivered;
+    }
+    *freeClusters = free;
+    return true;
+}
+
+}  // namespace
+
+bool ReadVolumeDetails(VolumeHandle handle, VolumeDetails* details) {
+    *details = VolumeDetails();
+    const int64_t sectors = GetVolumeSectors(handle);
+    if (sectors < 0)
+        return false;
+    details->totalBytes = sectors * CVolumeDevice::kSectorSize;
+    CVolumeDevice device(handle, 0);
+    CNTFSVolume volume(&device);
+    if (volume.clusterSize == 0)
+        return false;
+    details->label = ReadLabel(&volume);
+    // The NTFS volume's own length (boot sector field at 0x28, in its
+    // sectors) ends a sector short of the device, where the backup boot
+    // sector lies; $Bitmap bits past it are padding.
+    uint8_t bootSector[CVolumeDevice::kSectorSize];
+    if (!device.ReadSectors(bootSector, 0, 1))
+        return false;
+    const uint64_t ntfsSectors = ntfs::Le64(bootSector + kTotalSectorsOffset);
+    const uint64_t sectorsPerCluster = volume.clusterSize / volume.bytesPerSector;
+    uint64_t freeClusters = 0;
+    if (sectorsPerCluster == 0 ||
+        !CountFreeClusters(&volume, ntfsSectors / sectorsPerCluster, &freeClusters))
+        return false;
+    details->freeBytes = static_cast<int64_t>(freeClusters * volume.clusterSize);
+    return true;
+}
+
+std::string FormatDetailsBlock(const std::string& target, const VolumeDetails& details) {
+    return FormatA("\n%s \n\t Volume:\t%s \n\t Volume Label:\t%s \n\t Total Size:\t%ws \n\t Free Space:\t%ws\n\n",
+                   "Convert NTFS to FAT32", target.c_str(), details.label.c_str(),
+                   FormatSize(details.totalBytes).c_str(), FormatSize(details.freeBytes).c_str());
+}

@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "engine/volume/VolumeHandle.h"
+
+// What the command line shows about a volume before it asks to convert it.
+struct VolumeDetails {
+    std::string label;       // empty when the volume has none
+    int64_t totalBytes = 0;  // the whole volume (image file or device)
+    int64_t freeBytes = 0;   // clusters that NTFS's $Bitmap marks free
+};
+
+// Reads the label and the free space of the NTFS volume behind the handle,
+// writing nothing. Returns false when the volume cannot be read as NTFS; the
+// conversion then gives the reason.
+bool ReadVolumeDetails(VolumeHandle handle, VolumeDetails* details);
+
+// The details block of the conversion, with the target's path where the
+// wizard shows a drive letter:
+//
+//   Convert NTFS to FAT32
+//        Volume:        /dev/sdb1
+//        Volume Label:  DATA
+//        Total Size:    1.863 GB
+//        Free Space:    1.205 GB
+std::string FormatDetailsBlock(const std::string& target, const VolumeDetails& details);

@@ -1,0 +1,61 @@
+#!/bin/bash
+# record-ntfs.sh IMAGE > MANIFEST: what a conversion of the NTFS image must
+# give back, read only through The Sleuth Kit.
+#
+# The members are those of tsk-tree.sh (every allocated file and directory
+# reachable from the root, each hard link under its own name, NTFS's own
+# files and a hidden or system root "System Volume Information" left out).
+# The manifest is tab-separated text:
+#   label <tab> LABEL                       (first line; LABEL may be empty)
+#   PATH <tab> d|f <tab> SIZE <tab> SHA256 <tab> DOSNAME <tab> FLAGS <tab> MTIME
+# PATH joins the long names with "/"; SIZE and SHA256 are those of the
+# unnamed $DATA ("-" for a directory); DOSNAME is the DOS name paired with
+# this entry's name, or "-"; FLAGS are the $STANDARD_INFORMATION file
+# attributes in hexadecimal; MTIME its modification time as an NTFS time
+# (100 ns units since 1601, UTC).
+set -euo pipefail
+[ $# -eq 1 ] || { echo "usage: $0 IMAGE" >&2; exit 2; }
+here=$(cd "$(dirname "$0")" && pwd)
+tree=$(bash "$here/../fixtures/volumes/tsk-tree.sh" "$1" 2>/dev/null)
+
+exec python3 - "$1" "$tree" <<'PY'
+import hashlib, re, subprocess, sys
+from concurrent.futures import ThreadPoolExecutor
+
+image, tree = sys.argv[1], sys.argv[2]
+
+def run(*args):
+    return subprocess.run(args, check=True, stdout=subprocess.PIPE).stdout
+
+label, kind = '', ''
+for line in run('fsstat', image).decode('utf-8', 'replace').splitlines():
+    if line.startswith('Volume Name: '):
+        label = line[len('Volume Name: '):]
+    elif line.startswith('File System Type: '):
+        kind = line[len('File System Type: '):]
+if kind != 'NTFS':
+    sys.exit('%s: not an NTFS volume (%s)' % (image, kind or 'unknown'))
+
+items = [line.split('\t') for line in tree.splitlines() if line]
+
+def record(item):
+    path, dos, size, rec = item
+    info = run('icat', image, '%s-16' % rec)        # raw $STANDARD_INFORMATION
+    if len(info) < 0x24:
+        sys.exit('%s: record %s has a short $STANDARD_INFORMATION' % (image, rec))
+    mtime = int.from_bytes(info[0x08:0x10], 'little')
+    flags = int.from_bytes(info[0x20:0x24], 'little')
+    if size == 'dir':
+        return '%s\td\t-\t-\t%s\t%08x\t%d' % (path, dos, flags, mtime)
+    data = run('icat', image, rec) if int(size) else b''
+    if len(data) != int(size):
+        sys.exit('%s: icat gave %d bytes of %s, not %s' % (image, len(data), path, size))
+    return '%s\tf\t%s\t%s\t%s\t%08x\t%d' % (path, size, hashlib.sha256(data).hexdigest(),
+                                           dos, flags, mtime)
+
+with ThreadPoolExecutor(max_workers=4) as pool:
+    lines = list(pool.map(record, items))
+sys.stdout.write('label\t%s\n' % label)
+for line in lines:
+    sys.stdout.write(line + '\n')
+PY

@@ -1,0 +1,118 @@
+#!/bin/bash
+# run-e2e.sh CLI: whole conversions by the command line CLI, checked by the
+# harness, and refusals that must leave the volume as it was.
+#
+# For every volume under volumes/ (volume.img.xz, made by its make.sh):
+#   record-ntfs.sh, then `CLI convert --dry-run` (exit 0, image unchanged),
+#   `CLI convert` answered "n" (exit 1, image unchanged), `CLI convert --yes`
+#   (exit 0, the four status texts in order), then verify-fat.sh.
+# For every refusal (refusals.list: a volume and a text the message must hold):
+#   `CLI convert --dry-run` and `CLI convert --yes` both exit 1 with the text
+#   on stderr, and the image's SHA-256 stays what it was.
+# Exits 0 when everything holds, 1 otherwise, and 77 (skipped) when CLI has no
+# convert command yet (it answers `convert --help` with a usage error).
+set -uo pipefail
+[ $# -eq 1 ] || { echo "usage: $0 CLI" >&2; exit 2; }
+cli=$1
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+
+"$cli" convert --help >/dev/null 2>&1
+case $? in
+    0) ;;
+    2) echo "SKIP: engine not built (the command line has no convert command)"; exit 77 ;;
+    *) echo "FAIL: $cli convert --help"; exit 1 ;;
+esac
+for tool in xz fls icat istat fsstat fsck.fat mdir mcopy mattrib mlabel python3 sha256sum; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# Local time away from UTC, so that a time written as UTC shows.
+export TZ=EST5EDT LC_ALL=C.UTF-8
+failed=0
+fail() { echo "FAIL $*"; failed=1; }
+
+# Decompresses to a sparse file: the large volumes are mostly zeros.
+unpack() { xz -dc "$1" | cp --sparse=always /dev/stdin "$2"; }
+digest() { sha256sum < "$1" | cut -d' ' -f1; }
+
+# convert ARGS... : runs CLI convert in $work with stdin from $work/answer.
+convert() {
+    (cd "$work" && "$cli" convert --log "$work/convert.log" "$@") \
+        < "$work/answer" > "$work/out" 2> "$work/err"
+}
+
+statuses='Initialize NTFS directory struct...
+Is converting NTFS to FAT32...
+Process the Fat Table in the FAT32.
+Converting NTFS to FAT32 is successful.'
+
+for dir in "$here"/volumes/*/; do
+    name=$(basename "$dir")
+    [ -f "$dir/volume.img.xz" ] || continue
+    image=$work/$name.img
+    unpack "$dir/volume.img.xz" "$image" || { fail "$name: cannot decompress"; continue; }
+    bash "$here/record-ntfs.sh" "$image" > "$work/manifest" || { fail "$name: record-ntfs.sh"; continue; }
+    before=$(digest "$image")
+
+    : > "$work/answer"
+    convert --dry-run "$image"
+    rc=$?
+    [ $rc -eq 0 ] || fail "$name: --dry-run exit $rc: $(head -3 "$work/err")"
+    [ "$(digest "$image")" = "$before" ] || fail "$name: --dry-run changed the image"
+
+    echo n > "$work/answer"
+    convert "$image"
+    rc=$?
+    [ $rc -eq 1 ] || fail "$name: declined conversion exit $rc"
+    grep -q "Convert NTFS to FAT32" "$work/out" || fail "$name: no details shown before asking"
+    [ "$(digest "$image")" = "$before" ] || fail "$name: a declined conversion changed the image"
+
+    : > "$work/answer"
+    start=$SECONDS
+    convert --yes "$image"
+    rc=$?
+    if [ $rc -ne 0 ]; then
+        fail "$name: convert exit $rc: $(head -3 "$work/err")"
+        rm -f "$image"
+        continue
+    fi
+    [ "$(cat "$work/out")" = "$statuses" ] || fail "$name: status texts differ:$(sed 's/^/ | /' "$work/out")"
+    if bash "$here/verify-fat.sh" "$image" "$work/manifest" > "$work/verify" 2>&1; then
+        echo "ok   $name: converted in $((SECONDS - start)) s; $(tail -1 "$work/verify")"
+    else
+        fail "$name: the FAT32 volume differs:"
+        head -20 "$work/verify" | sed 's/^/    /'
+    fi
+    rm -f "$image"
+done
+
+# Refusals: each line "PATH<tab>TEXT", PATH relative to the source tree.
+while IFS=$'\t' read -r path text; do
+    [ -n "$path" ] && [ "${path#\#}" = "$path" ] || continue
+    name=${path%/volume.img.xz}
+    image=$work/refused.img
+    if [ "$path" = "zeros" ]; then
+        truncate -s 64M "$image"
+    else
+        unpack "$root/$path" "$image" || { fail "$name: cannot decompress"; continue; }
+    fi
+    before=$(digest "$image")
+    : > "$work/answer"
+    for mode in --dry-run --yes; do
+        convert "$mode" "$image"
+        rc=$?
+        if [ $rc -ne 1 ]; then
+            fail "$name $mode: exit $rc, expected 1 (refused)"
+        elif ! grep -qF -- "$text" "$work/err" || [ ! -s "$work/err" ]; then
+            fail "$name $mode: refused, but stderr lacks '$text': $(head -3 "$work/err")"
+        fi
+        [ "$(digest "$image")" = "$before" ] || fail "$name $mode: a refusal changed the image"
+    done
+    echo "ok   $name: refused, unchanged ($(head -1 "$work/err"))"
+    rm -f "$image"
+done < "$here/refusals.list"
+
+exit $failed
