@@ -9,13 +9,14 @@
 #include "cli/ConvertCommand.h"
 #include "cli/ConvertOptions.h"
 #include "cli/TreeCommand.h"
+#include "process/Log.h"
 
 namespace {
 
 const char kUsage[] =
     "Usage: vuzazeduvu [OPTION]...\n"
-    "   or: vuzazeduvu convert [--yes] [--dry-run] [--log FILE] TARGET\n"
-    "   or: vuzazeduvu tree TARGET\n"
+    "   or: vuzazeduvu [--debug] convert [--yes] [--dry-run] [--log FILE] TARGET\n"
+    "   or: vuzazeduvu [--debug] tree TARGET\n"
     "Convert an NTFS volume to FAT32 in place, keeping every file's data where it is.\n"
     "\n"
     "  convert TARGET   convert the NTFS volume TARGET (an image file or an unmounted\n"
@@ -27,12 +28,20 @@ const char kUsage[] =
     "  tree TARGET      read the NTFS volume TARGET (an image file or a block device)\n"
     "                   without writing to it and list every item the conversion\n"
     "                   would keep: path, DOS name, size in bytes, MFT record\n"
+    "      --debug      also print trace and debug log lines on standard error\n"
     "  -h, --help       show this help and exit\n"
     "      --version    show the version and exit\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --debug, before the command: trace and debug log lines to standard error.
+    if (argc >= 2 && !std::strcmp(argv[1], "--debug")) {
+        EnableDebugOutput(true);
+        --argc;
+        ++argv;
+        argv[0] = argv[-1];
+    }
     if (argc >= 2 && !std::strcmp(argv[1], "convert")) {
         const std::vector<std::string> args(argv + 2, argv + argc);
         for (const std::string& arg : args) {

@@ -3,6 +3,7 @@
 #include <cwctype>
 
 #include "common/SimpleException.h"
+#include "common/TextConv.h"
 #include "common/WinFormat.h"
 #include "engine/fat32/DirEntry.h"
 #include "engine/fat32/ShortName.h"
@@ -95,8 +96,13 @@ std::vector<ItemName> DirectoryNames(const FILE_ITEM* firstChild) {
         shortNameInput.push_back(input);
     }
     std::vector<fat32::ShortNameField> fields = AssignShortNames(shortNameInput);
-    for (size_t i = 0; i < names.size(); ++i)
+    for (size_t i = 0; i < names.size(); ++i) {
         names[i].shortName = fields[i];
+        // A name that is exactly its own short name ("SMALL.TXT" reached
+        // through a POSIX link) needs no long entries, as Windows writes it.
+        if (!names[i].longName.empty() && AnsiToWide(ShortNameText(fields[i])) == names[i].longName)
+            names[i].longName.clear();
+    }
     return names;
 }
 

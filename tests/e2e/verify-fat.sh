@@ -31,7 +31,7 @@ done
 export LC_ALL=C.UTF-8
 
 exec python3 - "$1" "$2" <<'PY'
-import hashlib, os, re, shutil, subprocess, sys, tempfile, time
+import calendar, hashlib, os, re, shutil, subprocess, sys, tempfile, time
 
 image, manifest_path = sys.argv[1], sys.argv[2]
 problems = []
@@ -187,6 +187,11 @@ def check_short(path, name, dos, short):
             problem('%s: short name %s does not follow from the long name (%s~N%s)'
                     % (path, short, basis[:6], '.' + ext if ext else ''))
 
+def wall_seconds(t):
+    # FAT keeps local wall-clock time without a zone or DST flag; compare on
+    # that clock, so the repeated hour at the end of DST reads the same.
+    return calendar.timegm(time.localtime(t))
+
 def local_minute(t):
     return time.strftime('%Y-%m-%d %H:%M', time.localtime(t))
 
@@ -224,7 +229,7 @@ for path, item in sorted(want.items()):
         problem('%s: %d bytes (mdir %s), expected %d' % (path, size, got['size'], item['size']))
     if digest != item['sha256']:
         problem('%s: contents differ (sha256 %s, expected %s)' % (path, digest, item['sha256']))
-    if abs(mtime - item['mtime']) >= 2:
+    if abs(wall_seconds(mtime) - wall_seconds(item['mtime'])) >= 2:
         problem('%s: modified %s, expected %s (local time)' % (
             path, time.strftime('%Y-%m-%d %H:%M:%S', time.localtime(mtime)),
             time.strftime('%Y-%m-%d %H:%M:%S', time.localtime(item['mtime']))))

@@ -27,6 +27,9 @@ while True:
     data = (("%s block " % name).encode() + b"x" * 512)[:511] + b"\n"
     try:
         with open(name, "wb") as f:
+            # Named while the record is whole; ntfs-3g creates POSIX names,
+            # which the converter refuses.
+            os.setxattr(name, "system.ntfs_dos_name", name.encode())
             for _ in range(2048):
                 f.write(data)
     except OSError as e:
