@@ -21,6 +21,7 @@
 #include "engine/fat32/ConvertJob.h"
 #include "engine/volume/VolumeAccess.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ToolRun.h"
 
 namespace fs = std::filesystem;
 
@@ -29,25 +30,6 @@ namespace {
 const fs::path kSource = VZ_SOURCE_DIR;
 const fs::path kOwnFixtures = kSource / "tests/fat32/fixtures";
 const fs::path kReaderFixtures = kSource / "tests/fixtures/volumes";
-
-struct Command {
-    int exitCode;
-    std::string output;
-};
-
-Command RunTool(const std::string& command) {
-    Command result{-1, std::string()};
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return result;
-    char buffer[65536];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.output.append(buffer, got);
-    int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 std::string Quote(const std::string& text) {
     std::string quoted = "'";

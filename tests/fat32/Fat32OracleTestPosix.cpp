@@ -13,6 +13,7 @@
 #include "engine/fat32/DirEntry.h"
 #include "engine/fat32/ShortName.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ToolRun.h"
 
 using namespace fat32;
 
@@ -23,25 +24,6 @@ const uint64_t kJuly2009 = 128921328000000000ULL;
 const NtfsTimes kTimes = {kJuly2009, kJuly2009, kJuly2009};
 const uint32_t kArchive = 0x20;
 const uint32_t kDirectoryName = 0x10000000;
-
-struct Command {
-    int exitCode;
-    std::string output;
-};
-
-Command RunTool(const std::string& command) {
-    Command result{-1, std::string()};
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return result;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.output.append(buffer, got);
-    int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
