@@ -49,9 +49,11 @@ Is converting NTFS to FAT32...
 Process the Fat Table in the FAT32.
 Converting NTFS to FAT32 is successful.'
 
+# VZ_E2E_ONLY="a b" limits the run to those volumes (while working on them).
 for dir in "$here"/volumes/*/; do
     name=$(basename "$dir")
     [ -f "$dir/volume.img.xz" ] || continue
+    [[ -z ${VZ_E2E_ONLY:-} || " $VZ_E2E_ONLY " == *" $name "* ]] || continue
     image=$work/$name.img
     unpack "$dir/volume.img.xz" "$image" || { fail "$name: cannot decompress"; continue; }
     bash "$here/record-ntfs.sh" "$image" > "$work/manifest" || { fail "$name: record-ntfs.sh"; continue; }
