@@ -10,3 +10,7 @@ bool GetModuleFolder(wchar_t* folder, DWORD capacity);
 
 // folder + name into buffer; false (and an empty buffer) when it does not fit.
 bool JoinModulePath(wchar_t* buffer, DWORD capacity, const wchar_t* folder, const wchar_t* name);
+
+// The program file's name without its extension ("vuzazeduvu"): the caption
+// of the wizard's message boxes.
+const wchar_t* ApplicationName();

@@ -34,3 +34,19 @@ bool JoinModulePath(wchar_t* buffer, DWORD capacity, const wchar_t* folder, cons
     std::wmemcpy(buffer + folderLength, name, nameLength + 1);
     return true;
 }
+
+const wchar_t* ApplicationName() {
+    static wchar_t name[kModuleFolderCapacity];
+    if (name[0] == L'\0') {
+        wchar_t path[kModuleFolderCapacity] = {};
+        DWORD length = GetModuleFileNameW(nullptr, path, kModuleFolderCapacity);
+        if (length == 0 || length >= kModuleFolderCapacity)
+            return L"vuzazeduvu";
+        const wchar_t* slash = std::wcsrchr(path, L'\\');
+        const wchar_t* base = slash ? slash + 1 : path;
+        std::wcsncpy(name, base, kModuleFolderCapacity - 1);
+        if (wchar_t* dot = std::wcsrchr(name, L'.'))
+            *dot = L'\0';
+    }
+    return name;
+}

@@ -8,5 +8,6 @@ typedef int (*UserMessageHook)(const wchar_t* text, const wchar_t* caption, UINT
 // A null hook restores the real message box.
 void SetUserMessageHook(UserMessageHook hook);
 
-// A message box without owner window; a null caption is the system's default.
-int ShowUserMessage(const wchar_t* text, const wchar_t* caption, UINT type);
+// A message box, by default without owner window; a null caption is the
+// system's default. The wizard's pages pass their main window as owner.
+int ShowUserMessage(const wchar_t* text, const wchar_t* caption, UINT type, HWND owner = nullptr);

@@ -6,7 +6,9 @@
 #endif
 
 #define IDI_REPORT_PROGRAM_ICON 128  // the program's own icon
-#define IDB_REPORT_CHECKBOXES 129    // header check images: empty, unchecked, checked
+// Header check images: empty, unchecked, checked. Not 129: the program's
+// resource script also holds the home page's pictures 129 to 134.
+#define IDB_REPORT_CHECKBOXES 140
 
 #define IDD_ERROR_REPORT 102
 #define IDC_REPORT_BANNER 1002

@@ -5,7 +5,7 @@
 #include "report/SubclassedControl.h"
 
 // The column header of CXListCtrl. Each column can show one of the check
-// images of bitmap 129 to the left of its title.
+// images of bitmap 140 to the left of its title.
 class CXHeaderCtrl : public CSubclassedControl {
 public:
     enum CheckImage { kNoImage = 0, kUnchecked = 1, kChecked = 2 };

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the check images of the report's list header (bitmap 129).
+"""Draws the check images of the report's list header (bitmap 140).
 
 Three 16 x 16 images side by side on the magenta mask colour: empty,
 unchecked box, checked box. Writes a 24-bit BMP; the output depends on

@@ -284,6 +284,10 @@ class StackOwner : public IPageOwner {
   }
   CBasePage* TopPage() override { return m_pages.empty() ? nullptr : m_pages.back(); }
   HWND PageFrame() override { return m_frame.m_hWnd; }
+  void PushPage(CBasePage* page) override { m_pages.push_back(page); }
+  void ReturnToRoot() override {}
+  int Direction() override { return 0; }
+  void SetDirection(int) override {}
   RecorderWnd m_frame;
   std::vector<CBasePage*> m_pages;
 };
