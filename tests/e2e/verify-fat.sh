@@ -30,7 +30,7 @@ for tool in fsck.fat mdir mattrib mcopy mlabel; do
 done
 export LC_ALL=C.UTF-8
 
-exec python3 - "$1" "$2" <<'PY'
+exec python3 - "$1" "$2" "$(dirname "$0")/../support/fsck-notes.ere" <<'PY'
 import calendar, hashlib, os, re, shutil, subprocess, sys, tempfile, time
 
 image, manifest_path = sys.argv[1], sys.argv[2]
@@ -64,17 +64,10 @@ if label is None:
 fat_label = label.encode('utf-8')[:11].decode('utf-8', 'ignore').rstrip(' ')
 
 # --- fsck.fat -n: only the two intended notes -------------------------------
-allowed = [
-    r'fsck\.fat \d[\w.]* \(.*\)',
-    r'Checking we can access the last sector of the filesystem',
-    r'FSINFO sector has bad magic number\(s\):',
-    r'  Offset (0|484|508): 0x00000000 != expected 0x(41615252|61417272|aa550000)',
-    r'  Auto-correcting it\.',
-    r'Free cluster summary uninitialized \(should be \d+\)',
-    r'  Auto-copying volume label from root directory to boot sector\.',
-    r'Leaving filesystem unchanged\.',
-    re.escape(image) + r': \d+ files, \d+/(\d+) clusters',
-]
+# The notes every check of a converted volume tolerates, one extended
+# regular expression per line (POSIX classes only, so Python reads them too).
+with open(sys.argv[3]) as notes:
+    allowed = [note.rstrip('\n') for note in notes if note.strip()]
 fsck = run('fsck.fat', '-n', image, ok_codes=(0, 1))
 for line in fsck.splitlines():
     if not line.strip():

@@ -86,34 +86,6 @@ Outcome Convert(const fs::path& image, IProgressInfor* progress = nullptr) {
     return outcome;
 }
 
-// fsck.fat -n lines that are expected: its banner and the two notes the
-// converter produces on purpose (label only in the root; FSInfo zeroed).
-std::vector<std::string> UnexpectedFsckLines(const std::string& output) {
-    static const std::regex kExpected[] = {
-        std::regex(R"(^fsck\.fat \d.*)"),
-        std::regex(R"(^FSINFO sector has bad magic number\(s\):$)"),
-        std::regex(R"(^  Offset \d+: 0x00000000 != expected 0x[0-9a-f]{8}$)"),
-        std::regex(R"(^  Auto-correcting it\.$)"),
-        std::regex(R"(^Free cluster summary uninitialized \(should be \d+\)$)"),
-        std::regex(R"(^There is no label in boot sector, but there is volume label '.*' stored in root directory$)"),
-        std::regex(R"(^  Auto-copying volume label from root directory to boot sector\.$)"),
-        std::regex(R"(^Leaving filesystem unchanged\.$)"),
-        std::regex(R"(^.*: \d+ files, \d+/\d+ clusters$)"),
-        std::regex(R"(^\s*$)"),
-    };
-    std::vector<std::string> unexpected;
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        bool known = false;
-        for (const std::regex& pattern : kExpected)
-            known = known || std::regex_match(line, pattern);
-        if (!known)
-            unexpected.push_back(line);
-    }
-    return unexpected;
-}
-
 struct TreeLine {
     std::string path, dosName, size;
     std::string record;

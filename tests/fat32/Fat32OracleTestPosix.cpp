@@ -96,44 +96,6 @@ std::vector<uint8_t> EntrySet(const std::wstring& longName, const ShortNameField
     return BuildEntrySet(entry, checksum, longName.data(), longName.size());
 }
 
-// fsck.fat lines that this layout produces on purpose, which fsck.fat -n
-// reports with exit code 1 and offers to correct: the FSInfo sector carries no
-// signatures (drivers then count free clusters themselves), and the volume's
-// label lives only in the root directory while the boot sector says NO NAME.
-bool IsExpectedNote(const std::string& line) {
-    static const std::regex kNotes[] = {
-        std::regex(R"(^fsck\.fat \d.*)"),
-        std::regex(R"(^Checking we can access the last sector of the filesystem$)"),
-        std::regex(R"(^FSINFO sector has bad magic number\(s\):$)"),
-        std::regex(R"(^  Offset (0|484|508): 0x00000000 != expected 0x(41615252|61417272|aa550000)$)"),
-        std::regex(R"(^  Auto-correcting it\.$)"),
-        std::regex(R"(^Free cluster summary uninitialized \(should be \d+\)$)"),
-        std::regex(R"(^There is no label in boot sector, but there is volume label '.*' stored in root directory$)"),
-        std::regex(R"(^  Auto-copying volume label from root directory to boot sector\.$)"),
-        std::regex(R"(^Leaving filesystem unchanged\.$)"),
-        std::regex(R"(^.*: \d+ files, \d+/\d+ clusters$)"),
-    };
-    for (const std::regex& note : kNotes)
-        if (std::regex_match(line, note))
-            return true;
-    return line.empty();
-}
-
-std::vector<std::string> UnexpectedLines(const std::string& output) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < output.size()) {
-        size_t end = output.find('\n', start);
-        if (end == std::string::npos)
-            end = output.size();
-        std::string line = output.substr(start, end - start);
-        if (!IsExpectedNote(line))
-            lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
 uint64_t Number(const std::string& text, const std::string& pattern) {
     std::smatch match;
     if (!std::regex_search(text, match, std::regex(pattern)))
@@ -156,7 +118,7 @@ TEST_P(Fat32OracleTest, EmptyVolumePassesFsckAndMtools) {
 
     Command fsck = RunTool("fsck.fat -n " + Quote(image.Path()));
     EXPECT_TRUE(fsck.exitCode == 0 || fsck.exitCode == 1) << fsck.output;
-    EXPECT_EQ(std::vector<std::string>(), UnexpectedLines(fsck.output)) << fsck.output;
+    EXPECT_EQ(std::vector<std::string>(), UnexpectedFsckLines(fsck.output)) << fsck.output;
     EXPECT_EQ(fat32.geometry.clusterCount - 1, Number(fsck.output, R"(should be (\d+)\))"));
     EXPECT_EQ(1u, Number(fsck.output, R"(0 files, (\d+)/\d+ clusters)")) << "only the root in use";
 
@@ -203,7 +165,7 @@ TEST(Fat32OracleEntriesTest, DirectoriesReadBack) {
     image.Close();
 
     Command fsck = RunTool("fsck.fat -n " + Quote(image.Path()));
-    EXPECT_EQ(std::vector<std::string>(), UnexpectedLines(fsck.output)) << fsck.output;
+    EXPECT_EQ(std::vector<std::string>(), UnexpectedFsckLines(fsck.output)) << fsck.output;
     EXPECT_EQ(4u, Number(fsck.output, R"((\d+) files, )")) << "three items and the root";
     EXPECT_EQ(3u, Number(fsck.output, R"(files, (\d+)/)")) << "root, file and subdirectory";
 

@@ -9,17 +9,8 @@ set -euo pipefail
 image=$1 original=$2 tree=$3
 export MTOOLS_SKIP_CHECK=1
 
-unexpected=$(fsck.fat -n "$image" 2>&1 | grep -v -E \
-    -e '^fsck\.fat [0-9]' \
-    -e '^FSINFO sector has bad magic number\(s\):$' \
-    -e '^  Offset [0-9]+: 0x00000000 != expected 0x[0-9a-f]{8}$' \
-    -e '^  Auto-correcting it\.$' \
-    -e '^Free cluster summary uninitialized \(should be [0-9]+\)$' \
-    -e "^There is no label in boot sector, but there is volume label '.*' stored in root directory$" \
-    -e '^  Auto-copying volume label from root directory to boot sector\.$' \
-    -e '^Leaving filesystem unchanged\.$' \
-    -e ': [0-9]+ files, [0-9]+/[0-9]+ clusters$' \
-    -e '^$' || true)
+notes=$(dirname "$0")/../support/fsck-notes.ere
+unexpected=$(fsck.fat -n "$image" 2>&1 | grep -v -E -f "$notes" || true)
 if [ -n "$unexpected" ]; then
     echo "fsck.fat reports:"
     echo "$unexpected"
