@@ -13,16 +13,9 @@
 #include "engine/fat32/ConvertJob.h"
 #include "engine/volume/VolumeAccess.h"
 #include "engine/volume/VolumeLock.h"
+#include "tests/fat32/RecordingProgress.h"
 
 namespace {
-
-class RecordingProgress : public IProgressInfor {
-public:
-    void SetProgress(float fraction) override { fractions.push_back(fraction); }
-    void SetStatusText(const wchar_t* text) override { texts.push_back(text); }
-    std::vector<float> fractions;
-    std::vector<std::wstring> texts;
-};
 
 TEST(ConvertDriveTest, ConvertsTheLockedDrive) {
     VolumeHandle volume = OpenAndLockVolume(L'W', nullptr);
@@ -37,15 +30,7 @@ TEST(ConvertDriveTest, ConvertsTheLockedDrive) {
     ReleaseVolume(volume);
     ASSERT_EQ(L"", failure) << WideToAnsi(failure);
 
-    const std::vector<std::wstring> kTexts = {
-        L"Initialize NTFS directory struct...", L"Is converting NTFS to FAT32...",
-        L"Process the Fat Table in the FAT32.", L"Converting NTFS to FAT32 is successful."};
-    EXPECT_EQ(kTexts, progress.texts);
-    ASSERT_FALSE(progress.fractions.empty());
-    EXPECT_EQ(0.02f, progress.fractions.front());
-    EXPECT_EQ(1.0f, progress.fractions.back());
-    for (size_t i = 1; i < progress.fractions.size(); ++i)
-        EXPECT_LE(progress.fractions[i - 1], progress.fractions[i]) << i;
+    ExpectSuccessfulConversionReport(progress);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "common/TextConv.h"
 #include "engine/fat32/ConvertJob.h"
 #include "engine/volume/VolumeAccess.h"
+#include "tests/fat32/RecordingProgress.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/ToolRun.h"
 
@@ -59,18 +60,6 @@ struct Outcome {
 
 // Runs a whole conversion (or the dry run) on an image file, as the command
 // line does: open for writing, convert, release.
-class RecordingProgress : public IProgressInfor {
-public:
-    void SetProgress(float fraction) override { fractions.push_back(fraction); }
-    void SetStatusText(const wchar_t* text) override {
-        texts.push_back(text);
-        textAt.push_back(fractions.size());
-    }
-    std::vector<float> fractions;
-    std::vector<std::wstring> texts;
-    std::vector<size_t> textAt;  // fractions reported before each text
-};
-
 Outcome Convert(const fs::path& image, IProgressInfor* progress = nullptr) {
     std::string whyNot;
     VolumeHandle handle = OpenVolumePath(image.string(), true, &whyNot);
@@ -203,15 +192,7 @@ TEST_F(ConvertTest, FilledVolumeConvertsWithEveryFileIntact) {
 
     ExpectSameTree(original, image, ReadTree(kOwnFixtures / "convert/expected.tree"));
 
-    const std::vector<std::wstring> kTexts = {
-        L"Initialize NTFS directory struct...", L"Is converting NTFS to FAT32...",
-        L"Process the Fat Table in the FAT32.", L"Converting NTFS to FAT32 is successful."};
-    EXPECT_EQ(kTexts, progress.texts);
-    ASSERT_FALSE(progress.fractions.empty());
-    EXPECT_EQ(0.02f, progress.fractions.front());
-    EXPECT_EQ(1.0f, progress.fractions.back());
-    for (size_t i = 1; i < progress.fractions.size(); ++i)
-        EXPECT_LE(progress.fractions[i - 1], progress.fractions[i]) << "the bar went back at " << i;
+    ExpectSuccessfulConversionReport(progress);
     for (float stage : {0.38000003f, 0.4f, 0.89999998f, 0.97f})
         EXPECT_NE(progress.fractions.end(),
                   std::find(progress.fractions.begin(), progress.fractions.end(), stage))
