@@ -1,0 +1,79 @@
+#!/bin/bash
+# wizard-e2e.sh BUILD CASE: the whole Windows program, driven through its
+# window under Wine like a person would, on a drive X: backed by an NTFS image.
+#   convert  the demo volume: home page -> first large button -> the volume
+#            list -> select X: -> Next -> "Convert >" -> "Converting is
+#            successful!" -> "Finish !" -> home page; then the image is checked
+#            file by file against what The Sleuth Kit read before, and log.log
+#            holds the engine's counts.
+#   refuse   a volume with a compressed file: the engine's refusal is shown,
+#            "Finish !" and Back are offered, Back leads to the volume list,
+#            and not one byte has changed.
+# Needs an X display (DISPLAY); the program runs in a Wine prefix of its own
+# so that its instance mutexes and drive letters meet nothing else.
+set -euo pipefail
+build=$(cd "$1" && pwd) case=$2
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+work=$build/wizard-e2e/$case
+source "$(dirname "$0")/wizard-lib.sh"
+# The conversion writes DOS times on the local clock; the check reads them on
+# the same one.
+export TZ=EST5EDT
+
+case $case in
+  convert) volume=$source_dir/tests/e2e/volumes/demo/volume.img.xz ;;
+  refuse) volume=$source_dir/tests/fixtures/volumes/compressed/volume.img.xz ;;
+  *) echo "unknown case $case" >&2; exit 2 ;;
+esac
+
+rm -rf "$work"
+mkdir -p "$work"
+install_program
+xz -dc "$volume" > "$work/x.img"
+map_drive x "$work/x.img"
+before=$(sha256sum < "$work/x.img")
+if [[ $case == convert ]]; then
+  bash "$source_dir/tests/e2e/record-ntfs.sh" "$work/x.img" > "$work/manifest"
+fi
+
+start_program
+trap stop_program EXIT
+
+driver wait-window 60 click $to_fat32 wait-visible $next 20
+select_first_volume
+driver click $next wait-text $next "Convert >" 20
+details=$(driver print-text $output_box | tr '\r' '\n')
+grep -qP '^\t Drive Letter:\tX $' <<<"$details" || {
+  echo "FAIL: the conversion page is not for X:"; echo "$details"; exit 1; }
+grep -qF 'Convert NTFS to FAT32' <<<"$details"
+driver click $next
+
+if [[ $case == convert ]]; then
+  answer "Converting is successful!" 300
+else
+  answer "$(cat "$source_dir/tests/fixtures/volumes/compressed/expected.refusal")" 120
+fi
+driver wait-text $next "Finish !" 20 expect-enabled $back 1 expect-enabled $next 1
+if [[ $case == convert ]]; then
+  # "Finish !" goes back to the home page.
+  driver click $next wait-visible $to_fat32 20
+else
+  # Back goes to the volume list, with its refresh button.
+  driver click $back wait-visible 158 20
+fi
+driver close wait-gone 30
+wait "$program" || true
+trap - EXIT
+wineserver -w 2>/dev/null || true
+
+log=$program_dir/log.log
+if [[ $case == convert ]]; then
+  bash "$source_dir/tests/e2e/verify-fat.sh" "$work/x.img" "$work/manifest"
+  for line in totalfiles totaldirectories; do
+    grep -q "$line [0-9]" "$log" || { echo "FAIL: log.log has no \"$line\" line"; exit 1; }
+  done
+else
+  after=$(sha256sum < "$work/x.img")
+  [[ $before == "$after" ]] || { echo "FAIL: the refused volume was changed"; exit 1; }
+  echo ok
+fi
