@@ -49,6 +49,10 @@ class CExecuteProgressPage : public CBasePage, public IProgressInfor {
   void StartElapsedClock();
   void StopElapsedClock();
 
+  // The note lines show until the NTFS-to-FAT32 job starts (its progress
+  // line takes their place) and always in the other direction.
+  bool ShowsNotes() const { return !(m_direction && m_started); }
+
   std::wstring StatusText();
   std::wstring HeaderTitle() const;
   // Which class the output box was made with (rich edit, or a plain EDIT

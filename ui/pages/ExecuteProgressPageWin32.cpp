@@ -194,12 +194,12 @@ void CExecuteProgressPage::OnPaint() {
 
   DrawSoftFrame(m_outputBox, dc);
 
-  if (m_direction && m_started) {
+  if (ShowsNotes()) {
+    DrawNotes(dc);
+  } else {
     const int position = static_cast<int>(m_progressBar.SendMessage(PBM_GETPOS));
     const std::wstring line = ProgressLineText(m_currentTime - m_startTime, position);
     ::DrawTextW(dc, line.c_str(), -1, &progressLine, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
-  } else {
-    DrawNotes(dc);
   }
 
   if (m_icon) ::ImageList_Draw(m_icon, 0, dc, 2, 52, ILD_TRANSPARENT);
