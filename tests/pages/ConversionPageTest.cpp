@@ -1,0 +1,423 @@
+// The conversion page on real windows: its texts and layout, progress from
+// another thread, both directions end to end (NTFS to FAT32 on Wine drives
+// backed by NTFS images, FAT to NTFS through a stand-in convert tool), and
+// the page's answers to closing and to Next once it is done.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/SizeText.h"
+#include "common/TextConv.h"
+#include "process/ModuleFolder.h"
+#include "process/UserMessage.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/controls/CommandIds.h"
+#include "ui/controls/PageOwner.h"
+#include "ui/pages/ConversionTexts.h"
+#include "ui/pages/ExecuteProgressPage.h"
+
+namespace {
+
+struct RecordedMessage {
+  std::wstring text;
+  std::wstring caption;
+  UINT type;
+};
+std::vector<RecordedMessage> g_messages;
+
+int RecordMessage(const wchar_t* text, const wchar_t* caption, UINT type) {
+  g_messages.push_back({text ? text : L"", caption ? caption : L"", type});
+  return IDOK;
+}
+
+// The main window as far as the page sees it: a 602 x 453 frame, the chosen
+// direction, and a root return that destroys the page as the real one does.
+class StandInOwner : public IPageOwner {
+ public:
+  explicit StandInOwner(int direction) : m_direction(direction) {
+    m_frame.Create(TestHostWindow(), RECT{0, 0, 602, 453});
+  }
+  ~StandInOwner() override {
+    DeletePage();
+    m_frame.DestroyWindow();
+  }
+  CBasePage* RemoveTopPage() override {
+    CBasePage* page = m_page;
+    m_page = nullptr;
+    return page;
+  }
+  CBasePage* TopPage() override { return m_page; }
+  HWND PageFrame() override { return m_frame.m_hWnd; }
+  void PushPage(CBasePage* page) override { m_page = page; }
+  void ReturnToRoot() override {
+    ++m_returnsToRoot;
+    DeletePage();
+  }
+  int Direction() override { return m_direction; }
+  void SetDirection(int direction) override { m_direction = direction; }
+
+  // Makes the page the way the volume list does: create, then push.
+  CExecuteProgressPage* MakePage(wchar_t letter, const std::wstring& label, long long total,
+                                 long long free) {
+    auto* page = new CExecuteProgressPage(this, letter, label, total, free);
+    EXPECT_TRUE(page->Create(PageFrame()));
+    PushPage(page);
+    PumpMessages();
+    return page;
+  }
+  CExecuteProgressPage* Page() { return static_cast<CExecuteProgressPage*>(m_page); }
+  void DeletePage() {
+    if (!m_page) return;
+    m_page->DestroyWindow();
+    delete m_page;
+    m_page = nullptr;
+  }
+
+  RecorderWnd m_frame;
+  CBasePage* m_page = nullptr;
+  int m_direction;
+  int m_returnsToRoot = 0;
+};
+
+class ConversionPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_messages.clear();
+    SetUserMessageHook(RecordMessage);
+  }
+  void TearDown() override { SetUserMessageHook(nullptr); }
+};
+
+std::wstring WindowText(HWND hwnd) {
+  const int length = ::GetWindowTextLengthW(hwnd);
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  text.resize(static_cast<size_t>(::GetWindowTextW(hwnd, &text[0], length + 1)));
+  return text;
+}
+
+RECT RectIn(HWND child) {
+  RECT rc = {};
+  ::GetWindowRect(child, &rc);
+  ::MapWindowPoints(nullptr, ::GetParent(child), reinterpret_cast<POINT*>(&rc), 2);
+  return rc;
+}
+
+void ExpectRect(const RECT& rc, int left, int top, int width, int height) {
+  EXPECT_EQ(rc.left, left);
+  EXPECT_EQ(rc.top, top);
+  EXPECT_EQ(rc.right - rc.left, width);
+  EXPECT_EQ(rc.bottom - rc.top, height);
+}
+
+// Pumps the window thread until the worker's end message has been handled.
+bool WaitUntilDone(CExecuteProgressPage* page, DWORD limitMs = 120000) {
+  const DWORD start = ::GetTickCount();
+  while (page->m_busy) {
+    if (::GetTickCount() - start > limitMs) return false;
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    PumpMessages();
+  }
+  PumpMessages();
+  return true;
+}
+
+void ClickNext(CExecuteProgressPage* page) { page->m_buttons.m_next.SendMessage(BM_CLICK); }
+
+// The page's state once WM_CONVERSION_DONE has been handled.
+void ExpectFinished(CExecuteProgressPage* page) {
+  EXPECT_FALSE(page->m_busy);
+  EXPECT_TRUE(::IsWindowEnabled(page->m_buttons.m_next.m_hWnd));
+  EXPECT_TRUE(::IsWindowEnabled(page->m_buttons.m_back.m_hWnd));
+  EXPECT_EQ(WindowText(page->m_buttons.m_next.m_hWnd), L"Finish !");
+  EXPECT_EQ(page->m_buttons.m_next.GetTooltipText(), L"The converting is end, clicking return to start page.");
+}
+
+void ExpectOneMessage(const std::wstring& text) {
+  ASSERT_EQ(g_messages.size(), 1u);
+  EXPECT_EQ(g_messages[0].text, text);
+  EXPECT_EQ(g_messages[0].caption, ApplicationName());
+  EXPECT_EQ(g_messages[0].type, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
+}
+
+// Dark (text) pixels in a band of the page as drawn on the screen.
+int DarkPixels(HWND page, const RECT& band) {
+  ::RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  HDC dc = ::GetDC(page);
+  int dark = 0;
+  for (int y = band.top; y < band.bottom; ++y)
+    for (int x = band.left; x < band.right; ++x) {
+      const COLORREF c = ::GetPixel(dc, x, y);
+      if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128) ++dark;
+    }
+  ::ReleaseDC(page, dc);
+  return dark;
+}
+
+TEST_F(ConversionPageTest, DetailsBlockHeaderAndButtonsByDirection) {
+  const long long total = 8589934592LL, free = 123456789LL;
+  const struct {
+    int direction;
+    wchar_t letter;
+    const wchar_t* label;
+    const wchar_t* title;
+    const wchar_t* description;
+    const wchar_t* nextTip;
+  } kCases[] = {
+      {0, L'E', L"DATA", L"Convert NTFS to FAT32",
+       L"The program will convert this volume to FAT32, please click 'Convert' button.",
+       L"Click to convert NTFS to FAT32."},
+      {1, L'F', L"", L"Convert FAT to NTFS",
+       L"The program will convert this volume to NTFS, please click 'Convert' button.",
+       L"Click to convert FAT/FAT32 to NTFS."},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.direction);
+    StandInOwner owner(c.direction);
+    CExecuteProgressPage* page = owner.MakePage(c.letter, c.label, total, free);
+    const std::wstring expected = std::wstring(L"\r\n") + c.title + L" \r\n\t Drive Letter:\t" + c.letter +
+                                  L" \r\n\t Volume Label:\t" + c.label + L" \r\n\t Total Size:\t" +
+                                  FormatSize(total) + L" \r\n\t Free Space:\t" + FormatSize(free) +
+                                  L"\r\n\r\n";
+    EXPECT_EQ(WindowText(page->m_outputBox.m_hWnd), expected);
+    EXPECT_EQ(page->m_outputBox.GetDlgCtrlID(), 0x6050);
+    const LONG style = ::GetWindowLongW(page->m_outputBox.m_hWnd, GWL_STYLE);
+    EXPECT_TRUE(style & ES_READONLY);
+    EXPECT_TRUE(style & ES_MULTILINE);
+    EXPECT_STREQ(page->OutputBoxClass(), L"RICHEDIT50W") << "Msftedit loads under Wine";
+    EXPECT_EQ(page->m_header.m_title, c.title);
+    EXPECT_EQ(page->m_header.m_description, c.description);
+    EXPECT_EQ(WindowText(page->m_buttons.m_next.m_hWnd), L"Convert >");
+    EXPECT_EQ(page->m_buttons.m_next.GetTooltipText(), c.nextTip);
+    EXPECT_TRUE(page->ShowsNotes());
+    const RECT noteLines = {6, 56 + 271 + 16, 596, 56 + 271 + 16 + 57};
+    EXPECT_GT(DarkPixels(page->m_hWnd, noteLines), 50) << "the note lines are drawn";
+  }
+}
+
+TEST_F(ConversionPageTest, BoxAndBarOnA602By453Page) {
+  StandInOwner owner(0);
+  CExecuteProgressPage* page = owner.MakePage(L'E', L"", 1, 1);
+  ExpectRect(RectIn(page->m_outputBox.m_hWnd), 24, 56, 572, 271);
+  ExpectRect(RectIn(page->m_progressBar.m_hWnd), 6, 333, 590, 29);
+  EXPECT_FALSE(::IsWindowVisible(page->m_progressBar.m_hWnd)) << "hidden until the job starts";
+  PBRANGE range = {};
+  page->m_progressBar.SendMessage(PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
+  EXPECT_EQ(range.iLow, 0);
+  EXPECT_EQ(range.iHigh, 100);
+}
+
+struct ProgressCall {
+  CExecuteProgressPage* page;
+  float fraction;
+};
+
+DWORD WINAPI ReportProgress(void* param) {
+  auto* call = static_cast<ProgressCall*>(param);
+  call->page->SetProgress(call->fraction);
+  return 0;
+}
+
+TEST_F(ConversionPageTest, ProgressFromTheWorkerThreadAndItsTexts) {
+  StandInOwner owner(0);
+  CExecuteProgressPage* page = owner.MakePage(L'E', L"", 1, 1);
+  const struct {
+    float fraction;
+    int position;
+    long long elapsed;
+    const wchar_t* line;
+  } kCases[] = {
+      {0.5f, 50, 0, L"Elapsed Time: 00:00:00        Total Progress: 50%"},
+      {0.999f, 99, 3661, L"Elapsed Time: 01:01:01        Total Progress: 99%"},
+      {0.89999998f, 89, 25 * 3600, L"Elapsed Time: 01:00:00        Total Progress: 89%"},
+      {1.0f, 100, 24 * 3600 - 1, L"Elapsed Time: 23:59:59        Total Progress: 100%"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.position);
+    ProgressCall call = {page, c.fraction};
+    HANDLE thread = ::CreateThread(nullptr, 0, ReportProgress, &call, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    // The call waits for this thread to set the bar: pump until it returns.
+    while (::MsgWaitForMultipleObjects(1, &thread, FALSE, 5000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1)
+      PumpMessages();
+    ::CloseHandle(thread);
+    EXPECT_EQ(page->m_progressBar.SendMessage(PBM_GETPOS), c.position);
+    EXPECT_EQ(ProgressPosition(c.fraction), c.position);
+    EXPECT_EQ(ProgressLineText(c.elapsed, c.position), c.line);
+  }
+}
+
+TEST_F(ConversionPageTest, NtfsVolumeConvertsToFat32) {
+  StandInOwner owner(0);
+  CExecuteProgressPage* page = owner.MakePage(L'Q', L"", 64LL << 20, 32LL << 20);
+  ClickNext(page);
+  EXPECT_TRUE(page->m_busy);
+  EXPECT_FALSE(::IsWindowEnabled(page->m_buttons.m_next.m_hWnd));
+  EXPECT_FALSE(::IsWindowEnabled(page->m_buttons.m_back.m_hWnd));
+  EXPECT_TRUE(::IsWindowVisible(page->m_progressBar.m_hWnd));
+  EXPECT_FALSE(page->ShowsNotes());
+
+  // Closing is refused while it runs, and the work goes on.
+  EXPECT_FALSE(page->CanClose());
+  ASSERT_EQ(g_messages.size(), 1u);
+  EXPECT_EQ(g_messages[0].text, L"Convering is executing, please don't close.");
+  EXPECT_EQ(g_messages[0].caption, ApplicationName());
+  EXPECT_EQ(g_messages[0].type, static_cast<UINT>(MB_OK));
+  g_messages.clear();
+
+  ASSERT_TRUE(WaitUntilDone(page));
+  ExpectOneMessage(L"Converting is successful!");
+  ExpectFinished(page);
+  EXPECT_EQ(page->m_progressBar.SendMessage(PBM_GETPOS), 100);
+  EXPECT_EQ(page->StatusText(), L"Converting NTFS to FAT32 is successful.");
+  EXPECT_TRUE(page->CanClose());
+  EXPECT_EQ(g_messages.size(), 1u) << "no refusal once done";
+
+  ClickNext(page);  // "Finish !"
+  EXPECT_EQ(owner.m_returnsToRoot, 1);
+  EXPECT_EQ(owner.m_page, nullptr);
+}
+
+TEST_F(ConversionPageTest, RefusedVolumesAreReportedAndLeftAlone) {
+  // The engine's refusal of the full volume (the driving script checks that
+  // its image is unchanged), and the volume the test program runs from.
+  wchar_t self[MAX_PATH] = {};
+  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const char* refusalFile = std::getenv("VZ_NOSPACE_REFUSAL");
+  ASSERT_NE(refusalFile, nullptr);
+  std::string refusal;
+  {
+    const std::string path = std::string("Z:") + refusalFile;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr) << path;
+    char line[256] = {};
+    if (std::fgets(line, sizeof(line), file)) refusal = line;
+    std::fclose(file);
+    while (!refusal.empty() && (refusal.back() == '\n' || refusal.back() == '\r')) refusal.pop_back();
+  }
+  const struct {
+    wchar_t letter;
+    std::wstring message;
+  } kCases[] = {
+      {L'R', AnsiToWide(refusal)},
+      {self[0],
+       std::wstring(L"The program self is running on the volume '") + self[0] +
+           L":' which will be converted,\nplease put VuzaZeduvu installs to other volume and try again."},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(static_cast<char>(c.letter));
+    g_messages.clear();
+    StandInOwner owner(0);
+    CExecuteProgressPage* page = owner.MakePage(c.letter, L"", 1, 1);
+    ClickNext(page);
+    ASSERT_TRUE(WaitUntilDone(page));
+    ExpectOneMessage(c.message);
+    EXPECT_EQ(page->StatusText(), c.message);
+    ExpectFinished(page);
+  }
+}
+
+// Runs the FAT-to-NTFS direction with the stand-in tool set up by the
+// environment variables given; returns the page's output box text.
+class ConvertToolTest : public ConversionPageTest {
+ protected:
+  void SetUp() override {
+    ConversionPageTest::SetUp();
+    wchar_t buffer[32768] = {};
+    ::GetEnvironmentVariableW(L"PATH", buffer, 32768);
+    m_oldPath = buffer;
+    wchar_t folder[kModuleFolderCapacity] = {};
+    ASSERT_TRUE(GetModuleFolder(folder, kModuleFolderCapacity));
+    m_toolFolder = std::wstring(folder) + L"fake-tool";
+  }
+  void TearDown() override {
+    ::SetEnvironmentVariableW(L"PATH", m_oldPath.c_str());
+    for (const wchar_t* name : {L"FAKE_CONVERT_EXIT", L"FAKE_CONVERT_SECOND", L"FAKE_CONVERT_LONG"})
+      ::SetEnvironmentVariableW(name, nullptr);
+    ConversionPageTest::TearDown();
+  }
+  void UseTool(bool present) {
+    const std::wstring path = present ? m_toolFolder + L";" + m_oldPath : m_oldPath;
+    ::SetEnvironmentVariableW(L"PATH", path.c_str());
+  }
+  std::wstring m_oldPath;
+  std::wstring m_toolFolder;
+};
+
+TEST_F(ConvertToolTest, ToolOutputLabelAnswerAndExitCode) {
+  const struct {
+    const wchar_t* why;
+    const wchar_t* label;
+    const wchar_t* exitCode;
+    bool second;
+    const wchar_t* message;
+    const wchar_t* tail;  // the box ends with this
+  } kCases[] = {
+      {L"labelled, success", L"DATA", L"0", false, L"Converting is successful!",
+       L"label answer: [DATA]\r\nConversion complete\r\n"},
+      {L"unlabelled, second question meets the end of input, failure", L"", L"1", true,
+       L"The converting is failed, more detail see the description in the Text Box.",
+       L"label answer: []\r\nConvert lost chains to files (Y/N)? \r\nend of input\r\nConversion complete\r\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(WideToAnsi(c.why));
+    g_messages.clear();
+    UseTool(true);
+    ::SetEnvironmentVariableW(L"FAKE_CONVERT_EXIT", c.exitCode);
+    ::SetEnvironmentVariableW(L"FAKE_CONVERT_SECOND", c.second ? L"1" : nullptr);
+    StandInOwner owner(1);
+    CExecuteProgressPage* page = owner.MakePage(L'K', c.label, 1 << 30, 1 << 29);
+    const std::wstring details = WindowText(page->m_outputBox.m_hWnd);
+    ClickNext(page);
+    EXPECT_FALSE(::IsWindowEnabled(page->m_buttons.m_next.m_hWnd));
+    EXPECT_FALSE(::IsWindowEnabled(page->m_buttons.m_back.m_hWnd));
+    ASSERT_TRUE(WaitUntilDone(page));
+    ExpectOneMessage(c.message);
+    ExpectFinished(page);
+    EXPECT_TRUE(page->ShowsNotes()) << "the notes stay in this direction";
+    EXPECT_EQ(page->StatusText(), L"") << "no status text in this direction";
+
+    const std::wstring box = WindowText(page->m_outputBox.m_hWnd);
+    ASSERT_EQ(box.compare(0, details.size(), details), 0) << "the tool's output follows the details";
+    const std::wstring output = box.substr(details.size());
+    EXPECT_EQ(output.find(L"command line: convert K: /FS:NTFS /X\r\n"), 0u) << WideToAnsi(output);
+    EXPECT_NE(output.find(L"Enter current volume label for drive X: "), std::wstring::npos);
+    const std::wstring tail = c.tail;
+    ASSERT_GE(output.size(), tail.size());
+    EXPECT_EQ(output.substr(output.size() - tail.size()), tail) << WideToAnsi(output);
+  }
+}
+
+TEST_F(ConvertToolTest, LongChunkIsCutAndMissingToolIsReported) {
+  UseTool(true);
+  ::SetEnvironmentVariableW(L"FAKE_CONVERT_LONG", L"10000");
+  {
+    StandInOwner owner(1);
+    CExecuteProgressPage* page = owner.MakePage(L'K', L"", 1, 1);
+    const size_t details = WindowText(page->m_outputBox.m_hWnd).size();
+    ClickNext(page);
+    ASSERT_TRUE(WaitUntilDone(page));
+    ExpectOneMessage(L"Converting is successful!");
+    const std::wstring output = WindowText(page->m_outputBox.m_hWnd).substr(details);
+    EXPECT_EQ(output.find_first_not_of(L'x'), 8191u);
+    EXPECT_EQ(output.find(L"command line: "), 8191u) << "the next chunk follows the cut one";
+  }
+
+  g_messages.clear();
+  UseTool(false);
+  StandInOwner owner(1);
+  CExecuteProgressPage* page = owner.MakePage(L'K', L"", 1, 1);
+  ClickNext(page);
+  ASSERT_TRUE(WaitUntilDone(page));
+  ExpectOneMessage(L"CreateProcess");
+  ExpectFinished(page);
+  EXPECT_TRUE(page->CanClose());
+  ClickNext(page);
+  EXPECT_EQ(owner.m_returnsToRoot, 1);
+}
+
+}  // namespace
