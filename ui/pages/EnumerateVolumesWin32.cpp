@@ -72,7 +72,7 @@ void EnumerateVolumes(CVolumeListPage* page, CVolumeListModel* model) {
 void EnumerateVolumesWith(const VolumeSystem& system, int filter, CVolumeListModel* model) {
   const DWORD drives = system.logicalDrives();
   const wchar_t systemLetter = system.systemFolderLetter();
-  for (int bit = 0; bit < 26; ++bit) {
+  for (int bit = 0; bit < 32; ++bit) {
     if (!(drives & (1u << bit))) continue;
     const wchar_t letter = static_cast<wchar_t>(L'A' + bit);
     if (!system.opensRaw(letter)) continue;
