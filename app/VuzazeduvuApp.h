@@ -5,7 +5,7 @@
 
 #include "app/WinApplication.h"
 
-class CPlaceholderFrame;
+class CMainFrame;
 
 class CvuzazeduvuApp : public CWinApplication {
 public:
@@ -21,5 +21,5 @@ private:
     HANDLE wizardInstance_;  // held until the process ends
     ULONG_PTR gdiplusToken_;
     bool gdiplusStarted_;
-    CPlaceholderFrame* mainFrame_;
+    CMainFrame* mainFrame_;
 };

@@ -7,7 +7,7 @@
 #include <clocale>
 #include <cwchar>
 
-#include "app/PlaceholderFrame.h"
+#include "app/AppVersion.h"
 #include "app/TestHooks.h"
 #include "common/ShCount.h"
 #include "process/CrashFilter.h"
@@ -16,6 +16,7 @@
 #include "process/Supervisor.h"
 #include "process/UserMessage.h"
 #include "report/ErrorReport.h"
+#include "ui/pages/MainFrame.h"
 
 CvuzazeduvuApp::CvuzazeduvuApp()
     : wizardInstance_(nullptr), gdiplusToken_(0), gdiplusStarted_(false), mainFrame_(nullptr) {}
@@ -77,12 +78,12 @@ bool CvuzazeduvuApp::StartWizard() {
 
     SetRegistryKey(L"Dorodev");
 
-    if (!CPlaceholderFrame::RegisterWindowClass(instance))
+    if (!CMainFrame::RegisterWindowClass())
         return false;
-    mainFrame_ = new CPlaceholderFrame();
-    if (!mainFrame_->Create(instance, SW_SHOW))
+    mainFrame_ = new CMainFrame();
+    if (!mainFrame_->CreateAndShow(MainWindowTitle(), SW_SHOW))
         return false;
-    mainWindow = mainFrame_->window;
+    mainWindow = mainFrame_->m_hWnd;
     TestHookWizardShown(mainWindow, wizardInstance_);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "app/WinApplication.h"
 
+#include "ui/controls/window/Wnd.h"
+
 namespace {
 CWinApplication* g_application = nullptr;
 
@@ -41,6 +43,10 @@ int CWinApplication::Run() {
         }
         if (result == -1)
             break;
+        // The window the message is for, then its ancestors, may take it
+        // first (the main window remembers where the focus went).
+        if (CWnd::WalkPreTranslateTree(&message))
+            continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }

@@ -18,3 +18,5 @@ std::wstring WebPageAddress(WebPage page);
 using WebPageOpener = void (*)(const std::wstring& address);
 void SetWebPageOpener(WebPageOpener opener);
 void OpenWebPage(WebPage page);
+// Opens any address through the same opener.
+void OpenWebAddress(const std::wstring& address);

@@ -15,3 +15,5 @@ WebPageOpener g_opener = ShellOpen;
 void SetWebPageOpener(WebPageOpener opener) { g_opener = opener ? opener : ShellOpen; }
 
 void OpenWebPage(WebPage page) { g_opener(WebPageAddress(page)); }
+
+void OpenWebAddress(const std::wstring& address) { g_opener(address); }

@@ -20,6 +20,9 @@ class CWnd : public CCmdTarget {
   // The window class our own windows are created with (double clicks,
   // redraw on resize, arrow cursor, no background brush).
   static const wchar_t* DefaultClassName();
+  // The window procedure of our own window classes: a class registered with
+  // it binds windows created with their object as the creation parameter.
+  static WNDPROC ClassWindowProc() { return WndProcThunk; }
 
   // className null means DefaultClassName(); standard classes are subclassed.
   bool CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* text, DWORD style,

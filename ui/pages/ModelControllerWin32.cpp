@@ -1,0 +1,17 @@
+#include "ui/pages/ModelController.h"
+
+#include "ui/controls/BasePage.h"
+
+ModelController::~ModelController() {
+  while (CBasePage* page = RemoveTop()) {
+    page->DestroyWindow();
+    delete page;
+  }
+}
+
+CBasePage* ModelController::RemoveTop() {
+  if (m_pages.empty()) return nullptr;
+  CBasePage* top = m_pages.back();
+  m_pages.pop_back();
+  return top;
+}
