@@ -297,29 +297,30 @@ TEST(VolumeListPageTest, NextStacksTheConversionPageForTheSelectedVolume) {
 }
 
 TEST(VolumeListPageTest, RefreshAndComingBackReadTheVolumesAgain) {
-  // Q: becomes a second name of N:'s volume while the page is open.
+  // M: (a letter no other test maps) becomes a second name of N:'s volume
+  // while the page is open.
   wchar_t target[MAX_PATH] = {};
   ASSERT_NE(::QueryDosDeviceW(L"N:", target, MAX_PATH), 0u);
   MainFrameFixture fixture;
   CVolumeListPage* page = OpenVolumeList(fixture, 0);
   ASSERT_NE(page, nullptr);
   ASSERT_EQ(RowsByLetter(*page->Model()).count(L'N'), 1u);
-  ASSERT_EQ(RowsByLetter(*page->Model()).count(L'Q'), 0u);
+  ASSERT_EQ(RowsByLetter(*page->Model()).count(L'M'), 0u);
 
-  ASSERT_TRUE(::DefineDosDeviceW(DDD_RAW_TARGET_PATH, L"Q:", target));
+  ASSERT_TRUE(::DefineDosDeviceW(DDD_RAW_TARGET_PATH, L"M:", target));
   page->m_toolbar.m_buttons[0]->SendMessage(BM_CLICK);
   const auto rows = RowsByLetter(*page->Model());
-  EXPECT_EQ(rows.count(L'Q'), 1u) << "found by the refresh button";
+  EXPECT_EQ(rows.count(L'M'), 1u) << "found by the refresh button";
   EXPECT_EQ(page->m_list->Body().Model(), page->Model());
 
   // It goes away while a page stands above the list; Back shows it gone.
   page->m_list->Body().SelectRow(rows.at(L'N'));
   page->SendMessage(WM_COMMAND, ID_WIZARD_NEXT, 0);
   ASSERT_NE(fixture.frame->TopPage(), page);
-  ASSERT_TRUE(::DefineDosDeviceW(DDD_RAW_TARGET_PATH | DDD_REMOVE_DEFINITION, L"Q:", target));
+  ASSERT_TRUE(::DefineDosDeviceW(DDD_RAW_TARGET_PATH | DDD_REMOVE_DEFINITION, L"M:", target));
   fixture.frame->TopPage()->SendMessage(WM_COMMAND, ID_WIZARD_BACK, 0);
   ASSERT_EQ(fixture.frame->TopPage(), page);
-  EXPECT_EQ(RowsByLetter(*page->Model()).count(L'Q'), 0u) << "read again on the way back";
+  EXPECT_EQ(RowsByLetter(*page->Model()).count(L'M'), 0u) << "read again on the way back";
   EXPECT_EQ(RowsByLetter(*page->Model()).count(L'N'), 1u);
   EXPECT_EQ(page->m_list->Body().Model(), page->Model());
 }

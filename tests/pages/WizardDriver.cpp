@@ -73,6 +73,16 @@ bool WaitFor(double seconds, Condition condition) {
   }
 }
 
+// Steps on a control give the program a moment to show it (the main window
+// exists a little before it and its page are shown).
+const double kShowSeconds = 10;
+
+HWND ShownControl(int id) {
+  HWND control = nullptr;
+  WaitFor(kShowSeconds, [&] { return (control = VisibleControl(id)) != nullptr; });
+  return control;
+}
+
 void Click(HWND window, POINT client) {
   const LPARAM at = MAKELPARAM(client.x, client.y);
   PostMessageW(window, WM_MOUSEMOVE, 0, at);
@@ -152,7 +162,7 @@ int wmain(int argc, wchar_t** argv) {
         return Fail(L"the main window is still there");
     } else if (step == L"click") {
       int id = _wtoi(next(L"id"));
-      HWND control = VisibleControl(id);
+      HWND control = ShownControl(id);
       if (!control) return Fail(L"no visible control " + std::to_wstring(id));
       if (!IsWindowEnabled(control)) return Fail(L"control " + std::to_wstring(id) + L" is disabled");
       RECT rect = {};
@@ -187,13 +197,13 @@ int wmain(int argc, wchar_t** argv) {
     } else if (step == L"expect-enabled") {
       int id = _wtoi(next(L"id"));
       bool enabled = _wtoi(next(L"0|1")) != 0;
-      HWND control = VisibleControl(id);
+      HWND control = ShownControl(id);
       if (!control) return Fail(L"no visible control " + std::to_wstring(id));
       if ((IsWindowEnabled(control) != FALSE) != enabled)
         return Fail(L"control " + std::to_wstring(id) + (enabled ? L" is disabled" : L" is enabled"));
     } else if (step == L"print-text") {
       int id = _wtoi(next(L"id"));
-      HWND control = VisibleControl(id);
+      HWND control = ShownControl(id);
       if (!control) return Fail(L"no visible control " + std::to_wstring(id));
       std::wstring text = TextOf(control);
       // UTF-8 on stdout, whatever the console's code page.

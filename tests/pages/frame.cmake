@@ -7,7 +7,7 @@ vz_add_test(pages_frame_tests
   LIBS vz_ui_pages vz_ui_controls vz_process vz_common)
 target_compile_definitions(pages_frame_tests PRIVATE VZ_PAGES_DRIVES="${pages_drives}")
 set_source_files_properties(FrameTest.rc PROPERTIES OBJECT_DEPENDS
-  "${CMAKE_SOURCE_DIR}/ui/controls/Controls.rc")
+  "${CMAKE_SOURCE_DIR}/ui/controls/Controls.rc;${CMAKE_SOURCE_DIR}/ui/pages/Pages.rc")
 add_test(NAME pages_frame_drives
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/map-volume-drives.sh ${CMAKE_BINARY_DIR}/wineprefix
           ${pages_drives} ${CMAKE_SOURCE_DIR}/tests/fixtures/volumes/names/volume.img.xz)

@@ -17,8 +17,10 @@ source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 work=$build/wizard-e2e/$case
 source "$(dirname "$0")/wizard-lib.sh"
 # The conversion writes DOS times on the local clock; the check reads them on
-# the same one.
-export TZ=EST5EDT
+# the same one. Windows turns a UTC time into local time with the offset in
+# force now, not the one at the file's date, so the zone has no daylight
+# saving time; five hours off UTC still shows a time written as UTC.
+export TZ=EST5
 
 case $case in
   convert) volume=$source_dir/tests/e2e/volumes/demo/volume.img.xz ;;

@@ -20,6 +20,7 @@ install_program() {
     wineboot -i >/dev/null 2>&1
   fi
   wineserver -k 2>/dev/null || true
+  rm -f "$WINEPREFIX/dosdevices/"[xy]{:,::}
   rm -rf "$program_dir"
   mkdir -p "$program_dir"
   cp "$build/app/vuzazeduvu.exe" "$program_dir/vuzazeduvu.exe"

@@ -1,0 +1,17 @@
+# The whole program driven through its window (tests/pages/wizard-e2e.sh).
+add_executable(wizard_driver WizardDriver.cpp)
+target_link_options(wizard_driver PRIVATE -municode)
+
+foreach(case convert refuse)
+  add_test(NAME wizard_e2e_${case}
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wizard-e2e.sh ${CMAKE_BINARY_DIR} ${case})
+  # One program at a time in the wizard's prefix.
+  set_tests_properties(wizard_e2e_${case} PROPERTIES RESOURCE_LOCK wineprefix_wizard TIMEOUT 600)
+endforeach()
+
+# The conversion page caught while it converts, for scripts/screenshots.
+add_executable(pages_preview WIN32 PagesPreview.cpp PagesPreview.rc)
+target_link_libraries(pages_preview PRIVATE vz_ui_pages)
+target_link_options(pages_preview PRIVATE -municode)
+set_source_files_properties(PagesPreview.rc PROPERTIES OBJECT_DEPENDS
+  "${CMAKE_SOURCE_DIR}/ui/pages/Pages.rc;${CMAKE_SOURCE_DIR}/ui/pages/res/page-icon.bmp")
