@@ -15,6 +15,7 @@
 #include "common/TextConv.h"
 #include "process/ModuleFolder.h"
 #include "process/UserMessage.h"
+#include "tests/pages/RecordedMessages.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/controls/CommandIds.h"
 #include "ui/controls/PageOwner.h"
@@ -22,18 +23,6 @@
 #include "ui/pages/ExecuteProgressPage.h"
 
 namespace {
-
-struct RecordedMessage {
-  std::wstring text;
-  std::wstring caption;
-  UINT type;
-};
-std::vector<RecordedMessage> g_messages;
-
-int RecordMessage(const wchar_t* text, const wchar_t* caption, UINT type) {
-  g_messages.push_back({text ? text : L"", caption ? caption : L"", type});
-  return IDOK;
-}
 
 // The main window as far as the page sees it: a 602 x 453 frame, the chosen
 // direction, and a root return that destroys the page as the real one does.

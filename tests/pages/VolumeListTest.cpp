@@ -16,6 +16,7 @@
 #include "process/ModuleFolder.h"
 #include "process/UserMessage.h"
 #include "tests/pages/FrameFixture.h"
+#include "tests/pages/RecordedMessages.h"
 #include "tests/support/TestSupport.h"
 #include "ui/controls/CommandIds.h"
 #include "ui/controls/ListColumn.h"
@@ -35,17 +36,6 @@ class LogEnvironment : public ::testing::Environment {
   void SetUp() override { ASSERT_TRUE(UseFileLog(kLogFile)); }
 };
 const auto* const g_logEnvironment = ::testing::AddGlobalTestEnvironment(new LogEnvironment());
-
-struct Message {
-  std::wstring text;
-  std::wstring caption;
-  UINT type;
-};
-std::vector<Message> g_messages;
-int RecordMessage(const wchar_t* text, const wchar_t* caption, UINT type) {
-  g_messages.push_back({text ? text : L"", caption ? caption : L"", type});
-  return IDOK;
-}
 
 // Rows of a model by drive letter.
 std::map<wchar_t, int> RowsByLetter(const CVolumeListModel& model) {
