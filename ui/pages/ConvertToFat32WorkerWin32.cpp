@@ -1,4 +1,3 @@
-#include <process.h>
 #include <wchar.h>
 
 #include "common/SimpleException.h"
@@ -29,14 +28,7 @@ void RefuseOwnVolume(wchar_t driveLetter) {
 }  // namespace
 
 void StartConvertToFat32Worker(CExecuteProgressPage* page) {
-  const uintptr_t thread = _beginthreadex(nullptr, 0, ConvertToFat32Worker, page, 0, nullptr);
-  if (thread) {
-    ::CloseHandle(reinterpret_cast<HANDLE>(thread));
-    return;
-  }
-  SimpleException failure(FailedCall{L"CreateThread", static_cast<int>(::GetLastError())});
-  ::PostMessageW(page->m_hWnd, WM_CONVERSION_DONE, 0,
-                 reinterpret_cast<LPARAM>(new SimpleException(failure)));
+  StartDetachedWorker(page->m_hWnd, ConvertToFat32Worker, page);
 }
 
 unsigned __stdcall ConvertToFat32Worker(void* param) {

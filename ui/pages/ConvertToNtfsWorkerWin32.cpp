@@ -111,15 +111,7 @@ void RunConvertTool(const NtfsWorkerParams& params) {
 
 void StartConvertToNtfsWorker(CExecuteProgressPage* page, wchar_t driveLetter) {
   auto* params = new NtfsWorkerParams{page->m_hWnd, page->m_outputBox.m_hWnd, driveLetter, page->m_label};
-  const uintptr_t thread = _beginthreadex(nullptr, 0, ConvertToNtfsWorker, params, 0, nullptr);
-  if (thread) {
-    ::CloseHandle(reinterpret_cast<HANDLE>(thread));
-    return;
-  }
-  delete params;
-  SimpleException failure(FailedCall{L"CreateThread", static_cast<int>(::GetLastError())});
-  ::PostMessageW(page->m_hWnd, WM_CONVERSION_DONE, 0,
-                 reinterpret_cast<LPARAM>(new SimpleException(failure)));
+  if (!StartDetachedWorker(page->m_hWnd, ConvertToNtfsWorker, params)) delete params;
 }
 
 unsigned __stdcall ConvertToNtfsWorker(void* param) {

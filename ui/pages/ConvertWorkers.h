@@ -15,6 +15,12 @@ void StartConvertToFat32Worker(CExecuteProgressPage* page);
 // into the page's output box.
 void StartConvertToNtfsWorker(CExecuteProgressPage* page, wchar_t driveLetter);
 
+// Starts body(param) on a thread nobody waits for. When the thread cannot be
+// started, the page gets WM_CONVERSION_DONE with a "CreateThread" failure at
+// once (it would stay busy for ever otherwise) and false comes back: param
+// is then still the caller's.
+bool StartDetachedWorker(HWND page, unsigned(__stdcall* body)(void*), void* param);
+
 // The thread bodies.
 unsigned __stdcall ConvertToFat32Worker(void* page);
 unsigned __stdcall ConvertToNtfsWorker(void* params);

@@ -1,0 +1,16 @@
+#include <process.h>
+
+#include "common/SimpleException.h"
+#include "ui/pages/ConvertWorkers.h"
+#include "ui/pages/ExecuteProgressPage.h"
+
+bool StartDetachedWorker(HWND page, unsigned(__stdcall* body)(void*), void* param) {
+  const uintptr_t thread = _beginthreadex(nullptr, 0, body, param, 0, nullptr);
+  if (thread) {
+    ::CloseHandle(reinterpret_cast<HANDLE>(thread));
+    return true;
+  }
+  auto* failure = new SimpleException(FailedCall{L"CreateThread", static_cast<int>(::GetLastError())});
+  if (!::PostMessageW(page, WM_CONVERSION_DONE, 0, reinterpret_cast<LPARAM>(failure))) delete failure;
+  return false;
+}
