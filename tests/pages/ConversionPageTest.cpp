@@ -21,6 +21,7 @@
 #include "ui/controls/PageOwner.h"
 #include "ui/pages/ConversionTexts.h"
 #include "ui/pages/ExecuteProgressPage.h"
+#include "ui/pages/StackPage.h"
 
 namespace {
 
@@ -42,7 +43,11 @@ class StandInOwner : public IPageOwner {
   }
   CBasePage* TopPage() override { return m_page; }
   HWND PageFrame() override { return m_frame.m_hWnd; }
-  void PushPage(CBasePage* page) override { m_page = page; }
+  // As the main window does: the page covers the frame.
+  void PushPage(CBasePage* page) override {
+    m_page = page;
+    page->MoveWindow(0, 0, 602, 453);
+  }
   void ReturnToRoot() override {
     ++m_returnsToRoot;
     DeletePage();
@@ -54,8 +59,7 @@ class StandInOwner : public IPageOwner {
   CExecuteProgressPage* MakePage(wchar_t letter, const std::wstring& label, long long total,
                                  long long free) {
     auto* page = new CExecuteProgressPage(this, letter, label, total, free);
-    EXPECT_TRUE(page->Create(PageFrame()));
-    PushPage(page);
+    EXPECT_TRUE(CreateAndPushPage(this, page));
     PumpMessages();
     return page;
   }

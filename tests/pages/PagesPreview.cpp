@@ -10,6 +10,7 @@
 #include "ui/controls/window/GdiplusSession.h"
 #include "ui/controls/window/Wnd.h"
 #include "ui/pages/ExecuteProgressPage.h"
+#include "ui/pages/StackPage.h"
 
 namespace {
 
@@ -19,7 +20,10 @@ class PreviewOwner : public IPageOwner {
   CBasePage* RemoveTopPage() override { return nullptr; }
   CBasePage* TopPage() override { return m_page; }
   HWND PageFrame() override { return m_frame.m_hWnd; }
-  void PushPage(CBasePage* page) override { m_page = page; }
+  void PushPage(CBasePage* page) override {
+    m_page = page;
+    page->MoveWindow(0, 0, 602, 453);
+  }
   void ReturnToRoot() override {}
   int Direction() override { return 0; }
   void SetDirection(int) override {}
@@ -40,8 +44,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                               outer, nullptr, 0))
     return 1;
   auto* page = new CExecuteProgressPage(&owner, L'X', L"DEMO", 64LL << 20, 23LL << 20);
-  if (!page->Create(owner.m_frame.m_hWnd)) return 1;
-  owner.PushPage(page);
+  if (!CreateAndPushPage(&owner, page)) return 1;
   // What the start and the job's first stages leave on the page.
   page->ShowRunning();
   page->m_started = true;
@@ -49,11 +52,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   page->m_startTime = page->m_currentTime - 83;
   page->SetProgress(0.5f);
   page->SetStatusText(L"Is converting NTFS to FAT32...");
-  MSG msg;
-  while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (CWnd::WalkPreTranslateTree(&msg)) continue;
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
+  CWnd::RunMessageLoop(nullptr);
   return 0;
 }

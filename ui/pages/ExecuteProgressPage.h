@@ -31,9 +31,6 @@ class CExecuteProgressPage : public CBasePage, public IProgressInfor {
                        long long totalSize, long long freeSize);
   ~CExecuteProgressPage() override;
 
-  // Makes the page a visible child covering the frame's client area.
-  bool Create(HWND frame);
-
   // Called by the conversion job on the worker thread.
   void SetProgress(float fraction) override;
   void SetStatusText(const wchar_t* text) override;

@@ -91,12 +91,6 @@ CExecuteProgressPage::~CExecuteProgressPage() {
   ::DeleteCriticalSection(&m_statusLock);
 }
 
-bool CExecuteProgressPage::Create(HWND frame) {
-  RECT client = {};
-  ::GetClientRect(frame, &client);
-  return CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, client, frame, 0);
-}
-
 std::wstring CExecuteProgressPage::HeaderTitle() const {
   return m_direction ? kTitleToFat32 : kTitleToNtfs;
 }
