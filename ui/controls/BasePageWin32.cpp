@@ -3,6 +3,7 @@
 #include "ui/controls/CommandIds.h"
 #include "ui/controls/PageOwner.h"
 #include "ui/controls/WebAddress.h"
+#include "ui/controls/window/WaitCursor.h"
 
 bool CBasePage::CanClose() { return true; }
 
@@ -37,8 +38,7 @@ void CBasePage::GoBack() {
     previous->UpdateWindow();
   }
   if (!leaving) return;
-  HCURSOR before = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+  WaitCursor wait;
   leaving->DestroyWindow();
   delete leaving;
-  ::SetCursor(before);
 }

@@ -5,6 +5,7 @@
 #include "process/Log.h"
 #include "process/UserMessage.h"
 #include "ui/controls/BasePage.h"
+#include "ui/controls/window/WaitCursor.h"
 #include "ui/pages/HomePage.h"
 
 namespace {
@@ -24,17 +25,6 @@ bool RegisterPageClass(HINSTANCE instance) {
   return ::RegisterClassW(&pageClass) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-// Hourglass for the scope of a page teardown.
-class WaitCursor {
- public:
-  WaitCursor() : m_before(::SetCursor(::LoadCursorW(nullptr, IDC_WAIT))) {}
-  ~WaitCursor() { ::SetCursor(m_before); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  HCURSOR m_before;
-};
 }  // namespace
 
 bool CMainFrame::RegisterWindowClass() {
@@ -136,11 +126,7 @@ void CMainFrame::ReturnToRoot() {
   if (!home) return;
   ShowPageAgain(home);
   WaitCursor wait;
-  while (m_pages.Count() > 1) {
-    CBasePage* page = m_pages.RemoveTop();
-    page->DestroyWindow();
-    delete page;
-  }
+  m_pages.DestroyDownTo(1);
 }
 
 BOOL CMainFrame::PreTranslateMessage(MSG* msg) {

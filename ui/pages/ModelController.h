@@ -15,6 +15,8 @@ class ModelController {
   void Push(CBasePage* page) { m_pages.push_back(page); }
   // Unlinks the top page and hands it over, or null when empty.
   CBasePage* RemoveTop();
+  // Destroys and deletes pages from the top until `keep` remain.
+  void DestroyDownTo(int keep);
   CBasePage* Top() const { return m_pages.empty() ? nullptr : m_pages.back(); }
   CBasePage* Bottom() const { return m_pages.empty() ? nullptr : m_pages.front(); }
   int Count() const { return static_cast<int>(m_pages.size()); }

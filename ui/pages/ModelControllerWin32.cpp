@@ -2,8 +2,11 @@
 
 #include "ui/controls/BasePage.h"
 
-ModelController::~ModelController() {
-  while (CBasePage* page = RemoveTop()) {
+ModelController::~ModelController() { DestroyDownTo(0); }
+
+void ModelController::DestroyDownTo(int keep) {
+  while (Count() > keep) {
+    CBasePage* page = RemoveTop();
     page->DestroyWindow();
     delete page;
   }
