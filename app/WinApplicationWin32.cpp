@@ -34,22 +34,11 @@ CWinApplication::~CWinApplication() {
 bool CWinApplication::InitInstance() { return true; }
 
 int CWinApplication::Run() {
-    MSG message;
-    for (;;) {
-        BOOL result = GetMessageW(&message, nullptr, 0, 0);
-        if (result == 0) {
-            exitCode = static_cast<int>(message.wParam);
-            break;
-        }
-        if (result == -1)
-            break;
-        // The window the message is for, then its ancestors, may take it
-        // first (the main window remembers where the focus went).
-        if (CWnd::WalkPreTranslateTree(&message))
-            continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
+    // The window a message is for, then its ancestors, may take it first
+    // (the main window remembers where the focus went).
+    int quitCode = 0;
+    if (CWnd::RunMessageLoop(&quitCode))
+        exitCode = quitCode;
     return ExitInstance();
 }
 

@@ -110,11 +110,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (!frame.CreateEx(0, nullptr, L"Controls preview", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, outer, nullptr, 0))
     return 1;
   ::SetFocus(frame.m_page.m_list.Body().m_hWnd);
-  MSG msg;
-  while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (CWnd::WalkPreTranslateTree(&msg)) continue;
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
+  CWnd::RunMessageLoop(nullptr);
   return 0;
 }

@@ -17,6 +17,10 @@ class CWnd : public CCmdTarget {
   // Offers a message to PreTranslateMessage of the bound window it names and
   // then of each ancestor in turn; true when one of them took it.
   static bool WalkPreTranslateTree(MSG* msg);
+  // The thread's message loop, each message offered to WalkPreTranslateTree
+  // before it is dispatched, until WM_QUIT: true with its exit code in
+  // *quitCode (may be null), false when GetMessage fails.
+  static bool RunMessageLoop(int* quitCode);
   // The window class our own windows are created with (double clicks,
   // redraw on resize, arrow cursor, no background brush).
   static const wchar_t* DefaultClassName();

@@ -36,6 +36,20 @@ bool CWnd::WalkPreTranslateTree(MSG* msg) {
   return false;
 }
 
+bool CWnd::RunMessageLoop(int* quitCode) {
+  MSG msg;
+  for (;;) {
+    const BOOL result = ::GetMessageW(&msg, nullptr, 0, 0);
+    if (result == -1) return false;
+    if (result == 0) break;
+    if (WalkPreTranslateTree(&msg)) continue;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+  if (quitCode) *quitCode = static_cast<int>(msg.wParam);
+  return true;
+}
+
 const wchar_t* CWnd::DefaultClassName() {
   static bool registered = false;
   if (!registered) {
