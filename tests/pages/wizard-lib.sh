@@ -7,6 +7,7 @@
 # letters meet nothing else.
 export WINEPREFIX=$build/wineprefix-wizard WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 program_dir=$WINEPREFIX/drive_c/vuzazeduvu
+wizard_scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../scripts" && pwd)
 program=
 
 # The ids of the wizard's controls.
@@ -15,10 +16,8 @@ to_fat32=132 to_ntfs=133 next=7003 back=7002 output_box=24656
 # install_program: a fresh prefix session with the shipped program on C:, so
 # the volumes it converts are never its own.
 install_program() {
-  if [[ ! -f $WINEPREFIX/system.reg ]]; then
-    mkdir -p "$WINEPREFIX"
-    wineboot -i >/dev/null 2>&1
-  fi
+  # wine-exec makes the prefix on first use.
+  "$wizard_scripts/wine-exec" cmd /c exit >/dev/null 2>&1 || true
   wineserver -k 2>/dev/null || true
   rm -f "$WINEPREFIX/dosdevices/"[xy]{:,::}
   rm -rf "$program_dir"
