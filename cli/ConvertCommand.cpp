@@ -13,6 +13,7 @@
 #include "common/SimpleException.h"
 #include "common/TextConv.h"
 #include "engine/fat32/ConvertJob.h"
+#include "engine/fat32/OemCodePage.h"
 #include "engine/volume/VolumeAccess.h"
 #include "process/Log.h"
 
@@ -52,7 +53,16 @@ void PrintTotals(const ConversionTotals& totals) {
     std::printf("Cluster size:     %u bytes\n", totals.clusterBytes);
     std::printf("Clusters needed:  %llu\n", static_cast<unsigned long long>(totals.clustersNeeded));
     std::printf("Clusters free:    %llu\n", static_cast<unsigned long long>(totals.clustersFree));
+    std::printf("Named streams:    %d (left out)\n", totals.streamsDropped);
     std::puts("The volume can be converted. Nothing was written.");
+}
+
+// Windows drops named streams (Zone.Identifier and the like) when it copies to
+// FAT32, and so does a conversion; the log names each one.
+void PrintDroppedStreams(const ConversionTotals& totals) {
+    if (totals.streamsDropped > 0)
+        std::printf("%d named streams (such as Zone.Identifier) were left out; the log names each.\n",
+                    totals.streamsDropped);
 }
 
 // Runs the job with the progress bar; returns the exit code.
@@ -65,8 +75,9 @@ int RunJob(const ConvertOptions& options, VolumeHandle handle) {
             PrintTotals(totals);
         } else {
             InterruptGuard guard;
-            ConvertNtfsToFat32(&bar, handle);
+            const ConversionTotals totals = ConvertNtfsToFat32(&bar, handle);
             bar.Finish();
+            PrintDroppedStreams(totals);
         }
         return 0;
     } catch (const SimpleException& error) {
@@ -87,6 +98,11 @@ int RunConvertCommand(const ConvertOptions& options) {
                      options.logFile.c_str(), std::strerror(errno));
         return 1;
     }
+    if (!SelectOemCodePage(options.codePage)) {
+        std::fprintf(stderr, "vuzazeduvu: code page %u cannot be used here (iconv does not know CP%u)\n",
+                     options.codePage, options.codePage);
+        return 2;
+    }
     std::string whyNot;
     const VolumeHandle handle = OpenVolumePath(options.target, !options.dryRun, &whyNot);
     if (!IsOpenVolumeHandle(handle)) {
@@ -98,6 +114,10 @@ int RunConvertCommand(const ConvertOptions& options) {
         status = RunJob(options, handle);
     else
         std::puts("Nothing was converted.");
-    ReleaseVolume(handle);
+    // The last writes may fail only now, when the system flushes them.
+    if (!ReleaseVolume(handle) && status == 0 && !options.dryRun) {
+        std::fprintf(stderr, "vuzazeduvu: closing %s failed: %s\n", options.target.c_str(), std::strerror(errno));
+        status = 1;
+    }
     return status;
 }

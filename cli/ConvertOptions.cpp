@@ -1,5 +1,22 @@
 #include "cli/ConvertOptions.h"
 
+#include <cstdlib>
+
+namespace {
+
+// A code page number: 1 to 65535 in decimal digits.
+bool ReadCodePage(const std::string& text, unsigned* codePage) {
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const unsigned long value = std::strtoul(text.c_str(), nullptr, 10);
+    if (value < 1 || value > 65535)
+        return false;
+    *codePage = static_cast<unsigned>(value);
+    return true;
+}
+
+}  // namespace
+
 bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions* options,
                          std::string* error) {
     *options = ConvertOptions();
@@ -22,6 +39,17 @@ bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions* o
                 options->logFile = args[++i];
             } else if (arg.compare(0, 6, "--log=") == 0 && arg.size() > 6) {
                 options->logFile = arg.substr(6);
+            } else if (arg == "--codepage" || arg.compare(0, 11, "--codepage=") == 0) {
+                const bool joined = arg.size() > 10;
+                if (!joined && i + 1 >= args.size()) {
+                    *error = "--codepage needs a number N";
+                    return false;
+                }
+                const std::string value = joined ? arg.substr(11) : args[++i];
+                if (!ReadCodePage(value, &options->codePage)) {
+                    *error = "--codepage needs a code page number, not '" + value + "'";
+                    return false;
+                }
             } else {
                 *error = "unknown option '" + arg + "'";
                 return false;

@@ -2,11 +2,13 @@
 #include <string>
 #include <vector>
 
-// What `vuzazeduvu convert [--yes] [--dry-run] [--log FILE] TARGET` asks for.
+// What `vuzazeduvu convert [--yes] [--dry-run] [--log FILE] [--codepage N] TARGET`
+// asks for.
 struct ConvertOptions {
     bool yes = false;     // convert without asking
     bool dryRun = false;  // scan and plan only, write nothing
     std::string logFile = "DefaultLog.log";
+    unsigned codePage = 437;  // the OEM code page of short names and the label
     std::string target;
 };
 

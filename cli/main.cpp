@@ -15,7 +15,7 @@ namespace {
 
 const char kUsage[] =
     "Usage: vuzazeduvu [OPTION]...\n"
-    "   or: vuzazeduvu [--debug] convert [--yes] [--dry-run] [--log FILE] TARGET\n"
+    "   or: vuzazeduvu [--debug] convert [--yes] [--dry-run] [--log FILE] [--codepage N] TARGET\n"
     "   or: vuzazeduvu [--debug] tree TARGET\n"
     "Convert an NTFS volume to FAT32 in place, keeping every file's data where it is.\n"
     "\n"
@@ -25,6 +25,8 @@ const char kUsage[] =
     "      --dry-run    scan and plan only: print the totals and whether the volume\n"
     "                   can be converted, and write nothing\n"
     "      --log FILE   write the log to FILE (default: DefaultLog.log here)\n"
+    "      --codepage N write short names and the label in the OEM code page N, the\n"
+    "                   one the FAT drivers that read the volume use (default: 437)\n"
     "  tree TARGET      read the NTFS volume TARGET (an image file or a block device)\n"
     "                   without writing to it and list every item the conversion\n"
     "                   would keep: path, DOS name, size in bytes, MFT record\n"

@@ -7,6 +7,7 @@
 #include "engine/fat32/ProgressInforAssist.h"
 #include "engine/fat32/Relocation.h"
 #include "engine/fat32/ResidentFiles.h"
+#include "engine/fat32/ValidLength.h"
 #include "engine/fat32/WriteDirectory.h"
 #include "engine/ntfs/DirectoryScan.h"
 #include "engine/volume/VolumeDevice.h"
@@ -34,7 +35,8 @@ void BuildFat32(const SectorImage& bootSector, CVolumeDevice* device, ProgressIn
 
     assist->SetStage(0.4f, L"Is converting NTFS to FAT32...");
     assist->span = 0.5f;
-    device->progressTotal = static_cast<int64_t>(plan.needed * fat.SectorsPerCluster());
+    const uint64_t zeroed = CountZeroedClusters(root->firstChild, fat.BytesPerCluster());
+    device->progressTotal = static_cast<int64_t>((plan.needed + zeroed) * fat.SectorsPerCluster());
     device->progressDone = 0;
     device->progressSinceReport = 0;
     device->countReads = 0;
@@ -44,6 +46,7 @@ void BuildFat32(const SectorImage& bootSector, CVolumeDevice* device, ProgressIn
         fat.fat[kRootCluster] = kEndOfChain;
         RelocateFiles(fat, relocations);
         WriteResidentFiles(root->firstChild, fat);
+        ZeroPastValidLength(root->firstChild, fat);
         fat.fat[kRootCluster] = kFatFree;
         fat.nextFree = kRootCluster;
         WriteDirectory(root, fat, nullptr, label);

@@ -11,11 +11,14 @@
 #include "engine/fat32/ClusterPlan.h"
 #include "engine/fat32/NFat.h"
 #include "engine/fat32/ProgressInforAssist.h"
+#include "engine/fat32/ShortName.h"
 #include "engine/ntfs/AttrVolName.h"
 #include "engine/ntfs/DirectoryScan.h"
 #include "engine/ntfs/FileRecord.h"
 #include "engine/ntfs/Layout.h"
+#include "engine/ntfs/MemberChecks.h"
 #include "engine/ntfs/NTFSVolume.h"
+#include "engine/ntfs/VolumeState.h"
 #include "engine/volume/VolumeAccess.h"
 #include "engine/volume/VolumeDevice.h"
 #include "process/Log.h"
@@ -98,6 +101,7 @@ void ScannedVolume::Scan(ProgressInforAssist& assist) {
     root->attrMask = ntfs::kMaskRootDirectory;
     if (!root->ParseAttributes())
         throw SimpleException(L"Cannot parse attributes", SimpleException::kUserMessage);
+    RefuseUnfinishedVolume(&volume, *root);
 
     assist.span = 0.36f;
     device.progressTotal = 102400;
@@ -153,36 +157,45 @@ void ScannedVolume::ReadLabel() {
     volumeRecord->ParseAttributes();
     const CAttr_VolName* name =
         static_cast<const CAttr_VolName*>(volumeRecord->FirstAttribute(ntfs::kSlotVolumeName));
-    if (!name || !name->labelNarrow || name->labelLength < 1 || name->labelLength > kLabelBuffer - 1)
+    if (!name || !name->labelWide || name->labelLength < 1 || name->labelLength > kLabelBuffer - 1)
         return;
-    // Up to labelLength bytes and the terminator, stopping at the terminator.
-    for (uint32_t i = 0; i <= name->labelLength; ++i) {
-        label[i] = name->labelNarrow[i];
-        if (label[i] == 0)
-            break;
-    }
-    label[kLabelBuffer - 1] = 0;
-    hasLabel = true;
+    // FAT drivers read the label, like short names, in the OEM code page.
+    const std::string bytes = LabelBytes(name->labelWide.get(), name->labelLength);
+    std::memcpy(label, bytes.data(), bytes.size());
+    label[bytes.size()] = 0;
+    hasLabel = !bytes.empty();
 }
 
 void Start(IProgressInfor* sink, ProgressInforAssist& assist) {
     totalfiles = 0;
     totaldirectories = 0;
+    droppedStreams = 0;
     sink->SetProgress(0.02f);
     sink->SetStatusText(L"Initialize NTFS directory struct...");
     assist.base = 0.02f;
 }
 
+ConversionTotals ScanTotals(const ScannedVolume& scanned) {
+    ConversionTotals totals;
+    totals.files = totalfiles;
+    totals.directories = totaldirectories;
+    totals.clusterBytes = scanned.clusterBytes;
+    totals.streamsDropped = droppedStreams;
+    return totals;
+}
+
 }  // namespace
 
-void ConvertNtfsToFat32(IProgressInfor* progress, VolumeHandle handle) {
+ConversionTotals ConvertNtfsToFat32(IProgressInfor* progress, VolumeHandle handle) {
     NoProgress none;
     IProgressInfor* sink = progress ? progress : &none;
     ProgressInforAssist assist(sink);
     Start(sink, assist);
     ScannedVolume scanned(handle, assist);
     BuildFat32(scanned.bootSector, &scanned.device, &assist, scanned.Root(), scanned.Label());
+    FlushVolume(handle);
     assist.SetStage(1.0f, L"Converting NTFS to FAT32 is successful.");
+    return ScanTotals(scanned);
 }
 
 ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, VolumeHandle handle) {
@@ -194,10 +207,7 @@ ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, VolumeHandle handle) 
     NFat fat(scanned.bootSector, &scanned.device);
     RelocationSet relocations;
     const ClusterPlan plan = PlanClusters(fat, scanned.Root(), relocations);
-    ConversionTotals totals;
-    totals.files = totalfiles;
-    totals.directories = totaldirectories;
-    totals.clusterBytes = scanned.clusterBytes;
+    ConversionTotals totals = ScanTotals(scanned);
     totals.clustersNeeded = plan.needed;
     totals.clustersFree = plan.free;
     return totals;

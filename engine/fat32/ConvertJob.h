@@ -12,13 +12,15 @@ struct ConversionTotals {
     uint32_t clusterBytes = 0;
     uint64_t clustersNeeded = 0;  // new clusters: moved data, resident data, directories, copies
     uint64_t clustersFree = 0;
+    int32_t streamsDropped = 0;   // named streams left out (each is logged)
 };
 
 // Converts the NTFS volume behind the handle (opened and locked by the
 // caller, who also releases it) to FAT32 in place. Throws SimpleException
 // with a sentence for the user on every failure; a refusal throws before the
-// first write.
-void ConvertNtfsToFat32(IProgressInfor* progress, VolumeHandle volume);
+// first write. Returns the scan's counts (files, directories, cluster size,
+// named streams left out); the cluster counts of the plan stay 0.
+ConversionTotals ConvertNtfsToFat32(IProgressInfor* progress, VolumeHandle volume);
 
 // Runs the scan and the planning of a conversion, everything before the first
 // write, and writes nothing. Throws the same refusals as the conversion.

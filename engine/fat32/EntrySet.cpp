@@ -4,6 +4,7 @@
 
 #include "engine/fat32/DirEntry.h"
 #include "engine/ntfs/AttrSimple.h"
+#include "engine/ntfs/DirectoryScan.h"
 #include "engine/ntfs/FileRecord.h"
 
 using namespace fat32;
@@ -12,28 +13,36 @@ namespace {
 
 const uint64_t kRootDirectoryRecord = 5;
 
-// The UTC time stamps as the record stores them; DOS times are made local later.
-NtfsTimes TimesOf(const CAttr_FileName* name) {
+// Times and attributes come from $STANDARD_INFORMATION, which NTFS keeps
+// current for the file itself. The copies in $FILE_NAME and in directory
+// entries are refreshed only for the name the file was last changed through,
+// so every further hard link would carry stale ones. The UTC time stamps are
+// made local DOS times later.
+NtfsTimes TimesOf(const CAttr_StdInfo* info) {
     NtfsTimes times = {0, 0, 0};
-    if (name && name->fileName) {
-        times.creation = ntfs::Le64(name->fileName + ntfs::kFnCreationTime);
-        times.lastAccess = ntfs::Le64(name->fileName + ntfs::kFnAccessTime);
-        times.modification = ntfs::Le64(name->fileName + ntfs::kFnModificationTime);
+    if (info) {
+        times.creation = info->CreationTime();
+        times.lastAccess = info->AccessTime();
+        times.modification = info->ModificationTime();
     }
     return times;
 }
 
 }  // namespace
 
-uint8_t MakeShortEntry(const ShortNameField& field, const CAttr_FileName* fileName, uint32_t firstCluster,
+uint8_t MakeShortEntry(const ShortNameField& field, const CFileRecord& record, uint32_t firstCluster,
                        uint32_t size, uint8_t* entry32) {
-    const uint32_t flags = fileName ? fileName->Flags() : 0;
-    return EncodeShortEntry(field, flags, TimesOf(fileName), firstCluster, size, entry32);
+    const CAttr_StdInfo* info =
+        static_cast<const CAttr_StdInfo*>(record.FirstAttribute(ntfs::kSlotStandardInformation));
+    // $STANDARD_INFORMATION has no directory bit; the record header says it.
+    const uint32_t flags = (info ? info->FileAttributes() : 0) |
+                           (record.IsDirectory() ? ntfs::kFileAttrDirectory : 0);
+    return EncodeShortEntry(field, flags, TimesOf(info), firstCluster, size, entry32);
 }
 
 std::vector<uint8_t> MakeEntrySet(const ItemName& name, uint32_t firstCluster, uint32_t size) {
     uint8_t shortEntry[kDirEntrySize];
-    const uint8_t checksum = MakeShortEntry(name.shortName, name.source, firstCluster, size, shortEntry);
+    const uint8_t checksum = MakeShortEntry(name.shortName, *name.item->record, firstCluster, size, shortEntry);
     return BuildEntrySet(shortEntry, checksum, name.longName.data(), name.longName.size());
 }
 
@@ -42,7 +51,7 @@ void MakeDotEntries(uint32_t firstCluster, const CFileRecord& directory, const C
     ShortNameField blank;
     blank.fill(' ');
     uint8_t own[kDirEntrySize];
-    MakeShortEntry(blank, EntrySourceName(directory), firstCluster, 0, own);
+    MakeShortEntry(blank, directory, firstCluster, 0, own);
     const bool parentIsRoot = !parent || parent->number == kRootDirectoryRecord;
     MakeDotEntriesFromEntry(own, parentIsRoot ? 0 : directory.parentFirstCluster, entries64);
 }

@@ -7,13 +7,13 @@
 #include "engine/fat32/ItemNames.h"
 #include "engine/fat32/Layout.h"
 
-class CAttr_FileName;
 class CFileRecord;
 
 // A short entry with the name field given, attributes and times from the
-// NTFS file name, the first cluster and the size. Returns the name checksum.
-uint8_t MakeShortEntry(const fat32::ShortNameField& field, const CAttr_FileName* fileName,
-                       uint32_t firstCluster, uint32_t size, uint8_t* entry32);
+// record's $STANDARD_INFORMATION, the first cluster and the size. Returns the
+// name checksum.
+uint8_t MakeShortEntry(const fat32::ShortNameField& field, const CFileRecord& record, uint32_t firstCluster,
+                       uint32_t size, uint8_t* entry32);
 
 // An item's long-name entries (last piece first) followed by its short entry.
 std::vector<uint8_t> MakeEntrySet(const ItemName& name, uint32_t firstCluster, uint32_t size);

@@ -3,7 +3,6 @@
 #include <cwctype>
 
 #include "common/SimpleException.h"
-#include "common/TextConv.h"
 #include "common/WinFormat.h"
 #include "engine/fat32/DirEntry.h"
 #include "engine/fat32/ShortName.h"
@@ -47,41 +46,26 @@ std::wstring NameOf(const CAttr_FileName& name) {
 
 }  // namespace
 
-const CAttr_FileName* EntrySourceName(const CFileRecord& record) {
-    if (const CAttr_FileName* name = record.FindFileName(kNameSpaceWin32AndDos))
-        return name;
-    if (const CAttr_FileName* name = record.FindFileName(kNameSpaceDos))
-        return name;
-    if (const CAttr_FileName* name = record.FindFileName(kNameSpaceWin32))
-        return name;
-    return static_cast<const CAttr_FileName*>(record.FirstAttribute(kSlotFileName));
-}
-
 std::vector<ItemName> DirectoryNames(const FILE_ITEM* firstChild) {
     std::vector<ItemName> names;
     std::vector<DirectoryItemName> shortNameInput;
     for (const FILE_ITEM* item = firstChild; item; item = item->nextSibling) {
         ItemName name;
         name.item = item;
-        name.source = EntrySourceName(*item->record);
         DirectoryItemName input;
+        // The link's own name: what generated short names start from, and
+        // the long entries whenever the short name does not say it exactly.
+        input.longName = item->linkName;
         switch (item->linkNameSpace) {
         case kNameSpaceWin32AndDos:
         case kNameSpaceDos:
             input.dosName = item->linkName;
-            // ntfs-3g (and Windows for "readme.txt") keep a lower-case name
-            // that fits 8.3 as one name of both kinds; the short entry holds
-            // it upper-cased, so the long entries keep its letter case.
-            if (HasLowerCase(item->linkName))
-                name.longName = item->linkName;
             break;
         case kNameSpaceWin32:
-            name.longName = item->linkName;
             if (const CAttr_FileName* dos = LinkDosName(*item))
                 input.dosName = NameOf(*dos);
             break;
         default:
-            name.longName = item->linkName;
             break;
         }
         for (wchar_t c : item->linkName) {
@@ -91,17 +75,23 @@ std::vector<ItemName> DirectoryNames(const FILE_ITEM* firstChild) {
                                       SimpleException::kUserMessage);
             }
         }
-        input.longName = name.longName;
         names.push_back(name);
         shortNameInput.push_back(input);
     }
     std::vector<fat32::ShortNameField> fields = AssignShortNames(shortNameInput);
     for (size_t i = 0; i < names.size(); ++i) {
         names[i].shortName = fields[i];
-        // A name that is exactly its own short name ("SMALL.TXT" reached
-        // through a POSIX link) needs no long entries, as Windows writes it.
-        if (!names[i].longName.empty() && AnsiToWide(ShortNameText(fields[i])) == names[i].longName)
-            names[i].longName.clear();
+        // A name that is exactly its own short name ("SMALL.TXT", also when
+        // reached through a POSIX link) needs no long entries, as Windows
+        // writes it. ntfs-3g (and Windows for "readme.txt") keep a lower-case
+        // name that fits 8.3 as one name of both kinds; the short entry holds
+        // it upper-cased, so the long entries keep its letter case. A name
+        // beyond ASCII keeps them too: only they say it in every code page.
+        const std::wstring& linkName = names[i].item->linkName;
+        fat32::ShortNameField own;
+        if (!(LongNameIsShortName(linkName.data(), linkName.size(), &own) && own == fields[i] &&
+              !HasLowerCase(linkName)))
+            names[i].longName = linkName;
     }
     return names;
 }

@@ -1,8 +1,7 @@
 #pragma once
-// The names one directory gives its items in FAT32: each item's long name,
-// its short (8.3) name and the NTFS file name its attributes and times come
-// from. Planning and writing both ask here, so the clusters a directory is
-// planned with are the clusters its entries fill.
+// The names one directory gives its items in FAT32: each item's long name
+// and its short (8.3) name. Planning and writing both ask here, so the
+// clusters a directory is planned with are the clusters its entries fill.
 #include <string>
 #include <vector>
 
@@ -14,8 +13,6 @@ class CFileRecord;
 
 struct ItemName {
     const FILE_ITEM* item;
-    // Flags and times: the record's Win32-and-DOS, DOS or Win32 name.
-    const CAttr_FileName* source;
     // The long name written as long-name entries; empty when the link's name
     // is itself the DOS name in upper case (one short entry says it all).
     std::wstring longName;
@@ -30,6 +27,3 @@ std::vector<ItemName> DirectoryNames(const FILE_ITEM* firstChild);
 
 // Bytes of an item's entry set: its long-name entries and its short entry.
 size_t ItemEntrySetSize(const ItemName& name);
-
-// The record's name that carries its flags and times for FAT32 entries.
-const CAttr_FileName* EntrySourceName(const CFileRecord& record);

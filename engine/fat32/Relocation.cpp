@@ -5,6 +5,7 @@
 #include "common/SimpleException.h"
 #include "common/WinFormat.h"
 #include "engine/fat32/NFat.h"
+#include "engine/fat32/ValidLength.h"
 #include "engine/ntfs/AttrBase.h"
 #include "engine/ntfs/DirectoryScan.h"
 #include "engine/ntfs/FileRecord.h"
@@ -144,6 +145,8 @@ uint64_t PlanRelocations(FILE_ITEM* list, NFat& fat, RelocationSet& set) {
         CAttrBase* data = record->IsDirectory() ? nullptr : record->UnnamedData();
         if (data && data->IsNonResident()) {
             CAttrNonResident* stream = static_cast<CAttrNonResident*>(data);
+            // Clusters allocated past the end of the data stay free in FAT32.
+            TrimRunsToClusters(stream->runs, ClustersOfSize(stream->DataSize(), fat.BytesPerCluster()));
             if (!set.mappedRecords.insert(record->number).second) {
                 // A further link: the first one keeps the clusters.
                 set.linkCopies.push_back(stream);

@@ -3,9 +3,8 @@
 #include <cstring>
 
 #include "common/SimpleException.h"
-#include "common/TextConv.h"
 #include "common/Utf.h"
-#include "engine/fat32/NameCase.h"
+#include "engine/fat32/OemCodePage.h"
 
 using namespace fat32;
 
@@ -13,8 +12,7 @@ namespace {
 
 const size_t kBaseBytes = 8;
 const size_t kExtBytes = 3;
-const size_t kMaxDosNameChars = 16;
-const size_t kBasisChars = 6;
+const size_t kBasisBytes = 6;
 const uint32_t kMaxTail = 999999;  // "X~999999" fills all eight base bytes
 
 uint32_t UpperAscii(uint32_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
@@ -35,30 +33,63 @@ std::vector<uint32_t> DecodeName(const wchar_t* name, size_t length) {
     return points;
 }
 
+// The short-name bytes of one character, upper-cased: ASCII that a short
+// name can hold, or a character of the OEM code page beyond ASCII (whose
+// first byte is then 0x80 or above; lower bytes there are control codes or
+// best-fit look-alikes). False otherwise.
+bool ShortNameBytes(uint32_t c, std::string* bytes) {
+    c = UpperCaseChar(c);
+    if (c < 0x80) {
+        if (!IsShortNameChar(c))
+            return false;
+        bytes->assign(1, static_cast<char>(c));
+        return true;
+    }
+    return OemBytesOf(c, bytes) && static_cast<uint8_t>((*bytes)[0]) >= 0x80;
+}
+
+// Whole characters from the front of chars, as many as fit in limit bytes.
+std::string Within(const std::vector<std::string>& chars, size_t limit) {
+    std::string joined;
+    for (const std::string& bytes : chars) {
+        if (joined.size() + bytes.size() > limit)
+            break;
+        joined += bytes;
+    }
+    return joined;
+}
+
 ShortNameField MakeField(const std::string& base, const std::string& ext) {
     ShortNameField field;
     field.fill(' ');
     std::memcpy(field.data(), base.data(), base.size() < kBaseBytes ? base.size() : kBaseBytes);
     std::memcpy(field.data() + kBaseBytes, ext.data(), ext.size() < kExtBytes ? ext.size() : kExtBytes);
+    if (field[0] == kDeletedMarker)
+        field[0] = kEscapedE5;
     return field;
 }
 
 }  // namespace
 
-ShortNameField ShortNameFromDosName(const wchar_t* name, size_t length) {
-    if (length > kMaxDosNameChars)
-        length = kMaxDosNameChars;
-    std::string narrow = WideToAnsi(std::wstring(name, length));
-    if (narrow.size() > kMaxDosNameChars)
-        narrow.resize(kMaxDosNameChars);
-    size_t dot = narrow.rfind('.');
-    ShortNameField field = dot == std::string::npos
-                               ? MakeField(narrow, std::string())
-                               : MakeField(narrow.substr(0, dot), narrow.substr(dot + 1));
-    UpperCaseNameBytes(field.data(), field.size());
-    if (field[0] == kDeletedMarker)
-        field[0] = kEscapedE5;
-    return field;
+bool DosNameField(const wchar_t* name, size_t length, ShortNameField* field) {
+    const std::vector<uint32_t> points = DecodeName(name, length);
+    size_t lastDot = points.size();
+    for (size_t i = 0; i < points.size(); ++i)
+        if (points[i] == '.')
+            lastDot = i;
+    std::string base, ext, bytes;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (i == lastDot)
+            continue;
+        if (!ShortNameBytes(points[i], &bytes))
+            return false;
+        (i < lastDot ? base : ext) += bytes;
+    }
+    if (base.empty() || base.size() > kBaseBytes || ext.size() > kExtBytes ||
+        (lastDot + 1 == points.size()))
+        return false;
+    *field = MakeField(base, ext);
+    return true;
 }
 
 bool LongNameIsShortName(const wchar_t* name, size_t length, ShortNameField* field) {
@@ -107,22 +138,28 @@ ShortNameField ShortNameSet::Generate(const wchar_t* longName, size_t length) {
         if (points[i] == '.')
             lastDot = i;
 
-    auto keep = [](uint32_t c) { c = UpperAscii(c); return static_cast<char>(IsShortNameChar(c) ? c : '_'); };
-    std::string basis, ext;
-    for (size_t i = start; i < lastDot && basis.size() < kBasisChars; ++i)
-        if (points[i] != '.')
-            basis.push_back(keep(points[i]));
-    for (size_t i = lastDot + 1; i < points.size() && ext.size() < kExtBytes; ++i)
-        ext.push_back(keep(points[i]));
-    if (basis.empty())  // a name made only of dots and spaces
+    // One entry per character, so that no cut below splits a character of a
+    // double-byte code page.
+    std::vector<std::string> basisChars, extChars;
+    std::string bytes;
+    for (size_t i = start; i < points.size(); ++i) {
+        if (points[i] == '.')
+            continue;
+        (i < lastDot ? basisChars : extChars).push_back(ShortNameBytes(points[i], &bytes) ? bytes : "_");
+    }
+    std::string basis = Within(basisChars, kBasisBytes);
+    const std::string ext = Within(extChars, kExtBytes);
+    if (basis.empty()) {  // a name made only of dots and spaces
         basis = "_";
+        basisChars.assign(1, basis);
+    }
 
     uint32_t& tail = nextTail_[basis + '.' + ext];
     if (tail == 0)
         tail = 1;
     for (; tail <= kMaxTail; ++tail) {
         std::string suffix = "~" + std::to_string(tail);
-        ShortNameField field = MakeField(basis.substr(0, kBaseBytes - suffix.size()) + suffix, ext);
+        ShortNameField field = MakeField(Within(basisChars, kBaseBytes - suffix.size()) + suffix, ext);
         if (!Contains(field)) {
             Add(field);
             ++tail;
@@ -137,18 +174,24 @@ std::vector<ShortNameField> AssignShortNames(const std::vector<DirectoryItemName
     std::vector<ShortNameField> fields(items.size());
     std::vector<bool> assigned(items.size(), false);
     ShortNameSet used;
-    // DOS names that items already have come first: they are kept as they are.
+    // DOS names that items already have come first: they are kept as they
+    // are, unless the code page cannot hold one or an earlier item of this
+    // folder already holds the same short name (two links of one file, two
+    // names that meet in the code page); such an item gets a generated name.
+    for (size_t i = 0; i < items.size(); ++i) {
+        const DirectoryItemName& item = items[i];
+        if (!item.dosName.empty() && DosNameField(item.dosName.data(), item.dosName.size(), &fields[i]) &&
+            !used.Contains(fields[i])) {
+            assigned[i] = true;
+            used.Add(fields[i]);
+        }
+    }
     // A long name that is valid 8.3 is kept out of reach of generated names
     // too, so that no short name of one item equals the long name of another.
     for (size_t i = 0; i < items.size(); ++i) {
-        const DirectoryItemName& item = items[i];
-        if (item.dosName.empty())
-            continue;
-        fields[i] = ShortNameFromDosName(item.dosName.data(), item.dosName.size());
-        assigned[i] = true;
-        used.Add(fields[i]);
         ShortNameField own;
-        if (LongNameIsShortName(item.longName.data(), item.longName.size(), &own))
+        if (!items[i].dosName.empty() &&
+            LongNameIsShortName(items[i].longName.data(), items[i].longName.size(), &own))
             used.Add(own);
     }
     for (size_t i = 0; i < items.size(); ++i) {
@@ -160,10 +203,25 @@ std::vector<ShortNameField> AssignShortNames(const std::vector<DirectoryItemName
             used.Add(fields[i]);
         }
     }
-    for (size_t i = 0; i < items.size(); ++i)
-        if (!assigned[i])
-            fields[i] = used.Generate(items[i].longName.data(), items[i].longName.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (assigned[i])
+            continue;
+        const std::wstring& source = items[i].longName.empty() ? items[i].dosName : items[i].longName;
+        fields[i] = used.Generate(source.data(), source.size());
+    }
     return fields;
+}
+
+std::string LabelBytes(const wchar_t* label, size_t length) {
+    std::vector<std::string> chars;
+    std::string bytes;
+    for (uint32_t c : DecodeName(label, length)) {
+        if (c < 0x80)
+            chars.push_back(c >= 0x20 ? std::string(1, static_cast<char>(c)) : "_");
+        else
+            chars.push_back(OemBytesOf(c, &bytes) && static_cast<uint8_t>(bytes[0]) >= 0x80 ? bytes : "_");
+    }
+    return Within(chars, kBaseBytes + kExtBytes);
 }
 
 std::string ShortNameText(const ShortNameField& field) {

@@ -10,11 +10,14 @@
 
 #include "engine/fat32/Layout.h"
 
-// The name field for a DOS name: the name in the narrow character set (at most
-// 16 characters), the bytes before its last '.' as the base, those after it
-// as the extension, each cut to its field and blank padded, upper-cased. A
-// first byte E5 is stored as 05, since E5 there marks a deleted entry.
-fat32::ShortNameField ShortNameFromDosName(const wchar_t* name, size_t length);
+// The name field for a DOS name: each character upper-cased and converted to
+// the OEM code page (OemCodePage.h), the bytes before its last '.' as the
+// base, those after it as the extension, blank padded. A first byte E5 is
+// stored as 05, since E5 there marks a deleted entry. False, when the name
+// cannot be a short name as it stands: a character the code page lacks or a
+// short name cannot hold, more than 8 base or 3 extension bytes, an empty
+// base. The item then needs a generated name.
+bool DosNameField(const wchar_t* name, size_t length, fat32::ShortNameField* field);
 
 // True, with the field in *field, when the long name is itself a valid 8.3 name
 // apart from letter case ("readme.txt", "MAKEFILE"): one to eight characters,
@@ -30,11 +33,13 @@ public:
     void Add(const fat32::ShortNameField& field);
 
     // Windows' rule for a long name that needs a generated short name: spaces
-    // and leading dots dropped; the basis is the first six characters before
-    // the last dot (other dots dropped), the extension the first three after
-    // it; letters upper-cased and every character a short name cannot hold
-    // replaced by '_'; then "~N" with the lowest N that makes the name unused,
-    // the basis cut further when N has more digits (AB~10, A~100000). The name
+    // and leading dots dropped; the basis is the first six bytes before the
+    // last dot (other dots dropped), the extension the first three after it,
+    // in whole characters of the OEM code page; letters upper-cased and every
+    // character a short name cannot hold (or the code page lacks) replaced by
+    // '_'; then "~N" with the lowest N that makes the name unused, the basis
+    // cut further, never inside a character, when N has more digits (AB~10,
+    // A~100000). The name
     // is added to the set and returned. Throws SimpleException (code 1) only if
     // all N up to 999999 are taken, which a FAT32 directory cannot reach.
     fat32::ShortNameField Generate(const wchar_t* longName, size_t length);
@@ -55,12 +60,19 @@ struct DirectoryItemName {
 };
 
 // The short-name field of every item of one directory, in the given order.
-// Items keep their DOS names. An item without one gets its long name when that
+// Items keep their DOS names, unless the name does not fit the OEM code page
+// or an earlier item already has the same short name. An item without one
+// (or that lost it) gets its long name when that
 // is a valid 8.3 name not taken otherwise, else a generated ~N name that
 // differs from every DOS name, every 8.3-valid long name and every name given
 // before. The result depends only on the directory's names, so whoever asks
 // for one directory gets the same answer.
 std::vector<fat32::ShortNameField> AssignShortNames(const std::vector<DirectoryItemName>& items);
+
+// The volume label as FAT keeps it: at most 11 bytes in the OEM code page,
+// whole characters only, letter case kept, '_' for a character the code
+// page lacks.
+std::string LabelBytes(const wchar_t* label, size_t length);
 
 // The 8.3 text of a field ("README.TXT", "MAKEFILE") for logs and tests.
 std::string ShortNameText(const fat32::ShortNameField& field);

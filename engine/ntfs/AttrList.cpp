@@ -41,8 +41,12 @@ void CAttr_AttrList<Storage>::Follow(CFileRecord* owner) {
             CFileRecord* extension = new CFileRecord(owner->volume);
             records.InsertEntry(extension);
             extension->attrMask = 1u << slot;
-            if (!extension->Load(recordNumber))
+            // Attributes of the file live there: without them it would come
+            // out short, so the scan refuses it.
+            if (!extension->Load(recordNumber) || !extension->IsInUse()) {
+                owner->extensionUnreadable = true;
                 return;
+            }
             extension->ParseAttributes();
             CSList<CAttrBase>& from = extension->attrLists[slot];
             CSList<CAttrBase>& to = owner->attrLists[slot];

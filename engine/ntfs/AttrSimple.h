@@ -10,6 +10,8 @@ public:
     // The factory only builds one whose value holds these fields.
     uint32_t FileAttributes() const { return ntfs::Le32(stdInfo + ntfs::kStdInfoFlags); }
     uint64_t ModificationTime() const { return ntfs::Le64(stdInfo + ntfs::kStdInfoModificationTime); }
+    uint64_t CreationTime() const { return ntfs::Le64(stdInfo + ntfs::kStdInfoCreationTime); }
+    uint64_t AccessTime() const { return ntfs::Le64(stdInfo + ntfs::kStdInfoAccessTime); }
 
     const uint8_t* stdInfo;
 };

@@ -52,12 +52,15 @@ void EnumerateDirectory(CFileRecord& directory, IIndexVisitor& visitor) {
     visitor.VisitEntries(*root);
     if (!root->HasBlocks())
         return;
-    // A root that points to blocks in a directory without any is damaged;
-    // its own entries are all there is to read.
+    // A root that points to blocks in a directory without any, or whose
+    // blocks cannot be located, is damaged: the members in the blocks would
+    // be lost without a word, and their clusters counted as free.
     CAttr_IndexAlloc* allocation =
         static_cast<CAttr_IndexAlloc*>(directory.FirstAttribute(kSlotIndexAllocation));
-    if (!allocation)
+    if (!allocation || !allocation->RunsValid()) {
+        visitor.IndexDamaged(0);
         return;
+    }
     BlockBitmap bitmap(directory);
     if (!bitmap.Exists()) {
         visitor.IndexDamaged(0);

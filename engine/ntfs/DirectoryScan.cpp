@@ -9,6 +9,7 @@
 #include "engine/ntfs/DirectoryIndex.h"
 #include "engine/ntfs/FileRecord.h"
 #include "engine/ntfs/IndexEntry.h"
+#include "engine/ntfs/MemberChecks.h"
 #include "engine/ntfs/NTFSVolume.h"
 #include "engine/ntfs/ScanMessages.h"
 #include "process/Log.h"
@@ -204,6 +205,7 @@ void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entri
             LogErrorW(L"%s", message.c_str());
             throw SimpleException(message, SimpleException::kUserMessage);
         }
+        CheckMember(*member, KeyName(*entry));
         // The index and the record must agree on what the member is: the
         // scan follows the one, the FAT32 directory writer the other.
         if (member->IsDirectory() != keyIsDirectory) {

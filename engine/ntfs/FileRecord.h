@@ -47,6 +47,8 @@ public:
     Observer observer;
     void* observerContext;
     uint32_t parentFirstCluster;  // kept by the FAT32 directory writer
+    // An extension record that the attribute list names could not be read.
+    bool extensionUnreadable = false;
 
 private:
     uint16_t HeaderFlags() const;

@@ -110,6 +110,7 @@ const uint32_t kAttrLastVcn = 0x18;       // u64
 const uint32_t kAttrRunListOffset = 0x20;  // u16
 const uint32_t kAttrAllocatedSize = 0x28;  // u64
 const uint32_t kAttrDataSize = 0x30;       // u64
+const uint32_t kAttrInitializedSize = 0x38;  // u64: bytes past it read as zeros
 const uint32_t kNonResidentHeaderSize = 0x38;
 const uint32_t kAttrEnd = 0xFFFFFFFF;
 
@@ -123,6 +124,7 @@ const uint32_t kTypeData = 0x80;
 const uint32_t kTypeIndexRoot = 0x90;
 const uint32_t kTypeIndexAllocation = 0xA0;
 const uint32_t kTypeBitmap = 0xB0;
+const uint32_t kTypeReparsePoint = 0xC0;
 
 // A type slot is type / 16 - 1; a record keeps one attribute list per slot.
 const int kSlotCount = 16;
@@ -135,6 +137,7 @@ const int kSlotData = 7;
 const int kSlotIndexRoot = 8;
 const int kSlotIndexAllocation = 9;
 const int kSlotBitmap = 10;
+const int kSlotReparsePoint = 11;
 inline uint32_t TypeSlot(uint32_t type) { return type / 16 - 1; }
 
 // Attribute masks: bit s stands for type slot s.
@@ -143,17 +146,21 @@ const uint32_t kMaskMftRecord = 0x83;     // $STANDARD_INFORMATION $ATTRIBUTE_LI
 // Directories also need the $I30 $BITMAP (slot 10): it says which index
 // blocks are in use, and free blocks keep stale entries of deleted files.
 const uint32_t kMaskRootDirectory = 0x707;  // + $FILE_NAME $INDEX_ROOT $INDEX_ALLOCATION $BITMAP
-const uint32_t kMaskScannedRecord = 0x787;  // the same plus $DATA
+// Members also need $DATA, and $REPARSE_POINT to refuse links.
+const uint32_t kMaskScannedRecord = 0xF87;
 const uint32_t kMaskAll = 0xFFFFFFFF;
 
 // ---- $STANDARD_INFORMATION, $VOLUME_INFORMATION ------------------------------
 
+const uint32_t kStdInfoCreationTime = 0x00;      // u64 FILETIME
 const uint32_t kStdInfoModificationTime = 0x08;  // u64 FILETIME
+const uint32_t kStdInfoAccessTime = 0x18;        // u64 FILETIME
 const uint32_t kStdInfoFlags = 0x20;             // u32 file attribute flags
 const uint32_t kStdInfoMinSize = 0x24;
 const uint32_t kFileAttrHidden = 0x0002;
 const uint32_t kFileAttrSystem = 0x0004;
 const uint32_t kFileAttrSparse = 0x0200;
+const uint32_t kFileAttrReparsePoint = 0x0400;
 const uint32_t kFileAttrCompressed = 0x0800;
 const uint32_t kFileAttrEncrypted = 0x4000;
 const uint32_t kFileAttrDirectory = 0x10000000;  // in $FILE_NAME flags
@@ -161,6 +168,8 @@ const uint32_t kFileAttrDirectory = 0x10000000;  // in $FILE_NAME flags
 const uint32_t kVolInfoMajor = 0x08;
 const uint32_t kVolInfoMinor = 0x09;
 const uint32_t kVolInfoMinSize = 0x0A;
+const uint32_t kVolInfoFlags = 0x0A;      // u16
+const uint16_t kVolumeIsDirty = 0x0001;
 
 // ---- $FILE_NAME value (also the key of a directory index entry) -------------
 

@@ -22,3 +22,23 @@ const wchar_t kDamagedIndexMessage[] =
 const wchar_t kDirectoryLoopMessage[] =
     L"The directory '%s' contains itself or is nested too deeply.\nPlease check the volume with chkdsk first "
     L"and try again.";
+const wchar_t kLinkMessage[] =
+    L"'%s' is a symbolic link or junction; FAT32 cannot hold links.\nRemove it, or replace it with a copy of "
+    L"what it points to, and try again.";
+const wchar_t kReparsePointMessage[] =
+    L"'%s' is a reparse point (tag 0x%08X: a deduplicated, cloud placeholder or system-compressed file, or "
+    L"the like), whose data NTFS does not keep where FAT32 can find it.\nPlease replace it with an ordinary "
+    L"copy of itself, or move it to another volume, and try again.";
+
+// Volumes Windows has not finished with; these take no name.
+const wchar_t kDirtyVolumeMessage[] =
+    L"The volume is marked dirty: Windows did not finish writing to it, or found it damaged.\nPlease check "
+    L"it with chkdsk (chkdsk X: /f) in Windows, or shut Windows down fully, and try again.";
+const wchar_t kHibernatedMessage[] =
+    L"Windows is hibernated, or was shut down with fast startup, while using this volume: some of its "
+    L"changes are still only in Windows' hibernation file.\nPlease start Windows and shut it down fully "
+    L"(hold Shift while choosing Shut down), or check the volume with chkdsk, and try again.";
+const wchar_t kUncleanLogMessage[] =
+    L"The volume's NTFS journal ($LogFile) holds changes not yet written to the volume: Windows did not "
+    L"finish with it.\nPlease check it with chkdsk (chkdsk X: /f) in Windows, or shut Windows down fully, "
+    L"and try again.";

@@ -15,8 +15,16 @@ struct DiskGeometry {
 static_assert(sizeof(DiskGeometry) == 24, "DISK_GEOMETRY is 24 bytes");
 
 // Dismounts, unlocks and closes a volume from the lock sequence, so that the
-// system mounts it afresh with its new file system.
-void ReleaseVolume(VolumeHandle handle);
+// system mounts it afresh with its new file system. False (with errno, or
+// the system's last error, telling why) when the writes could not be made
+// durable or the close failed: a conversion is not finished then.
+bool ReleaseVolume(VolumeHandle handle);
+
+// Makes every write so far durable on the volume (fsync, FlushFileBuffers).
+// Throws SimpleException (code 4) naming the failed call and the system's
+// error number: a conversion whose last writes may not have reached the disk
+// has not succeeded.
+void FlushVolume(VolumeHandle handle);
 
 bool IsWindows2000();
 

@@ -95,10 +95,24 @@ bool CVolumeDevice::CloseVolume() {
     return true;
 }
 
-void ReleaseVolume(VolumeHandle handle) {
-    if (IsOpenVolumeHandle(handle)) {
-        fsync(Fd(handle));
-        close(Fd(handle));
+bool ReleaseVolume(VolumeHandle handle) {
+    if (!IsOpenVolumeHandle(handle))
+        return true;
+    // Both are checked: a delayed write error may surface at either, and
+    // close releases the descriptor even when it fails.
+    const bool synced = fsync(Fd(handle)) == 0;
+    const int syncError = errno;
+    const bool closed = close(Fd(handle)) == 0;
+    if (!synced)
+        errno = syncError;
+    return synced && closed;
+}
+
+void FlushVolume(VolumeHandle handle) {
+    if (!IsOpenVolumeHandle(handle) || fsync(Fd(handle)) != 0) {
+        const int error = IsOpenVolumeHandle(handle) ? errno : EBADF;
+        LogErrorA("fsync fail, errno %d", error);
+        throw SimpleException(FailedCall{L"fsync", error});
     }
 }
 

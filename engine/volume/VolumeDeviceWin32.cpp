@@ -106,11 +106,19 @@ bool CVolumeDevice::CloseVolume() {
     return true;
 }
 
-void ReleaseVolume(VolumeHandle handle) {
+bool ReleaseVolume(VolumeHandle handle) {
     DWORD returned = 0;
     DeviceIoControl(AsHandle(handle), FSCTL_DISMOUNT_VOLUME, nullptr, 0, nullptr, 0, &returned, nullptr);
     DeviceIoControl(AsHandle(handle), FSCTL_UNLOCK_VOLUME, nullptr, 0, nullptr, 0, &returned, nullptr);
-    CloseHandle(AsHandle(handle));
+    return CloseHandle(AsHandle(handle)) != 0;
+}
+
+void FlushVolume(VolumeHandle handle) {
+    if (!FlushFileBuffers(AsHandle(handle))) {
+        const DWORD error = GetLastError();
+        LogErrorA("FlushFileBuffers fail, getlasterror %d", static_cast<int>(error));
+        throw SimpleException(FailedCall{L"FlushFileBuffers", static_cast<int>(error)});
+    }
 }
 
 bool IsWindows2000() {

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "common/TextConv.h"
+#include "engine/fat32/OemCodePage.h"
 #include "engine/fat32/ShortName.h"
 
 using namespace fat32;
@@ -20,6 +21,9 @@ std::vector<std::string> Assign(const std::vector<DirectoryItemName>& items) {
 std::string ShortFor(const std::wstring& longName) { return Assign({{longName, L""}})[0]; }
 
 TEST(ShortNameTest, GeneratedForOneLongName) {
+    std::string bytes;
+    if (!SelectOemCodePage(437) || !OemBytesOf(0xE9, &bytes) || bytes != "\x82")
+        GTEST_SKIP() << "code page 437 is not the OEM code page here";
     const struct {
         const char* why;
         const wchar_t* longName;
@@ -42,7 +46,8 @@ TEST(ShortNameTest, GeneratedForOneLongName) {
         {"a trailing dot is not valid 8.3", L"README.", "README~1"},
         {"characters only long names allow", L"x+y.txt", "X_Y~1.TXT"},
         {"brackets, semicolon, equals, comma", L"[a];b=c,d.txt", "_A__B_~1.TXT"},
-        {"non-ASCII letter", L"caf\u00e9.txt", "CAF_~1.TXT"},
+        {"a letter beyond ASCII in the OEM code page", L"caf\u00e9.txt", "CAF\x90~1.TXT"},
+        {"a letter the OEM code page lacks", L"caf\u0107.txt", "CAF_~1.TXT"},
         {"a surrogate pair is one character", L"ab\xd83d\xde00" L"cdefg.txt", "AB_CDE~1.TXT"},
         {"control character", L"tab\tname", "TAB_NA~1"},
         {"extension with an invalid character", L"file.a+b", "FILE~1.A_B"},
@@ -113,39 +118,121 @@ TEST(ShortNameTest, ManySimilarNamesStayUnique) {
 }
 
 TEST(ShortNameTest, FieldFromDosName) {
+    ASSERT_TRUE(SelectOemCodePage(437));
     const struct {
         const wchar_t* dosName;
-        const char* field;
+        const char* field;  // null: not a short name as it stands
     } kCases[] = {
         {L"README.TXT", "README  TXT"},
         {L"readme.txt", "README  TXT"},
         {L"MAKEFILE", "MAKEFILE   "},
         {L"A.B", "A       B  "},
         {L"LONGNA~1.HTM", "LONGNA~1HTM"},
-        {L"ABCDEFGHIJ.TEXT", "ABCDEFGHTEX"},  // cut to the fields, never past them
-        {L"A.B.C", "A.B     C  "},             // the last dot separates
+        {L"ABCDEFGHIJ.TEXT", nullptr},  // longer than its fields
+        {L"A.B.C", nullptr},            // a dot in the base
+        {L"A+B.TXT", nullptr},          // a character short names cannot hold
+        {L".TXT", nullptr},             // no base
+        {L"README.", nullptr},          // a dot without an extension
     };
     for (const auto& c : kCases) {
-        ShortNameField field = ShortNameFromDosName(c.dosName, std::wcslen(c.dosName));
-        EXPECT_EQ(std::string(c.field), std::string(field.begin(), field.end()));
+        ShortNameField field;
+        const bool fits = DosNameField(c.dosName, std::wcslen(c.dosName), &field);
+        EXPECT_EQ(c.field != nullptr, fits) << ShortNameText(field);
+        if (c.field && fits) {
+            EXPECT_EQ(std::string(c.field), std::string(field.begin(), field.end()));
+        }
     }
 }
 
-// A name whose first byte in the narrow character set is E5 would read as a
-// deleted entry; it is stored as 05.
-TEST(ShortNameTest, FirstByteE5IsEscaped) {
-    for (const wchar_t* candidate : {L"\u00e5.TXT", L"\u5000.TXT"}) {
-        std::string narrow = WideToAnsi(candidate);
-        if (narrow.empty() || static_cast<uint8_t>(narrow[0]) != 0xE5)
-            continue;
-        ShortNameField field = ShortNameFromDosName(candidate, std::wcslen(candidate));
-        // In a Latin code page E5 is a lower-case letter and upper-cases to C5.
-        EXPECT_TRUE(field[0] == 0x05 || (candidate[0] == L'\u00e5' && field[0] == 0xC5))
-            << "first byte " << int(field[0]);
-        EXPECT_EQ('T', field[8]);
-        return;
+// Short names hold OEM code page bytes, one character at a time, upper-cased
+// first: FAT drivers read them in that code page, never as UTF-8.
+TEST(ShortNameTest, DosNamesInTheOemCodePage) {
+    if (!SelectOemCodePage(437) || !SelectOemCodePage(932))
+        GTEST_SKIP() << "code pages 437 and 932 are not available here";
+    const struct {
+        const char* why;
+        uint32_t codePage;
+        const wchar_t* dosName;
+        const char* field;  // null: no short name as it stands
+    } kCases[] = {
+        {"a letter of the code page", 437, L"\u00c4RGER.TXT", "\x8eRGER   TXT"},
+        {"upper-cased before conversion", 437, L"\u00e4rger.txt", "\x8eRGER   TXT"},
+        {"eight characters are eight bytes", 437, L"\u00c4\u00c4\u00c4\u00c41234.TXT", "\x8e\x8e\x8e\x8e" "1234TXT"},
+        {"a character the code page lacks", 437, L"\u0141\u00d3D\u0179.TXT", nullptr},
+        {"a look-alike is no match", 437, L"\u263a.TXT", nullptr},
+        {"double-byte characters that fit", 932, L"\u65e5\u672c\u8a9e.TXT", "\x93\xfa\x96{\x8c\xea  TXT"},
+        {"five double-byte characters do not fit", 932, L"\u65e5\u672c\u8a9e\u65e5\u672c.TXT", nullptr},
+    };
+    for (const auto& c : kCases) {
+        ASSERT_TRUE(SelectOemCodePage(c.codePage));
+        ShortNameField field;
+        const bool fits = DosNameField(c.dosName, std::wcslen(c.dosName), &field);
+        EXPECT_EQ(c.field != nullptr, fits) << c.why;
+        if (c.field && fits) {
+            EXPECT_EQ(std::string(c.field), std::string(field.begin(), field.end())) << c.why;
+        }
     }
-    GTEST_SKIP() << "no character of this code page starts with byte E5";
+    ASSERT_TRUE(SelectOemCodePage(437));
+}
+
+TEST(ShortNameTest, UniqueNamesInTheOemCodePage) {
+    std::string bytes;
+    if (!SelectOemCodePage(437) || !OemBytesOf(0xC4, &bytes) || bytes != "\x8e")
+        GTEST_SKIP() << "code page 437 is not the OEM code page here";
+    const struct {
+        const char* why;
+        std::vector<DirectoryItemName> items;
+        std::vector<std::string> expected;
+    } kCases[] = {
+        {"DOS names that UTF-8 would cut to one name",
+         {{L"\u00c4\u00c4\u00c4\u00c41.TXT", L"\u00c4\u00c4\u00c4\u00c41.TXT"},
+          {L"\u00c4\u00c4\u00c4\u00c42.TXT", L"\u00c4\u00c4\u00c4\u00c42.TXT"}},
+         {"\x8e\x8e\x8e\x8e" "1.TXT", "\x8e\x8e\x8e\x8e" "2.TXT"}},
+        {"two links of one file both paired with its DOS name",
+         {{L"long name one.txt", L"LONGNA~1.TXT"}, {L"long name two.txt", L"LONGNA~1.TXT"}},
+         {"LONGNA~1.TXT", "LONGNA~2.TXT"}},
+        {"DOS names that meet after upper-casing",
+         {{L"\u00e4x.txt", L"\u00e4X.TXT"}, {L"\u00c4x.txt", L"\u00c4X.TXT"}},
+         {"\x8eX.TXT", "\x8eX~1.TXT"}},
+        {"a DOS name the code page lacks gives way to a generated one",
+         {{L"\u0141\u00f3d\u017a.txt", L"\u0141\u00d3D\u0179.TXT"}},
+         {"__D_~1.TXT"}},
+        {"an item known only by a DOS name the code page lacks",
+         {{L"", L"\u0141\u00d3D\u0179.TXT"}},
+         {"__D_~1.TXT"}},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(c.expected, Assign(c.items)) << c.why;
+}
+
+// A generated name is cut between characters, never inside one: a
+// double-byte character either fits whole or is left out.
+TEST(ShortNameTest, GeneratedNamesKeepWholeCharacters) {
+    if (!SelectOemCodePage(932))
+        GTEST_SKIP() << "code page 932 is not available here";
+    std::vector<DirectoryItemName> items;
+    for (int i = 0; i < 10; ++i)
+        items.push_back({L"\u65e5\u672c\u8a9e\u306e\u30d5\u30a1\u30a4\u30eb" + std::to_wstring(i) + L".txt", L""});
+    const std::vector<std::string> names = Assign(items);
+    EXPECT_EQ("\x93\xfa\x96{\x8c\xea~1.TXT", names[0]);  // three characters, six bytes
+    EXPECT_EQ("\x93\xfa\x96{~10.TXT", names[9]);          // two characters: a third would be cut
+    EXPECT_EQ("\x93\xfa\x96{\x8c\xea\x82\xcc\x83t", LabelBytes(L"\u65e5\u672c\u8a9e\u306e\u30d5\u30a1", 6))
+        << "a label of six double-byte characters keeps five";
+    ASSERT_TRUE(SelectOemCodePage(437));
+}
+
+// A name whose first byte in the code page is E5 would read as a deleted
+// entry; it is stored as 05.
+TEST(ShortNameTest, FirstByteE5IsEscaped) {
+    if (!SelectOemCodePage(932))
+        GTEST_SKIP() << "code page 932 is not available here";
+    // U+4E55 is E5 68 in code page 932.
+    ShortNameField field;
+    ASSERT_TRUE(DosNameField(L"\u4e55.TXT", 5, &field));
+    EXPECT_EQ(0x05, field[0]);
+    EXPECT_EQ(0x68, field[1]);
+    EXPECT_EQ('T', field[8]);
+    ASSERT_TRUE(SelectOemCodePage(437));
 }
 
 }  // namespace

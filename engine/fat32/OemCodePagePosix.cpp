@@ -1,0 +1,65 @@
+#include "engine/fat32/OemCodePage.h"
+
+#include <iconv.h>
+#include <locale.h>
+#include <wctype.h>
+
+#include <cerrno>
+#include <string>
+
+namespace {
+
+const uint32_t kDefaultCodePage = 437;
+const size_t kMaxCharBytes = 8;
+
+iconv_t OpenConverter(uint32_t codePage) {
+    const std::string name = "CP" + std::to_string(codePage);
+    return iconv_open(name.c_str(), "UTF-32LE");
+}
+
+iconv_t g_converter = OpenConverter(kDefaultCodePage);
+
+}  // namespace
+
+bool SelectOemCodePage(uint32_t codePage) {
+    iconv_t converter = OpenConverter(codePage);
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return false;
+    if (g_converter != reinterpret_cast<iconv_t>(-1))
+        iconv_close(g_converter);
+    g_converter = converter;
+    return true;
+}
+
+bool OemBytesOf(uint32_t codePoint, std::string* bytes) {
+    if (g_converter == reinterpret_cast<iconv_t>(-1) || codePoint == 0)
+        return false;
+    char in[4] = {static_cast<char>(codePoint), static_cast<char>(codePoint >> 8),
+                  static_cast<char>(codePoint >> 16), static_cast<char>(codePoint >> 24)};
+    char out[kMaxCharBytes];
+    char* inPointer = in;
+    char* outPointer = out;
+    size_t inLeft = sizeof in, outLeft = sizeof out;
+    iconv(g_converter, nullptr, nullptr, nullptr, nullptr);  // back to the initial shift state
+    // Without //TRANSLIT glibc fails (EILSEQ) on a character the code page
+    // lacks instead of writing a look-alike.
+    if (iconv(g_converter, &inPointer, &inLeft, &outPointer, &outLeft) == static_cast<size_t>(-1) ||
+        inLeft != 0)
+        return false;
+    // A stateful encoding would need bytes to return to its initial state.
+    char* flushPointer = outPointer;
+    size_t flushLeft = outLeft;
+    if (iconv(g_converter, nullptr, nullptr, &flushPointer, &flushLeft) == static_cast<size_t>(-1) ||
+        flushPointer != outPointer)
+        return false;
+    bytes->assign(out, static_cast<size_t>(outPointer - out));
+    return !bytes->empty();
+}
+
+uint32_t UpperCaseChar(uint32_t codePoint) {
+    // Names are upper-cased by Unicode rules whatever the process locale is.
+    static locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    if (codePoint < 0x80 || unicode == static_cast<locale_t>(0))
+        return codePoint >= 'a' && codePoint <= 'z' ? codePoint - 'a' + 'A' : codePoint;
+    return static_cast<uint32_t>(towupper_l(static_cast<wint_t>(codePoint), unicode));
+}

@@ -1,0 +1,121 @@
+#include "engine/fat32/ValidLength.h"
+
+#include <cstring>
+#include <memory>
+
+#include "common/SimpleException.h"
+#include "common/WinFormat.h"
+#include "engine/fat32/NFat.h"
+#include "engine/ntfs/AttrBase.h"
+#include "engine/ntfs/DirectoryScan.h"
+#include "engine/ntfs/FileRecord.h"
+#include "engine/ntfs/MemberChecks.h"
+#include "process/Log.h"
+
+using namespace fat32;
+
+namespace {
+
+const CAttrNonResident* NonResidentFileData(const FILE_ITEM& item) {
+    if (item.record->IsDirectory())
+        return nullptr;
+    const CAttrBase* data = item.record->UnnamedData();
+    return data && data->IsNonResident() ? static_cast<const CAttrNonResident*>(data) : nullptr;
+}
+
+// The clusters past the valid length: from the one that holds it (index
+// first) to the last one of the data (count clusters in all).
+bool ZeroedRange(const CAttrNonResident& data, const CFileRecord& record, uint32_t clusterBytes,
+                 uint64_t* first, uint64_t* count) {
+    const uint64_t size = data.DataSize();
+    const uint64_t valid = ValidDataLength(record);
+    if (valid >= size)
+        return false;
+    *first = valid / clusterBytes;
+    *count = (size + clusterBytes - 1) / clusterBytes - *first;
+    return true;
+}
+
+[[noreturn]] void BrokenChain(const FILE_ITEM& item) {
+    LogErrorW(L"'%s': its chain is shorter than its size.", item.linkName.c_str());
+    throw SimpleException(FormatW(L"The conversion stopped because of an internal error: the chain of the "
+                                  L"file '%s' is shorter than its size.\nThe volume is partly converted; "
+                                  L"please restore it from a backup.",
+                                  item.linkName.c_str()),
+                          SimpleException::kUserMessage);
+}
+
+void ZeroFileTail(const FILE_ITEM& item, const CAttrNonResident& data, NFat& fat, uint8_t* buffer) {
+    const uint32_t clusterBytes = fat.BytesPerCluster();
+    uint64_t index = 0, count = 0;
+    if (!ZeroedRange(data, *item.record, clusterBytes, &index, &count) || !data.runs.head)
+        return;
+    // The first run names the chain's first cluster, moved or not.
+    int64_t cluster = fat.FatNumber(data.runs.head->item->runLcn);
+    for (uint64_t i = 0; i < index; ++i) {
+        if (cluster < 0 || !fat.IsDataCluster(static_cast<uint64_t>(cluster)))
+            BrokenChain(item);
+        cluster = fat.fat[cluster];
+    }
+    const uint32_t partial = static_cast<uint32_t>(ValidDataLength(*item.record) % clusterBytes);
+    for (uint64_t i = 0; i < count; ++i) {
+        if (cluster < 0 || !fat.IsDataCluster(static_cast<uint64_t>(cluster)))
+            BrokenChain(item);
+        // The cluster holding the valid length keeps its bytes before it.
+        if (i == 0 && partial != 0) {
+            fat.ReadNtfsCluster(fat.NtfsCluster(cluster), buffer);
+            std::memset(buffer + partial, 0, clusterBytes - partial);
+        } else {
+            std::memset(buffer, 0, clusterBytes);
+        }
+        fat.WriteCluster(static_cast<uint32_t>(cluster), buffer);
+        cluster = fat.fat[cluster];
+    }
+}
+
+void ZeroBelow(const FILE_ITEM* list, NFat& fat, uint8_t* buffer) {
+    for (const FILE_ITEM* item = list; item; item = item->nextSibling) {
+        if (const CAttrNonResident* data = NonResidentFileData(*item))
+            ZeroFileTail(*item, *data, fat, buffer);
+        if (item->firstChild)
+            ZeroBelow(item->firstChild, fat, buffer);
+    }
+}
+
+}  // namespace
+
+void TrimRunsToClusters(CSList<tagDataRun_Entry>& runs, uint64_t clusters) {
+    uint64_t kept = 0;
+    CSList<tagDataRun_Entry>::Node* node = runs.head;
+    for (; node && kept < clusters; node = node->next) {
+        tagDataRun_Entry& run = *node->item;
+        if (run.runLength > clusters - kept) {
+            run.runLength = clusters - kept;
+            run.vcnLast = run.vcnFirst + run.runLength - 1;
+        }
+        kept += run.runLength;
+    }
+    while (node) {
+        CSList<tagDataRun_Entry>::Node* next = node->next;
+        runs.RemoveEntry(node->item);
+        node = next;
+    }
+}
+
+uint64_t CountZeroedClusters(const FILE_ITEM* list, uint32_t clusterBytes) {
+    uint64_t total = 0;
+    for (const FILE_ITEM* item = list; item; item = item->nextSibling) {
+        uint64_t first = 0, count = 0;
+        if (const CAttrNonResident* data = NonResidentFileData(*item))
+            if (ZeroedRange(*data, *item->record, clusterBytes, &first, &count))
+                total += count;
+        if (item->firstChild)
+            total += CountZeroedClusters(item->firstChild, clusterBytes);
+    }
+    return total;
+}
+
+void ZeroPastValidLength(const FILE_ITEM* list, NFat& fat) {
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[fat.BytesPerCluster()]);
+    ZeroBelow(list, fat, buffer.get());
+}
