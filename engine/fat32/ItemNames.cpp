@@ -39,6 +39,13 @@ bool HasLowerCase(const std::wstring& name) {
     return false;
 }
 
+bool IsAscii(const std::wstring& name) {
+    for (wchar_t c : name)
+        if (static_cast<uint32_t>(c) >= 0x80)
+            return false;
+    return true;
+}
+
 std::wstring NameOf(const CAttr_FileName& name) {
     wchar_t buffer[256];
     return name.CopyName(buffer) ? std::wstring(buffer) : std::wstring();
@@ -89,8 +96,8 @@ std::vector<ItemName> DirectoryNames(const FILE_ITEM* firstChild) {
         // beyond ASCII keeps them too: only they say it in every code page.
         const std::wstring& linkName = names[i].item->linkName;
         fat32::ShortNameField own;
-        if (!(LongNameIsShortName(linkName.data(), linkName.size(), &own) && own == fields[i] &&
-              !HasLowerCase(linkName)))
+        if (!(IsAscii(linkName) && LongNameIsShortName(linkName.data(), linkName.size(), &own) &&
+              own == fields[i] && !HasLowerCase(linkName)))
             names[i].longName = linkName;
     }
     return names;

@@ -15,8 +15,6 @@ const size_t kExtBytes = 3;
 const size_t kBasisBytes = 6;
 const uint32_t kMaxTail = 999999;  // "X~999999" fills all eight base bytes
 
-uint32_t UpperAscii(uint32_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
-
 // Characters a short name may hold besides A-Z and 0-9. Lower case letters
 // are not among them: short names are stored upper-cased.
 bool IsShortNameChar(uint32_t c) {
@@ -93,20 +91,18 @@ bool DosNameField(const wchar_t* name, size_t length, ShortNameField* field) {
 }
 
 bool LongNameIsShortName(const wchar_t* name, size_t length, ShortNameField* field) {
-    std::vector<uint32_t> points = DecodeName(name, length);
-    std::string base, ext;
+    std::string base, ext, bytes;
     bool sawDot = false;
-    for (uint32_t c : points) {
+    for (uint32_t c : DecodeName(name, length)) {
         if (c == '.') {
             if (sawDot)
                 return false;
             sawDot = true;
             continue;
         }
-        c = UpperAscii(c);
-        if (!IsShortNameChar(c))
+        if (!ShortNameBytes(c, &bytes))
             return false;
-        (sawDot ? ext : base).push_back(static_cast<char>(c));
+        (sawDot ? ext : base) += bytes;
     }
     if (base.empty() || base.size() > kBaseBytes || ext.size() > kExtBytes || (sawDot && ext.empty()))
         return false;

@@ -20,9 +20,10 @@
 bool DosNameField(const wchar_t* name, size_t length, fat32::ShortNameField* field);
 
 // True, with the field in *field, when the long name is itself a valid 8.3 name
-// apart from letter case ("readme.txt", "MAKEFILE"): one to eight characters,
-// optionally a dot and one to three more, all of them letters, digits or
-// $ % ' - _ @ ~ ` ! ( ) { } ^ # &.
+// apart from letter case ("readme.txt", "MAKEFILE", "\u00c4rger.txt" in code
+// page 437): one to eight bytes of the OEM code page, optionally a dot and one
+// to three more, each character a letter, a digit, one of
+// $ % ' - _ @ ~ ` ! ( ) { } ^ # & or a character of the code page beyond ASCII.
 bool LongNameIsShortName(const wchar_t* name, size_t length, fat32::ShortNameField* field);
 
 // The short names used in one directory. Names are only ever added, which

@@ -34,7 +34,7 @@ with open(manifest, encoding='utf-8') as f:
         fields = line.rstrip('\n').split('\t')
         if fields[0] == 'label':
             label = fields[1]
-        else:
+        elif fields[0] != 'streams':
             items.append(fields)
 
 if os.path.exists(fat):
@@ -52,7 +52,7 @@ def at(seconds, *args):
 
 with tempfile.TemporaryDirectory() as stage:
     # Parents before children: sorted paths list a directory before its members.
-    for path, kind, size, digest, dos, flags, mtime in sorted(items):
+    for path, kind, size, digest, dos, flags, mtime, valid in sorted(items):
         target = '::/' + path
         if kind == 'd':
             at(unix(mtime), 'mmd', '-i', fat, target)

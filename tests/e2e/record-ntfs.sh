@@ -7,12 +7,17 @@
 # files and a hidden or system root "System Volume Information" left out).
 # The manifest is tab-separated text:
 #   label <tab> LABEL                       (first line; LABEL may be empty)
-#   PATH <tab> d|f <tab> SIZE <tab> SHA256 <tab> DOSNAME <tab> FLAGS <tab> MTIME
+#   streams <tab> N                         (named streams of the members)
+#   PATH <tab> d|f <tab> SIZE <tab> SHA256 <tab> DOSNAME <tab> FLAGS <tab> MTIME <tab> VALID
 # PATH joins the long names with "/"; SIZE and SHA256 are those of the
 # unnamed $DATA ("-" for a directory); DOSNAME is the DOS name paired with
-# this entry's name, or "-"; FLAGS are the $STANDARD_INFORMATION file
-# attributes in hexadecimal; MTIME its modification time as an NTFS time
-# (100 ns units since 1601, UTC).
+# this entry's name, or "-" (when two names of one file in one folder pair
+# with the same DOS name, only the first in index order keeps it); FLAGS are
+# the $STANDARD_INFORMATION file attributes in hexadecimal; MTIME its
+# modification time as an NTFS time (100 ns units since 1601, UTC); VALID the
+# valid (initialized) length of the unnamed $DATA when it is below SIZE (NTFS
+# reads zeros from there on), else "-". N counts every named $DATA stream of
+# every member, once per name the member is listed under.
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: $0 IMAGE" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
@@ -38,6 +43,18 @@ if kind != 'NTFS':
 
 items = [line.split('\t') for line in tree.splitlines() if line]
 
+# A DOS name belongs to one name in its folder: the first in the index's order.
+claimed = set()
+for item in sorted(items, key=lambda i: (i[0].rpartition('/')[0], [ord(c) for c in i[0].rpartition('/')[2].upper()])):
+    if item[1] != '-':
+        key = (item[0].rpartition('/')[0], item[1].upper())
+        if key in claimed:
+            item[1] = '-'
+        claimed.add(key)
+
+init_size = re.compile(r'^Type: \$DATA \(128-\d+\)\s+Name: N/A\s+Non-Resident.*size: (\d+)\s+init_size: (\d+)', re.M)
+stream_line = re.compile(r'^Type: \$DATA \(128-\d+\)\s+Name: (?!N/A)', re.M)
+
 def record(item):
     path, dos, size, rec = item
     info = run('icat', image, '%s-16' % rec)        # raw $STANDARD_INFORMATION
@@ -45,17 +62,22 @@ def record(item):
         sys.exit('%s: record %s has a short $STANDARD_INFORMATION' % (image, rec))
     mtime = int.from_bytes(info[0x08:0x10], 'little')
     flags = int.from_bytes(info[0x20:0x24], 'little')
+    attributes = run('istat', image, rec).decode('utf-8', 'replace')
+    streams = len(stream_line.findall(attributes))
     if size == 'dir':
-        return '%s\td\t-\t-\t%s\t%08x\t%d' % (path, dos, flags, mtime)
+        return streams, '%s\td\t-\t-\t%s\t%08x\t%d\t-' % (path, dos, flags, mtime)
+    m = init_size.search(attributes)
+    valid = m.group(2) if m and int(m.group(2)) < int(m.group(1)) else '-'
     data = run('icat', image, rec) if int(size) else b''
     if len(data) != int(size):
         sys.exit('%s: icat gave %d bytes of %s, not %s' % (image, len(data), path, size))
-    return '%s\tf\t%s\t%s\t%s\t%08x\t%d' % (path, size, hashlib.sha256(data).hexdigest(),
-                                           dos, flags, mtime)
+    return streams, '%s\tf\t%s\t%s\t%s\t%08x\t%d\t%s' % (path, size, hashlib.sha256(data).hexdigest(),
+                                                   dos, flags, mtime, valid)
 
 with ThreadPoolExecutor(max_workers=4) as pool:
     lines = list(pool.map(record, items))
 sys.stdout.write('label\t%s\n' % label)
-for line in lines:
+sys.stdout.write('streams\t%d\n' % sum(streams for streams, _ in lines))
+for _, line in lines:
     sys.stdout.write(line + '\n')
 PY

@@ -5,7 +5,8 @@
 # For every volume under volumes/ (volume.img.xz, made by its make.sh):
 #   record-ntfs.sh, then `CLI convert --dry-run` (exit 0, image unchanged),
 #   `CLI convert` answered "n" (exit 1, image unchanged), `CLI convert --yes`
-#   (exit 0, the four status texts in order), then verify-fat.sh.
+#   (exit 0, the four status texts in order, then the count of named streams
+#   left out when there were any, each named in the log), then verify-fat.sh.
 # For every refusal (refusals.list: a volume and a text the message must hold):
 #   `CLI convert --dry-run` and `CLI convert --yes` both exit 1 with the text
 #   on stderr, and the image's SHA-256 stays what it was.
@@ -73,6 +74,7 @@ for dir in "$here"/volumes/*/; do
     [ "$(digest "$image")" = "$before" ] || fail "$name: a declined conversion changed the image"
 
     : > "$work/answer"
+    rm -f "$work/convert.log"
     start=$SECONDS
     convert --yes "$image"
     rc=$?
@@ -81,7 +83,14 @@ for dir in "$here"/volumes/*/; do
         rm -f "$image"
         continue
     fi
-    [ "$(cat "$work/out")" = "$statuses" ] || fail "$name: status texts differ:$(sed 's/^/ | /' "$work/out")"
+    streams=$(awk -F'\t' '$1 == "streams" { print $2 }' "$work/manifest")
+    expected=$statuses
+    if [ "${streams:-0}" -gt 0 ]; then
+        expected+=$'\n'"$streams named streams (such as Zone.Identifier) were left out; the log names each."
+    fi
+    [ "$(cat "$work/out")" = "$expected" ] || fail "$name: status texts differ:$(sed 's/^/ | /' "$work/out")"
+    logged=$(grep -c "has a named stream '.*' of [0-9]* bytes" "$work/convert.log")
+    [ "$logged" -eq "${streams:-0}" ] || fail "$name: the log names $logged named streams, the volume has ${streams:-0}"
     if bash "$here/verify-fat.sh" "$image" "$work/manifest" > "$work/verify" 2>&1; then
         echo "ok   $name: converted in $((SECONDS - start)) s; $(tail -1 "$work/verify")"
     else

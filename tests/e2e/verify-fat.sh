@@ -14,13 +14,19 @@
 #     "Free cluster summary uninitialized" that follows from it).
 # mdir -/ -a, mattrib -/ and mcopy -s -m must then give back exactly the
 # manifest's members (no other file or directory), each under its long name,
-# with the expected short name (the DOS name when it had one; the name itself,
-# upper-cased, when it is a valid 8.3 name; otherwise a generated BASIS~N.EXT
-# made from the long name), the same size and SHA-256, the FAT attributes
+# the same size and SHA-256, the bytes from the valid length on all zero, the
+# FAT attributes
 # taken from the NTFS ones (read-only, hidden, system, archive), and the
 # modification time within the 2 seconds of DOS time (files: to the second
 # through mcopy -m; directories: to the minute through mdir), both in local
 # time: run it with the TZ the conversion ran with.
+# The short names are read from the directory entries themselves: the bytes
+# of the expected name in the OEM code page VZ_CODEPAGE (default 437) -- the
+# DOS name when it had one that the code page holds, the name itself,
+# upper-cased, when it is a valid 8.3 name there, otherwise a generated
+# BASIS~N.EXT made from the long name -- and no two alike in one directory.
+# The log of the conversion, when given as LOG, must name each named stream
+# the manifest counts.
 #
 # Prints "ok" and exits 0, or prints every difference and exits 1.
 set -euo pipefail
@@ -30,10 +36,11 @@ for tool in fsck.fat mdir mattrib mcopy mlabel; do
 done
 export LC_ALL=C.UTF-8
 
-exec python3 - "$1" "$2" "$(dirname "$0")/../support/fsck-notes.ere" <<'PY'
-import calendar, hashlib, os, re, shutil, subprocess, sys, tempfile, time
+exec python3 - "$1" "$2" "$(dirname "$0")/../support/fsck-notes.ere" "${VZ_CODEPAGE:-437}" <<'PY'
+import calendar, hashlib, os, re, shutil, struct, subprocess, sys, tempfile, time
 
 image, manifest_path = sys.argv[1], sys.argv[2]
+codepage = 'cp' + sys.argv[4]
 problems = []
 
 def problem(text):
@@ -55,10 +62,13 @@ with open(manifest_path, encoding='utf-8') as f:
         if fields[0] == 'label' and label is None and len(fields) == 2:
             label = fields[1]
             continue
-        path, kind, size, digest, dos, flags, mtime = fields
+        if fields[0] == 'streams' and len(fields) == 2:
+            continue
+        path, kind, size, digest, dos, flags, mtime, valid = fields
         want[path] = dict(kind=kind, size=None if size == '-' else int(size), sha256=digest,
                           dos=None if dos == '-' else dos, flags=int(flags, 16),
-                          mtime=(int(mtime) - 116444736000000000) / 1e7)
+                          mtime=(int(mtime) - 116444736000000000) / 1e7,
+                          valid=None if valid == '-' else int(valid))
 if label is None:
     sys.exit('FAIL: %s has no label line' % manifest_path)
 fat_label = label.encode('utf-8')[:11].decode('utf-8', 'ignore').rstrip(' ')
@@ -122,6 +132,71 @@ for line in run('mattrib', '-/', '-i', image, '::/').splitlines():
         attributes[m.group(2)] = ((0x20 if flags[2] == 'A' else 0) | (0x04 if flags[5] == 'S' else 0) |
                                   (0x02 if flags[6] == 'H' else 0) | (0x01 if flags[7] == 'R' else 0))
 
+# --- short names from the directory entries themselves ----------------------
+def read_directories():
+    """{path: 11 short-name bytes} of every entry, with the path made of long
+    names (or the short name in the code page where there is none)."""
+    with open(image, 'rb') as f:
+        data = f.read()
+    sector, per_cluster, reserved = struct.unpack_from('<HBH', data, 11)
+    fats, fat_size, root = data[16], struct.unpack_from('<I', data, 36)[0], struct.unpack_from('<I', data, 44)[0]
+    cluster_bytes = sector * per_cluster
+    fat = memoryview(data)[reserved * sector:(reserved + fat_size) * sector].cast('I')
+    first_data = (reserved + fats * fat_size) * sector
+    shorts = {}
+
+    def chain(cluster):
+        seen = set()
+        while 2 <= cluster < 0x0FFFFFF8 and cluster not in seen and cluster < len(fat):
+            seen.add(cluster)
+            yield data[first_data + (cluster - 2) * cluster_bytes:first_data + (cluster - 1) * cluster_bytes]
+            cluster = fat[cluster] & 0x0FFFFFFF
+
+    def walk(cluster, prefix):
+        names_here = {}
+        pieces = []
+        for block in chain(cluster):
+            for pos in range(0, len(block), 32):
+                entry = block[pos:pos + 32]
+                if entry[0] == 0:
+                    return
+                if entry[0] == 0xE5:
+                    pieces = []
+                    continue
+                if entry[11] == 0x0F:
+                    pieces.append(entry)
+                    continue
+                name11 = bytes(entry[:11])
+                if name11[0] == 0x05:
+                    name11 = b'\xe5' + name11[1:]
+                if entry[11] & 0x08 or name11 in (b'.          ', b'..         '):
+                    pieces = []
+                    continue
+                checksum = 0
+                for byte in bytes(entry[:11]):
+                    checksum = (((checksum & 1) << 7) + (checksum >> 1) + byte) & 0xFF
+                long_name = None
+                if pieces and all(p[13] == checksum for p in pieces):
+                    units = b''.join(p[1:11] + p[14:26] + p[28:32] for p in reversed(pieces))
+                    long_name = units.decode('utf-16-le', 'replace').split('\0')[0]
+                pieces = []
+                short = name11[:8].rstrip(b' ') + (b'.' + name11[8:].rstrip(b' ') if name11[8:].strip() else b'')
+                name = long_name or short.decode(codepage, 'replace')
+                path = prefix + name
+                if name11 in names_here:
+                    problem('%s: short name %s also belongs to %s' % (path, short.decode(codepage, 'replace'),
+                                                                     names_here[name11]))
+                names_here[name11] = path
+                shorts[path] = name11
+                if entry[11] & 0x10:
+                    walk(struct.unpack_from('<H', entry, 20)[0] << 16 | struct.unpack_from('<H', entry, 26)[0],
+                         path + '/')
+
+    walk(root, '')
+    return shorts
+
+shorts = read_directories()
+
 # --- bytes and times from mcopy ---------------------------------------------
 work = tempfile.mkdtemp()
 try:
@@ -139,46 +214,77 @@ try:
             else:
                 with open(full, 'rb') as f:
                     data = f.read()
-                copied[rel] = (len(data), hashlib.sha256(data).hexdigest(), os.stat(full).st_mtime)
+                copied[rel] = (len(data), hashlib.sha256(data).hexdigest(), os.stat(full).st_mtime,
+                               data.count(0, want[rel]['valid']) == len(data) - want[rel]['valid']
+                               if rel in want and want[rel]['valid'] is not None else True)
 finally:
     shutil.rmtree(work)
 
 # --- comparison -------------------------------------------------------------
 VALID_83 = set("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789$%'-_@~`!(){}^#&")
 
-def is_83(name):
-    m = re.fullmatch(r'([^.]{1,8})(?:\.([^.]{1,3}))?', name.upper())
-    return bool(m) and all(c in VALID_83 for c in name.upper().replace('.', ''))
+def char_bytes(c):
+    """A character's short-name bytes in the code page, upper-cased, or None."""
+    c = c.upper()
+    if len(c) != 1:
+        return None
+    if ord(c) < 0x80:
+        return c.encode() if c in VALID_83 else None
+    try:
+        encoded = c.encode(codepage)
+    except UnicodeEncodeError:
+        return None
+    return encoded if encoded[0] >= 0x80 else None
 
-def short_parts(name):
-    """Basis and extension a generated short name starts from; '?' stands
-    for a character whose short form depends on the code page."""
-    upper = name.upper().replace(' ', '').lstrip('.')
-    stem, dot, ext = upper.rpartition('.')
+def as_83(name):
+    """The 11 bytes of a name that is itself a valid 8.3 name, or None."""
+    stem, dot, ext = name.rpartition('.')
     if not dot:
-        stem, ext = upper, ''
-    clean = lambda text: ''.join(c if c in VALID_83 else ('?' if ord(c) > 127 else '_')
-                                 for c in text.replace('.', ''))
-    return clean(stem), clean(ext)[:3]
+        stem, ext = name, ''
+    if not stem or (dot and not ext) or '.' in stem:
+        return None
+    parts = [[char_bytes(c) for c in part] for part in (stem, ext)]
+    if any(b is None for part in parts for b in part):
+        return None
+    base, extension = b''.join(parts[0]), b''.join(parts[1])
+    if len(base) > 8 or len(extension) > 3:
+        return None
+    return base.ljust(8) + extension.ljust(3)
 
-def fits(pattern, text):
-    return len(pattern) == len(text) and all(p in ('?', t) for p, t in zip(pattern, text))
+def is_83(name):
+    return as_83(name) is not None
 
-def check_short(path, name, dos, short):
-    if dos:
-        if short != dos.upper():
-            problem('%s: short name %s, expected its DOS name %s' % (path, short, dos))
+def within(chars, limit):
+    out = b''
+    for b in chars:
+        if len(out) + len(b) > limit:
+            break
+        out += b
+    return out
+
+def generated(name, tail):
+    """The bytes of BASIS~tail.EXT generated from a long name."""
+    text = name.replace(' ', '').lstrip('.')
+    stem, dot, ext = text.rpartition('.')
+    if not dot:
+        stem, ext = text, ''
+    basis = [char_bytes(c) or b'_' for c in stem.replace('.', '')] or [b'_']
+    suffix = b'~' + str(tail).encode()
+    return (within(basis, min(6, 8 - len(suffix))) + suffix).ljust(8) + within([char_bytes(c) or b'_' for c in ext], 3).ljust(3)
+
+def check_short(path, name, dos, name11):
+    text = name11.decode(codepage, 'replace')
+    if dos and as_83(dos) is not None:
+        if name11 != as_83(dos):
+            problem('%s: short name %r, expected its DOS name %s' % (path, text, dos))
     elif is_83(name):
-        if short != name.upper():
-            problem('%s: short name %s, expected %s' % (path, short, name.upper()))
+        if name11 != as_83(name):
+            problem('%s: short name %r, expected %r' % (path, text, as_83(name).decode(codepage)))
     else:
-        basis, ext = short_parts(name)
-        base, _, got_ext = short.partition('.')
-        m = re.fullmatch(r'(.+)~(\d+)', base)
-        keep = min(len(basis), 8 - 1 - len(m.group(2))) if m else 0
-        if not m or not basis or not fits(basis[:keep], m.group(1)) or not fits(ext, got_ext):
-            problem('%s: short name %s does not follow from the long name (%s~N%s)'
-                    % (path, short, basis[:6], '.' + ext if ext else ''))
+        m = re.search(rb'~(\d+)', name11)
+        if not m or name11 != generated(name, int(m.group(1))):
+            problem('%s: short name %r does not follow from the long name (%r with N)'
+                    % (path, text, generated(name, 'N').decode(codepage, 'replace')))
 
 def wall_seconds(t):
     # FAT keeps local wall-clock time without a zone or DST flag; compare on
@@ -199,8 +305,13 @@ for path, item in sorted(want.items()):
         problem('%s: missing from the FAT32 volume' % path)
         continue
     name = path.rpartition('/')[2]
-    check_short(path, name, item['dos'], got['short'])
-    if got['has_long'] and is_83(name) and not item['dos'] and name == name.upper():
+    if path in shorts:
+        check_short(path, name, item['dos'], shorts[path])
+    else:
+        problem('%s: no directory entry of that name' % path)
+    # Names beyond ASCII keep their long entry: only it reads the same in
+    # every code page.
+    if got['has_long'] and name.isascii() and is_83(name) and not item['dos'] and name == name.upper():
         problem('%s: a long name entry that repeats the short name' % path)
     want_attr = item['flags'] & 0x27
     if attributes.get(path) != want_attr:
@@ -217,7 +328,9 @@ for path, item in sorted(want.items()):
     if got['dir'] or not c:
         problem('%s: not a file' % path)
         continue
-    size, digest, mtime = c
+    size, digest, mtime, zeros_past_valid = c
+    if not zeros_past_valid:
+        problem('%s: bytes past its valid length %d are not all zero' % (path, item['valid']))
     if size != item['size'] or got['size'] != item['size']:
         problem('%s: %d bytes (mdir %s), expected %d' % (path, size, got['size'], item['size']))
     if digest != item['sha256']:
