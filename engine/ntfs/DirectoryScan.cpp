@@ -175,6 +175,9 @@ void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entri
         }
         record->attrMask = kMaskScannedRecord;
         const bool parsed = record->ParseAttributes();
+        // Before the names: a damaged extension record may hold them.
+        if (parsed)
+            CheckMember(*record, KeyName(*entry));
         if (!parsed || !FindWin32OrDosName(*record) || record->IsSparse()) {
             if (!FindWin32OrDosName(*record)) {
                 const std::wstring name = AnyName(*record);
@@ -205,7 +208,6 @@ void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entri
             LogErrorW(L"%s", message.c_str());
             throw SimpleException(message, SimpleException::kUserMessage);
         }
-        CheckMember(*member, KeyName(*entry));
         // The index and the record must agree on what the member is: the
         // scan follows the one, the FAT32 directory writer the other.
         if (member->IsDirectory() != keyIsDirectory) {
