@@ -450,16 +450,17 @@ TEST_F(PlanTest, RefusesADirectoryWithMoreEntriesThanFat32Allows) {
     ASSERT_NE(nullptr, member);
     std::vector<std::unique_ptr<FILE_ITEM>> extra;
     FILE_ITEM* last = member;
+    // Names of one short entry each: equal DOS names would need generated ones.
     for (int i = 1; i < 65534; ++i) {
         extra.emplace_back(new FILE_ITEM(member->record));
-        extra.back()->linkName = member->linkName;
+        extra.back()->linkName = L"F" + std::to_wstring(i) + L".TXT";
         extra.back()->linkNameSpace = member->linkNameSpace;
         last->nextSibling = extra.back().get();
         last = extra.back().get();
     }
     EXPECT_EQ((64u + 65534u * 32u) / 4096u, CountDirClusters(root, 4096, false));
     FILE_ITEM one(member->record);
-    one.linkName = member->linkName;
+    one.linkName = L"ONE.TXT";
     one.linkNameSpace = member->linkNameSpace;
     last->nextSibling = &one;
     try {

@@ -113,10 +113,10 @@ TEST(DirectoryIndexTest, DamagedIndexesStopOrAreReported) {
         EXPECT_TRUE(Enumerate(v, dir).names.empty());
     }
     {
-        TestVolume v;  // root says "more in blocks" but there are none
+        TestVolume v;  // root says "more in blocks" but there are none: members are lost
         auto c = Enumerate(v, DirectoryRecord(u"D", Entries({Entry(30, u"A")}), 1));
         EXPECT_EQ(Names({"A", "(end)"}), c.names);
-        EXPECT_TRUE(c.damaged.empty());
+        EXPECT_EQ(std::vector<uint64_t>({0}), c.damaged);
     }
     {
         TestVolume v;  // blocks without a bitmap to say which are live

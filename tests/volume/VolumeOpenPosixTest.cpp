@@ -1,12 +1,16 @@
 // Opening volumes by path: what must be refused before anything is written.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <fstream>
 #include <sstream>
 
+#include "common/SimpleException.h"
 #include "engine/volume/VolumeAccess.h"
 #include "tests/support/TestSupport.h"
 
@@ -69,6 +73,35 @@ TEST(VolumeOpenTest, ImageOpensReadOnlyAndForWriting) {
         EXPECT_EQ(63u, geometry.SectorsPerTrack);
         close(static_cast<int>(handle));
     }
+}
+
+// The last writes of a conversion can fail only when they are flushed: a
+// failed fsync or close is reported with the system's reason. fsync of a
+// pipe fails (EINVAL) as that of a failing disk fails (EIO).
+TEST(VolumeOpenTest, FailedFlushAndCloseAreReported) {
+    int pipeEnds[2];
+    ASSERT_EQ(0, pipe(pipeEnds));
+    try {
+        FlushVolume(pipeEnds[1]);
+        ADD_FAILURE() << "fsync of a pipe succeeded";
+    } catch (const SimpleException& error) {
+        EXPECT_EQ(SimpleException::kSystemCall, error.code);
+        EXPECT_EQ(L"fsync", error.message);
+        EXPECT_EQ(EINVAL, error.systemError);
+    }
+    errno = 0;
+    EXPECT_FALSE(ReleaseVolume(pipeEnds[1]));
+    EXPECT_EQ(EINVAL, errno);
+    EXPECT_EQ(-1, fcntl(pipeEnds[1], F_GETFD)) << "the descriptor is released all the same";
+    close(pipeEnds[0]);
+
+    TempDir dir;
+    WriteWholeFile(dir.path() / "v.img", std::string(4096, 'a'));
+    std::string whyNot;
+    VolumeHandle handle = OpenVolumePath((dir.path() / "v.img").string(), true, &whyNot);
+    ASSERT_TRUE(IsOpenVolumeHandle(handle)) << whyNot;
+    EXPECT_NO_THROW(FlushVolume(handle));
+    EXPECT_TRUE(ReleaseVolume(handle));
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+// A FAT32 chain holds the clusters a file's size needs, no more.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/fat32/ValidLength.h"
+
+namespace {
+
+struct Extent {
+    int64_t lcn;
+    uint64_t length;
+};
+
+bool operator==(const Extent& a, const Extent& b) { return a.lcn == b.lcn && a.length == b.length; }
+
+std::vector<Extent> Trim(const std::vector<Extent>& runs, uint64_t clusters) {
+    CSList<tagDataRun_Entry> list;
+    uint64_t vcn = 0;
+    for (const Extent& run : runs) {
+        list.InsertEntry(new tagDataRun_Entry{run.lcn, run.length, vcn, vcn + run.length - 1});
+        vcn += run.length;
+    }
+    TrimRunsToClusters(list, clusters);
+    std::vector<Extent> kept;
+    vcn = 0;
+    for (auto* node = list.head; node; node = node->next) {
+        // The VCNs must still describe the runs kept.
+        EXPECT_EQ(vcn, node->item->vcnFirst);
+        EXPECT_EQ(vcn + node->item->runLength - 1, node->item->vcnLast);
+        vcn += node->item->runLength;
+        kept.push_back({node->item->runLcn, node->item->runLength});
+    }
+    EXPECT_EQ(static_cast<int32_t>(kept.size()), list.GetCount());
+    return kept;
+}
+
+TEST(ValidLengthTest, RunsAreCutToTheClustersOfTheSize) {
+    const std::vector<Extent> runs = {{100, 4}, {200, 3}, {300, 5}};
+    const struct {
+        const char* why;
+        uint64_t clusters;
+        std::vector<Extent> kept;
+    } kCases[] = {
+        {"all clusters needed", 12, {{100, 4}, {200, 3}, {300, 5}}},
+        {"the last run shortened", 9, {{100, 4}, {200, 3}, {300, 2}}},
+        {"cut at a run boundary: later runs dropped", 7, {{100, 4}, {200, 3}}},
+        {"inside the first run", 1, {{100, 1}}},
+        {"an empty file keeps no cluster", 0, {}},
+        {"more than allocated changes nothing", 20, {{100, 4}, {200, 3}, {300, 5}}},
+    };
+    for (const auto& c : kCases)
+        EXPECT_TRUE(c.kept == Trim(runs, c.clusters)) << c.why;
+}
+
+}  // namespace
