@@ -3,8 +3,8 @@
 # accepts a faithful FAT32 copy of an NTFS fixture volume (built by
 # make-fat-copy.sh with mkfs.fat and mtools) and rejects each kind of damage a
 # conversion could do: a changed byte, a lost, renamed or extra file, a wrong
-# short name, time, attribute or label, and a FAT that fsck.fat finds fault
-# with. Exits 0 when every case behaves, 1 otherwise, 77 when a tool is
+# short name, two short names alike, data past a valid length, time,
+# attribute or label, and a FAT that fsck.fat finds fault with. Exits 0 when every case behaves, 1 otherwise, 77 when a tool is
 # missing.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -115,6 +115,35 @@ while entry >= 0 and data[entry + 11] == 0x0F:   # the long-name entries before 
 open(sys.argv[1], 'wb').write(data)
 PY
 expect_fail "generated short name from another long name" "$work/d.fat" "$work/d.man" "with stream.txt: short name WIXHST~1.TXT does not follow"
+
+# Two short entries alike in one folder: WITHST~1.TXT takes the name of the
+# short entry before it, its long-name entries' checksum following it.
+damaged
+python3 - "$work/d.fat" <<'PY'
+import sys
+data = bytearray(open(sys.argv[1], 'rb').read())
+at = data.find(b'WITHST~1TXT')
+other = at - 32
+while other > 0 and data[other + 11] == 0x0F:   # its own long-name entries
+    other -= 32
+while other > 0 and data[other + 11] == 0x0F or data[other] in (0, 0xE5) or data[other + 11] & 0x08:
+    other -= 32
+assert at > 0 and at % 32 == 0 and other > 0
+data[at:at + 11] = data[other:other + 11]
+checksum = 0
+for byte in data[at:at + 11]:
+    checksum = (((checksum & 1) << 7) + (checksum >> 1) + byte) & 0xFF
+entry = at - 32
+while entry >= 0 and data[entry + 11] == 0x0F:
+    data[entry + 13] = checksum
+    entry -= 32
+open(sys.argv[1], 'wb').write(data)
+PY
+expect_fail "two short names alike in one folder" "$work/d.fat" "$work/d.man" "with stream.txt: short name"
+
+# The manifest says the bytes from 100 on read as zeros; the copy holds data.
+damaged; edit_manifest README.TXT 8 100
+expect_fail "data past the valid length" "$work/d.fat" "$work/d.man" "README.TXT: bytes past its valid length 100 are not all zero"
 
 damaged; edit_manifest README.TXT 7 "$(( $(awk -F'\t' '$1=="README.TXT"{print $7}' "$man") + 40000000 ))"
 expect_fail "file time 4 s off" "$work/d.fat" "$work/d.man" "README.TXT: modified"

@@ -133,6 +133,11 @@ for line in run('mattrib', '-/', '-i', image, '::/').splitlines():
                                   (0x02 if flags[6] == 'H' else 0) | (0x01 if flags[7] == 'R' else 0))
 
 # --- short names from the directory entries themselves ----------------------
+def short_text(name11):
+    """The 8.3 text of 11 name bytes in the code page: BASE.EXT."""
+    base, ext = name11[:8].rstrip(b' '), name11[8:].rstrip(b' ')
+    return (base + (b'.' + ext if ext else b'')).decode(codepage, 'replace')
+
 def read_directories():
     """{path: 11 short-name bytes} of every entry, with the path made of long
     names (or the short name in the code page where there is none)."""
@@ -180,12 +185,15 @@ def read_directories():
                     units = b''.join(p[1:11] + p[14:26] + p[28:32] for p in reversed(pieces))
                     long_name = units.decode('utf-16-le', 'replace').split('\0')[0]
                 pieces = []
-                short = name11[:8].rstrip(b' ') + (b'.' + name11[8:].rstrip(b' ') if name11[8:].strip() else b'')
-                name = long_name or short.decode(codepage, 'replace')
+                # Without a long name, case flags may show the 8.3 name in lower case.
+                base, ext = name11[:8].rstrip(b' ').decode(codepage, 'replace'), name11[8:].rstrip(b' ').decode(codepage, 'replace')
+                base = base.lower() if entry[12] & 0x08 else base
+                ext = ext.lower() if entry[12] & 0x10 else ext
+                name = long_name or (base + ('.' + ext if ext else ''))
+                short = short_text(name11)
                 path = prefix + name
                 if name11 in names_here:
-                    problem('%s: short name %s also belongs to %s' % (path, short.decode(codepage, 'replace'),
-                                                                     names_here[name11]))
+                    problem('%s: short name %s also belongs to %s' % (path, short, names_here[name11]))
                 names_here[name11] = path
                 shorts[path] = name11
                 if entry[11] & 0x10:
@@ -273,18 +281,18 @@ def generated(name, tail):
     return (within(basis, min(6, 8 - len(suffix))) + suffix).ljust(8) + within([char_bytes(c) or b'_' for c in ext], 3).ljust(3)
 
 def check_short(path, name, dos, name11):
-    text = name11.decode(codepage, 'replace')
+    text = short_text(name11)
     if dos and as_83(dos) is not None:
         if name11 != as_83(dos):
-            problem('%s: short name %r, expected its DOS name %s' % (path, text, dos))
+            problem('%s: short name %s, expected its DOS name %s' % (path, text, dos))
     elif is_83(name):
         if name11 != as_83(name):
-            problem('%s: short name %r, expected %r' % (path, text, as_83(name).decode(codepage)))
+            problem('%s: short name %s, expected %s' % (path, text, short_text(as_83(name))))
     else:
         m = re.search(rb'~(\d+)', name11)
         if not m or name11 != generated(name, int(m.group(1))):
-            problem('%s: short name %r does not follow from the long name (%r with N)'
-                    % (path, text, generated(name, 'N').decode(codepage, 'replace')))
+            problem('%s: short name %s does not follow from the long name (%s)'
+                    % (path, text, short_text(generated(name, 'N'))))
 
 def wall_seconds(t):
     # FAT keeps local wall-clock time without a zone or DST flag; compare on
