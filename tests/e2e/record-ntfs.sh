@@ -52,8 +52,45 @@ for item in sorted(items, key=lambda i: (i[0].rpartition('/')[0], [ord(c) for c 
             item[1] = '-'
         claimed.add(key)
 
-init_size = re.compile(r'^Type: \$DATA \(128-\d+\)\s+Name: N/A\s+Non-Resident.*size: (\d+)\s+init_size: (\d+)', re.M)
-stream_line = re.compile(r'^Type: \$DATA \(128-\d+\)\s+Name: (?!N/A)', re.M)
+# Valid lengths, read from the unnamed $DATA header of each record in $MFT
+# (icat 0): one read for the whole volume. Fixups are checked and undone.
+boot = open(image, 'rb').read(512)
+sector = int.from_bytes(boot[0x0B:0x0D], 'little')
+cluster = sector * boot[0x0D]
+per_record = boot[0x40] - 256 if boot[0x40] > 127 else boot[0x40]
+record_size = 1 << -per_record if per_record < 0 else per_record * cluster
+mft = run('icat', image, '0')
+
+def valid_length(rec):
+    """(data size, valid length) of the record's unnamed non-resident $DATA,
+    or None when it has none in the record itself."""
+    buf = bytearray(mft[int(rec) * record_size:(int(rec) + 1) * record_size])
+    if buf[:4] != b'FILE':
+        return None
+    usa, count = int.from_bytes(buf[4:6], 'little'), int.from_bytes(buf[6:8], 'little')
+    for i in range(1, count):
+        end = i * sector - 2
+        if buf[end:end + 2] != buf[usa:usa + 2]:
+            sys.exit('%s: record %s has a torn sector' % (image, rec))
+        buf[end:end + 2] = buf[usa + 2 * i:usa + 2 * i + 2]
+    pos = int.from_bytes(buf[0x14:0x16], 'little')
+    while pos + 16 <= len(buf):
+        atype, length = int.from_bytes(buf[pos:pos + 4], 'little'), int.from_bytes(buf[pos + 4:pos + 8], 'little')
+        if atype == 0xFFFFFFFF or length == 0:
+            return None
+        if atype == 0x80 and buf[pos + 9] == 0 and buf[pos + 8] and int.from_bytes(buf[pos + 0x10:pos + 0x18], 'little') == 0:
+            return (int.from_bytes(buf[pos + 0x30:pos + 0x38], 'little'),
+                    int.from_bytes(buf[pos + 0x38:pos + 0x40], 'little'))
+        pos += length
+    return None
+
+# Named streams as fls lists them: "r/r 83-128-4:<tab>PATH:STREAM", once per name.
+paths = {item[0] for item in items}
+streams = 0
+for line in run('fls', '-r', '-p', '-u', image).decode('utf-8').splitlines():
+    m = re.match(r'^\S/\S (?:\* )?\d+-128-\d+(?:\(realloc\))?:\t(.*):([^/:]+)$', line)
+    if m and m.group(1) in paths:
+        streams += 1
 
 def record(item):
     path, dos, size, rec = item
@@ -62,22 +99,20 @@ def record(item):
         sys.exit('%s: record %s has a short $STANDARD_INFORMATION' % (image, rec))
     mtime = int.from_bytes(info[0x08:0x10], 'little')
     flags = int.from_bytes(info[0x20:0x24], 'little')
-    attributes = run('istat', image, rec).decode('utf-8', 'replace')
-    streams = len(stream_line.findall(attributes))
     if size == 'dir':
-        return streams, '%s\td\t-\t-\t%s\t%08x\t%d\t-' % (path, dos, flags, mtime)
-    m = init_size.search(attributes)
-    valid = m.group(2) if m and int(m.group(2)) < int(m.group(1)) else '-'
+        return '%s\td\t-\t-\t%s\t%08x\t%d\t-' % (path, dos, flags, mtime)
+    sizes = valid_length(rec)
+    valid = str(sizes[1]) if sizes and sizes[1] < sizes[0] else '-'
     data = run('icat', image, rec) if int(size) else b''
     if len(data) != int(size):
         sys.exit('%s: icat gave %d bytes of %s, not %s' % (image, len(data), path, size))
-    return streams, '%s\tf\t%s\t%s\t%s\t%08x\t%d\t%s' % (path, size, hashlib.sha256(data).hexdigest(),
+    return '%s\tf\t%s\t%s\t%s\t%08x\t%d\t%s' % (path, size, hashlib.sha256(data).hexdigest(),
                                                    dos, flags, mtime, valid)
 
 with ThreadPoolExecutor(max_workers=4) as pool:
     lines = list(pool.map(record, items))
 sys.stdout.write('label\t%s\n' % label)
-sys.stdout.write('streams\t%d\n' % sum(streams for streams, _ in lines))
-for _, line in lines:
+sys.stdout.write('streams\t%d\n' % streams)
+for line in lines:
     sys.stdout.write(line + '\n')
 PY

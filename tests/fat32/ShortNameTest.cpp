@@ -20,9 +20,23 @@ std::vector<std::string> Assign(const std::vector<DirectoryItemName>& items) {
 
 std::string ShortFor(const std::wstring& longName) { return Assign({{longName, L""}})[0]; }
 
-TEST(ShortNameTest, GeneratedForOneLongName) {
+// Selects a code page and checks that it is the one in use: the Windows
+// build always uses the system's OEM code page, whatever is asked.
+bool UseCodePage(uint32_t codePage) {
+    const struct {
+        uint32_t codePage;
+        uint32_t probe;
+        const char* bytes;
+    } kProbes[] = {{437, 0xC4, "\x8e"}, {932, 0x65E5, "\x93\xfa"}};
     std::string bytes;
-    if (!SelectOemCodePage(437) || !OemBytesOf(0xE9, &bytes) || bytes != "\x82")
+    for (const auto& p : kProbes)
+        if (p.codePage == codePage)
+            return SelectOemCodePage(codePage) && OemBytesOf(p.probe, &bytes) && bytes == p.bytes;
+    return false;
+}
+
+TEST(ShortNameTest, GeneratedForOneLongName) {
+    if (!UseCodePage(437))
         GTEST_SKIP() << "code page 437 is not the OEM code page here";
     const struct {
         const char* why;
@@ -148,8 +162,8 @@ TEST(ShortNameTest, FieldFromDosName) {
 // Short names hold OEM code page bytes, one character at a time, upper-cased
 // first: FAT drivers read them in that code page, never as UTF-8.
 TEST(ShortNameTest, DosNamesInTheOemCodePage) {
-    if (!SelectOemCodePage(437) || !SelectOemCodePage(932))
-        GTEST_SKIP() << "code pages 437 and 932 are not available here";
+    if (!UseCodePage(932) || !UseCodePage(437))
+        GTEST_SKIP() << "code pages 437 and 932 are not both available here";
     const struct {
         const char* why;
         uint32_t codePage;
@@ -165,7 +179,7 @@ TEST(ShortNameTest, DosNamesInTheOemCodePage) {
         {"five double-byte characters do not fit", 932, L"\u65e5\u672c\u8a9e\u65e5\u672c.TXT", nullptr},
     };
     for (const auto& c : kCases) {
-        ASSERT_TRUE(SelectOemCodePage(c.codePage));
+        ASSERT_TRUE(UseCodePage(c.codePage));
         ShortNameField field;
         const bool fits = DosNameField(c.dosName, std::wcslen(c.dosName), &field);
         EXPECT_EQ(c.field != nullptr, fits) << c.why;
@@ -173,12 +187,11 @@ TEST(ShortNameTest, DosNamesInTheOemCodePage) {
             EXPECT_EQ(std::string(c.field), std::string(field.begin(), field.end())) << c.why;
         }
     }
-    ASSERT_TRUE(SelectOemCodePage(437));
+    SelectOemCodePage(437);
 }
 
 TEST(ShortNameTest, UniqueNamesInTheOemCodePage) {
-    std::string bytes;
-    if (!SelectOemCodePage(437) || !OemBytesOf(0xC4, &bytes) || bytes != "\x8e")
+    if (!UseCodePage(437))
         GTEST_SKIP() << "code page 437 is not the OEM code page here";
     const struct {
         const char* why;
@@ -209,7 +222,7 @@ TEST(ShortNameTest, UniqueNamesInTheOemCodePage) {
 // A generated name is cut between characters, never inside one: a
 // double-byte character either fits whole or is left out.
 TEST(ShortNameTest, GeneratedNamesKeepWholeCharacters) {
-    if (!SelectOemCodePage(932))
+    if (!UseCodePage(932))
         GTEST_SKIP() << "code page 932 is not available here";
     std::vector<DirectoryItemName> items;
     for (int i = 0; i < 10; ++i)
@@ -219,13 +232,13 @@ TEST(ShortNameTest, GeneratedNamesKeepWholeCharacters) {
     EXPECT_EQ("\x93\xfa\x96{~10.TXT", names[9]);          // two characters: a third would be cut
     EXPECT_EQ("\x93\xfa\x96{\x8c\xea\x82\xcc\x83t", LabelBytes(L"\u65e5\u672c\u8a9e\u306e\u30d5\u30a1", 6))
         << "a label of six double-byte characters keeps five";
-    ASSERT_TRUE(SelectOemCodePage(437));
+    SelectOemCodePage(437);
 }
 
 // A name whose first byte in the code page is E5 would read as a deleted
 // entry; it is stored as 05.
 TEST(ShortNameTest, FirstByteE5IsEscaped) {
-    if (!SelectOemCodePage(932))
+    if (!UseCodePage(932))
         GTEST_SKIP() << "code page 932 is not available here";
     // U+4E55 is E5 68 in code page 932.
     ShortNameField field;
@@ -233,7 +246,7 @@ TEST(ShortNameTest, FirstByteE5IsEscaped) {
     EXPECT_EQ(0x05, field[0]);
     EXPECT_EQ(0x68, field[1]);
     EXPECT_EQ('T', field[8]);
-    ASSERT_TRUE(SelectOemCodePage(437));
+    SelectOemCodePage(437);
 }
 
 }  // namespace
