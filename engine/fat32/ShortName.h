@@ -63,11 +63,12 @@ struct DirectoryItemName {
 // The short-name field of every item of one directory, in the given order.
 // Items keep their DOS names, unless the name does not fit the OEM code page
 // or an earlier item already has the same short name. An item without one
-// (or that lost it) gets its long name when that
-// is a valid 8.3 name not taken otherwise, else a generated ~N name that
-// differs from every DOS name, every 8.3-valid long name and every name given
-// before. The result depends only on the directory's names, so whoever asks
-// for one directory gets the same answer.
+// (or that lost it) gets its long name when that is a valid 8.3 name not
+// taken otherwise, else a generated ~N name (from its long name, or from its
+// DOS name when it has no other) that differs from every DOS name kept, every
+// 8.3-valid long name and every name given before. The result depends only
+// on the directory's names, so whoever asks for one directory (the planning
+// and the writer) gets the same answer.
 std::vector<fat32::ShortNameField> AssignShortNames(const std::vector<DirectoryItemName>& items);
 
 // The volume label as FAT keeps it: at most 11 bytes in the OEM code page,
