@@ -70,8 +70,13 @@ bool ReadVolumeDetails(VolumeHandle handle, VolumeDetails* details) {
     const int64_t sectors = GetVolumeSectors(handle);
     if (sectors < 0)
         return false;
-    details->totalBytes = sectors * CVolumeDevice::kSectorSize;
     CVolumeDevice device(handle, 0);
+    return ReadVolumeDetails(device, sectors, details);
+}
+
+bool ReadVolumeDetails(CVolumeDevice& device, int64_t sectors, VolumeDetails* details) {
+    *details = VolumeDetails();
+    details->totalBytes = sectors * CVolumeDevice::kSectorSize;
     CNTFSVolume volume(&device);
     if (volume.clusterSize == 0)
         return false;

@@ -43,12 +43,12 @@ public:
 // leaves the caller's handle open).
 class ScannedVolume {
 public:
-    ScannedVolume(VolumeHandle handle, ProgressInforAssist& assist);
+    ScannedVolume(CVolumeDevice& device, const VolumeShapeQuery& shape, ProgressInforAssist& assist);
 
     FILE_ITEM* Root() const { return tree->Get(); }
     const char* Label() const { return hasLabel ? label : nullptr; }
 
-    CVolumeDevice device;
+    CVolumeDevice& device;
     CNTFSVolume volume;
     std::unique_ptr<FileTreeHolder> tree;
     std::unique_ptr<CFileRecord> volumeRecord;
@@ -59,15 +59,15 @@ public:
 
 private:
     void Scan(ProgressInforAssist& assist);
-    void LayOut(VolumeHandle handle);
+    void LayOut(const VolumeShape& shape);
     void ReadLabel();
 };
 
-ScannedVolume::ScannedVolume(VolumeHandle handle, ProgressInforAssist& assist)
-    : device(handle, 0), volume(&device), clusterBytes(0), hasLabel(false) {
+ScannedVolume::ScannedVolume(CVolumeDevice& device, const VolumeShapeQuery& shape, ProgressInforAssist& assist)
+    : device(device), volume(&device), clusterBytes(0), hasLabel(false) {
     std::memset(label, 0, sizeof label);
     Scan(assist);
-    LayOut(handle);
+    LayOut(shape());
     ReadLabel();
 }
 
@@ -120,10 +120,10 @@ void ScannedVolume::Scan(ProgressInforAssist& assist) {
     LogInfoA("totaldirectories %d", totaldirectories);
 }
 
-void ScannedVolume::LayOut(VolumeHandle handle) {
-    const DiskGeometry geometry = DiskGetDriveGeomtry(handle);
-    const int64_t sectors = GetVolumeSectors(handle);
-    if (sectors == -1)
+void ScannedVolume::LayOut(const VolumeShape& shape) {
+    const DiskGeometry& geometry = shape.geometry;
+    const int64_t sectors = shape.sectors;
+    if (sectors < 0)
         throw SimpleException(L"GetVolumeSectors() is error", SimpleException::kUserMessage);
     if (sectors >= kMaxSectors)
         throw SimpleException(L"The coverting volume cannot more than 2TB.", SimpleException::kUserMessage);
@@ -173,24 +173,31 @@ void Start(IProgressInfor* sink, ProgressInforAssist& assist) {
     assist.base = 0.02f;
 }
 
-}  // namespace
+// What the system reports for the volume behind a handle, asked after the
+// scan as the conversion always did.
+VolumeShape QueryVolumeShape(VolumeHandle handle) {
+    VolumeShape shape;
+    shape.geometry = DiskGetDriveGeomtry(handle);
+    shape.sectors = GetVolumeSectors(handle);
+    return shape;
+}
 
-void ConvertNtfsToFat32(IProgressInfor* progress, VolumeHandle handle) {
+void Convert(IProgressInfor* progress, CVolumeDevice& device, const VolumeShapeQuery& shape) {
     NoProgress none;
     IProgressInfor* sink = progress ? progress : &none;
     ProgressInforAssist assist(sink);
     Start(sink, assist);
-    ScannedVolume scanned(handle, assist);
+    ScannedVolume scanned(device, shape, assist);
     BuildFat32(scanned.bootSector, &scanned.device, &assist, scanned.Root(), scanned.Label());
     assist.SetStage(1.0f, L"Converting NTFS to FAT32 is successful.");
 }
 
-ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, VolumeHandle handle) {
+ConversionTotals Plan(IProgressInfor* progress, CVolumeDevice& device, const VolumeShapeQuery& shape) {
     NoProgress none;
     IProgressInfor* sink = progress ? progress : &none;
     ProgressInforAssist assist(sink);
     Start(sink, assist);
-    ScannedVolume scanned(handle, assist);
+    ScannedVolume scanned(device, shape, assist);
     NFat fat(scanned.bootSector, &scanned.device);
     RelocationSet relocations;
     const ClusterPlan plan = PlanClusters(fat, scanned.Root(), relocations);
@@ -201,4 +208,24 @@ ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, VolumeHandle handle) 
     totals.clustersNeeded = plan.needed;
     totals.clustersFree = plan.free;
     return totals;
+}
+
+}  // namespace
+
+void ConvertNtfsToFat32(IProgressInfor* progress, VolumeHandle handle) {
+    CVolumeDevice device(handle, 0);
+    Convert(progress, device, [handle] { return QueryVolumeShape(handle); });
+}
+
+ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, VolumeHandle handle) {
+    CVolumeDevice device(handle, 0);
+    return Plan(progress, device, [handle] { return QueryVolumeShape(handle); });
+}
+
+void ConvertNtfsToFat32(IProgressInfor* progress, CVolumeDevice& device, const VolumeShape& shape) {
+    Convert(progress, device, [&shape] { return shape; });
+}
+
+ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, CVolumeDevice& device, const VolumeShape& shape) {
+    return Plan(progress, device, [&shape] { return shape; });
 }
