@@ -59,7 +59,7 @@ void EnumerateDirectory(CFileRecord& directory, IIndexVisitor& visitor) {
     if (!allocation)
         return;
     BlockBitmap bitmap(directory);
-    if (!bitmap.Exists()) {
+    if (!bitmap.Exists() || !allocation->FitsDevice()) {
         visitor.IndexDamaged(0);
         return;
     }

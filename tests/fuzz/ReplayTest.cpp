@@ -1,11 +1,14 @@
 // Every input the fuzz target ever found (regressions/) and every seed goes
 // through the same entry function as under libFuzzer; a fault aborts the
-// test program. The memory device's own fault checks are tested first.
+// test program. The hand-made regressions (make-regressions.py) must also
+// end the way their damage calls for. The memory device's own fault checks
+// are tested first.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,38 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+struct Expected {
+    const char* tree;    // the tree command's refusal, "" when it lists the volume
+    const char* dryRun;  // the dry run's, "" when the volume converts
+};
+
+const char kReadmeDamaged[] = "The file record of 'README.TXT' is damaged.";
+const char kNoRoot[] = "Cannot read root directory of volume.";
+
+const std::map<std::string, Expected> kExpected = {
+    {"type-0x11-in-standard-information-slot", {kReadmeDamaged, kReadmeDamaged}},
+    {"type-0x35-in-file-name-slot",
+     {"The file record of 'notes.txt' is damaged.", "The file record of 'notes.txt' is damaged."}},
+    {"type-0x91-in-index-root-slot",
+     {"The file record of 'Photos' is damaged.", "The file record of 'Photos' is damaged."}},
+    {"non-resident-file-name-merged",
+     {"The file record of 'Read me first, please.txt' is damaged.",
+      "The file record of 'Read me first, please.txt' is damaged."}},
+    // The entries name no attribute slot: nothing is taken from them.
+    {"attribute-lists-naming-each-other", {"", ""}},
+    // Only the planning maps data runs onto the volume.
+    {"run-lcn-near-2-63", {"", kReadmeDamaged}},
+    {"index-allocation-of-2-44-blocks",
+     {"The index of the directory 'Reports' is damaged.", "The index of the directory 'Reports' is damaged."}},
+    // Only the free space shown before the question reads $Bitmap.
+    {"bitmap-and-sector-count-beyond-device", {"", ""}},
+    {"directory-reached-7-to-the-10-times",
+     {"The directory 'Photos' is listed in more than one folder.",
+      "The directory 'Photos' is listed in more than one folder."}},
+    {"file-records-of-2-bytes", {kNoRoot, kNoRoot}},
+    {"index-blocks-of-2-bytes", {kNoRoot, kNoRoot}},
+};
 
 std::vector<std::string> SavedInputs() {
     std::vector<std::string> paths;
@@ -31,6 +66,8 @@ std::vector<std::string> SavedInputs() {
     return paths;
 }
 
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
 class SavedInput : public testing::TestWithParam<std::string> {
 protected:
     static void SetUpTestSuite() { QuietFuzzLog(); }
@@ -39,7 +76,25 @@ protected:
 TEST_P(SavedInput, RunsWithoutFault) {
     const std::string bytes = ReadWholeFile(GetParam());
     ASSERT_FALSE(bytes.empty()) << GetParam();
-    RunFuzzInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    const FuzzOutcome outcome = RunFuzzInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    const auto expected = kExpected.find(fs::path(GetParam()).filename().string());
+    if (expected == kExpected.end())
+        return;  // a seed or a fuzz finding: not crashing is the test
+    EXPECT_EQ(expected->second.tree, FirstLine(outcome.tree));
+    EXPECT_EQ(expected->second.dryRun, FirstLine(outcome.dryRun));
+    EXPECT_EQ("", outcome.conversion);
+}
+
+TEST(SavedInputs, EveryHandMadeRegressionIsThere) {
+    for (const auto& expected : kExpected)
+        EXPECT_TRUE(fs::exists(fs::path(VZ_FUZZ_DIR) / "regressions" / expected.first)) << expected.first;
+}
+
+TEST(SavedInputs, TheBoundedBitmapStillGivesTheDetails) {
+    QuietFuzzLog();
+    const std::string bytes =
+        ReadWholeFile(fs::path(VZ_FUZZ_DIR) / "regressions" / "bitmap-and-sector-count-beyond-device");
+    EXPECT_TRUE(RunFuzzInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()).detailsRead);
 }
 
 std::string TestName(const testing::TestParamInfo<std::string>& info) {
