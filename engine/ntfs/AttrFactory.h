@@ -11,10 +11,10 @@ class CFileRecord;
 // or a value too short for the fields its type is read for.
 CAttrBase* CreateAttribute(uint8_t* header, uint32_t length, CFileRecord* record);
 
-// Whether an attribute of this type belongs in its type slot: only the exact
-// type of a slot (a multiple of 16) does; the typed classes are chosen by
-// the exact type, and a type such as 0x35 filed under $FILE_NAME's slot
-// would later be read as one.
+// Whether an attribute of this type belongs in its type slot, in a record or
+// named by an attribute list: only the exact type of a slot (a multiple of
+// 16) does. The typed classes are chosen by the exact type, and a type such
+// as 0x35 filed under $FILE_NAME's slot would later be read as one.
 bool IsSlotType(uint32_t type);
 
 // Whether an attribute of this type may take this form. The small fixed

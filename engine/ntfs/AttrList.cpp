@@ -3,6 +3,7 @@
 #include <set>
 #include <utility>
 
+#include "engine/ntfs/AttrFactory.h"
 #include "engine/ntfs/FileRecord.h"
 
 using namespace ntfs;
@@ -40,7 +41,7 @@ void CAttr_AttrList<Storage>::Follow(CFileRecord* owner) {
         if (entryLength < kListEntryMinLength || entryLength > listSize - offset)
             return;
         // Only a slot's exact type names attributes of that slot.
-        if (!IsListedType(type))
+        if (!IsSlotType(type))
             return;
         const uint32_t slot = TypeSlot(type);
         const uint64_t recordNumber = Le48(entry + kListEntryRecord);
@@ -70,8 +71,6 @@ void CAttr_AttrList<Storage>::Follow(CFileRecord* owner) {
         offset += entryLength;
     }
 }
-
-bool IsListedType(uint32_t type) { return type % 16 == 0 && type >= kTypeStandardInformation && TypeSlot(type) < 16; }
 
 template class CAttr_AttrList<CAttrResident>;
 template class CAttr_AttrList<CAttrNonResident>;

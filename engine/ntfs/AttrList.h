@@ -17,7 +17,3 @@ public:
 
     CSList<CFileRecord> records;
 };
-
-// Whether an attribute-list entry of this type can name attributes: only the
-// exact type of a type slot can.
-bool IsListedType(uint32_t type);

@@ -11,10 +11,6 @@
 
 using namespace ntfs;
 
-namespace {
-
-}  // namespace
-
 uint32_t StructureSize(int8_t value, uint32_t clusterSize) {
     uint64_t size;
     if (value > 0)
@@ -90,7 +86,10 @@ void CNTFSVolume::MeasureDevice() {
     }
 }
 
-uint64_t CNTFSVolume::DeviceBytes() const { return deviceSectors * CVolumeDevice::kSectorSize; }
+uint64_t CNTFSVolume::DeviceBytes() const {
+    uint64_t bytes;
+    return MulU64(deviceSectors, CVolumeDevice::kSectorSize, &bytes) ? bytes : ~uint64_t{0};
+}
 
 uint64_t CNTFSVolume::DeviceClusters() const { return clusterSize ? DeviceBytes() / clusterSize : 0; }
 

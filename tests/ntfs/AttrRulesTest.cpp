@@ -3,33 +3,32 @@
 #include <gtest/gtest.h>
 
 #include "engine/ntfs/AttrFactory.h"
-#include "engine/ntfs/AttrList.h"
 #include "engine/ntfs/NTFSVolume.h"
 
 namespace {
 
+// Attributes in records and entries of attribute lists alike.
 TEST(AttrRulesTest, OnlyASlotsExactTypeIsFiledInIt) {
     const struct {
         const char* why;
         uint32_t type;
-        bool slotType, listed;
+        bool slotType;
     } kCases[] = {
-        {"$STANDARD_INFORMATION", 0x10, true, true},
-        {"$ATTRIBUTE_LIST", 0x20, true, true},
-        {"$DATA", 0x80, true, true},
-        {"$LOGGED_UTILITY_STREAM, the last slot", 0x100, true, true},
-        {"0x11 shares $STANDARD_INFORMATION's slot", 0x11, false, false},
-        {"0x21 shares $ATTRIBUTE_LIST's slot", 0x21, false, false},
-        {"0x35 shares $FILE_NAME's slot", 0x35, false, false},
-        {"0x91 shares $INDEX_ROOT's slot", 0x91, false, false},
-        {"0x110 is beyond the last slot", 0x110, false, false},
-        {"0 comes before the first", 0, false, false},
-        {"0x1000 wraps into slot 31 of a mask", 0x1000, false, false},
-        {"the end marker", 0xFFFFFFFF, false, false},
+        {"$STANDARD_INFORMATION", 0x10, true},
+        {"$ATTRIBUTE_LIST", 0x20, true},
+        {"$DATA", 0x80, true},
+        {"$LOGGED_UTILITY_STREAM, the last slot", 0x100, true},
+        {"0x11 shares $STANDARD_INFORMATION's slot", 0x11, false},
+        {"0x21 shares $ATTRIBUTE_LIST's slot", 0x21, false},
+        {"0x35 shares $FILE_NAME's slot", 0x35, false},
+        {"0x91 shares $INDEX_ROOT's slot", 0x91, false},
+        {"0x110 is beyond the last slot", 0x110, false},
+        {"0 comes before the first", 0, false},
+        {"0x1000 wraps into slot 31 of a mask", 0x1000, false},
+        {"the end marker", 0xFFFFFFFF, false},
     };
     for (const auto& c : kCases) {
         EXPECT_EQ(c.slotType, IsSlotType(c.type)) << c.why;
-        EXPECT_EQ(c.listed, IsListedType(c.type)) << c.why;
     }
 }
 
