@@ -50,6 +50,8 @@ const std::map<std::string, Expected> kExpected = {
       "The directory 'Photos' is listed in more than one folder."}},
     {"file-records-of-2-bytes", {kNoRoot, kNoRoot}},
     {"index-blocks-of-2-bytes", {kNoRoot, kNoRoot}},
+    // Sound: data in the future system area is moved.
+    {"data-in-the-future-system-area", {"", ""}},
 };
 
 std::vector<std::string> SavedInputs() {

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes the hand-made regression inputs of tests/fuzz/regressions: each is
 the e2e demo volume's seed with one damage of a class the reader must refuse
-(or bound) instead of crashing, hanging or writing half a volume.
+(or bound) instead of crashing, hanging or writing half a volume; and one
+sound volume whose file data lies where FAT32's system area goes, which no
+fixture volume has, so that the moves of that data are replayed too.
 
 usage: make-regressions.py (from anywhere; writes next to itself)"""
 import os
@@ -13,7 +15,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SEED = os.path.join(HERE, 'seeds', 'e2e-demo')
 OUT = os.path.join(HERE, 'regressions')
 
-README, NOTES, SPACES, PHOTOS, REPORTS = 64, 65, 66, 68, 75
+README, NOTES, SPACES, PHOTOS, BEACH, REPORTS = 64, 65, 66, 68, 70, 75
 ROOT = 5
 BITMAP_FILE = 6
 
@@ -178,6 +180,26 @@ def directory_fan():
     yield 'directory-reached-7-to-the-10-times', v
 
 
+def set_single_run(v, number, lcn):
+    """The record's $DATA moved, same length, to one run at lcn."""
+    def change(attrs):
+        data = first(attrs, 0x80)
+        runs_at = n.le(data, 0x20, 2)
+        run = bytes([0x22]) + struct.pack('<HH', n.le(data, 0x18, 8) + 1, lcn) + b'\0'
+        data[runs_at:] = run + bytes(-(runs_at + len(run)) % 8)
+        struct.pack_into('<I', data, 4, len(data))
+    patch_record(v, number, change)
+
+
+def system_area_data():
+    # README.TXT wholly inside the future FATs, the beach photo from there
+    # into the data area (the clusters were the $MFT's and are free to FAT32).
+    v = volume()
+    set_single_run(v, README, 100)
+    set_single_run(v, BEACH, 2000)
+    yield 'data-in-the-future-system-area', v
+
+
 def tiny_sizes():
     for name, offset in (('file-records-of-2-bytes', 0x40), ('index-blocks-of-2-bytes', 0x44)):
         v = volume()
@@ -188,7 +210,8 @@ def tiny_sizes():
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    for make in (type_confusion, resident_form, list_cycle, run_overflow, huge_sizes, directory_fan, tiny_sizes):
+    for make in (type_confusion, resident_form, list_cycle, run_overflow, huge_sizes, directory_fan, tiny_sizes,
+                 system_area_data):
         for name, v in make():
             v.save(os.path.join(OUT, name))
             print(name)
