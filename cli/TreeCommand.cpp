@@ -35,7 +35,7 @@ void PrintItems(const FILE_ITEM* item, const std::string& parentPath, FILE* out)
             size = std::to_string(data ? data->DataSize() : 0);
         }
         std::fprintf(out, "%s\t%s\t%s\t%llu\n", path.c_str(), dos.c_str(), size.c_str(),
-                    static_cast<unsigned long long>(record.number));
+                     static_cast<unsigned long long>(record.number));
         PrintItems(item->firstChild, path, out);
     }
 }

@@ -1,6 +1,7 @@
 #include "engine/fat32/ConvertJob.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "common/SimpleException.h"
@@ -37,10 +38,13 @@ public:
     void SetStatusText(const wchar_t*) override {}
 };
 
+// The volume's length and geometry, asked for once the scan is done.
+typedef std::function<VolumeShape()> VolumeShapeQuery;
+
 // Everything a conversion reads before it plans: the NTFS volume, its whole
-// directory tree, the FAT32 boot sector for it and the label. Members are
-// torn down in reverse order: label record, tree, NTFS volume, device (which
-// leaves the caller's handle open).
+// directory tree, the FAT32 boot sector for it and the label, over a device
+// that outlives it. Members are torn down in reverse order: label record,
+// tree, NTFS volume.
 class ScannedVolume {
 public:
     ScannedVolume(CVolumeDevice& device, const VolumeShapeQuery& shape, ProgressInforAssist& assist);

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 
 #include "common/ProgressInfor.h"
 #include "engine/volume/VolumeAccess.h"
@@ -34,7 +33,6 @@ struct VolumeShape {
     int64_t sectors = -1;
     DiskGeometry geometry = {0, 0, 0, 0, 0};
 };
-typedef std::function<VolumeShape()> VolumeShapeQuery;
 
 // The same two runs over a device the caller built and keeps (a volume image
 // in memory), with the shape the system would report for it.
