@@ -22,7 +22,7 @@ std::wstring NameOf(const CAttr_FileName* name) {
     return name && name->CopyName(text) ? std::wstring(text) : std::wstring();
 }
 
-void PrintItems(const FILE_ITEM* item, const std::string& parentPath) {
+void PrintItems(const FILE_ITEM* item, const std::string& parentPath, FILE* out) {
     for (; item; item = item->nextSibling) {
         const CFileRecord& record = *item->record;
         const std::string name = WideToAnsi(item->linkName);
@@ -34,13 +34,15 @@ void PrintItems(const FILE_ITEM* item, const std::string& parentPath) {
             const CAttrBase* data = record.UnnamedData();
             size = std::to_string(data ? data->DataSize() : 0);
         }
-        std::printf("%s\t%s\t%s\t%llu\n", path.c_str(), dos.c_str(), size.c_str(),
-                    static_cast<unsigned long long>(record.number));
-        PrintItems(item->firstChild, path);
+        std::fprintf(out, "%s\t%s\t%s\t%llu\n", path.c_str(), dos.c_str(), size.c_str(),
+                     static_cast<unsigned long long>(record.number));
+        PrintItems(item->firstChild, path, out);
     }
 }
 
 }  // namespace
+
+void PrintTree(const FILE_ITEM* root, FILE* out) { PrintItems(root->firstChild, "", out); }
 
 int RunTreeCommand(const std::string& target) {
     std::string whyNot;
@@ -56,7 +58,7 @@ int RunTreeCommand(const std::string& target) {
         CNTFSVolume volume(&device);
         try {
             std::unique_ptr<FILE_ITEM, FileTreeDeleter> tree(ScanVolumeTree(&volume), &FreeTree);
-            PrintItems(tree->firstChild, "");
+            PrintTree(tree.get(), stdout);
         } catch (const SimpleException& error) {
             std::fprintf(stderr, "%s\n", WideToAnsi(error.message).c_str());
             status = 1;

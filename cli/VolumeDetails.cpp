@@ -70,8 +70,13 @@ bool ReadVolumeDetails(VolumeHandle handle, VolumeDetails* details) {
     const int64_t sectors = GetVolumeSectors(handle);
     if (sectors < 0)
         return false;
-    details->totalBytes = sectors * CVolumeDevice::kSectorSize;
     CVolumeDevice device(handle, 0);
+    return ReadVolumeDetails(device, sectors, details);
+}
+
+bool ReadVolumeDetails(CVolumeDevice& device, int64_t sectors, VolumeDetails* details) {
+    *details = VolumeDetails();
+    details->totalBytes = sectors * CVolumeDevice::kSectorSize;
     CNTFSVolume volume(&device);
     if (volume.clusterSize == 0)
         return false;
@@ -84,9 +89,14 @@ bool ReadVolumeDetails(VolumeHandle handle, VolumeDetails* details) {
         return false;
     const uint64_t ntfsSectors = ntfs::Le64(bootSector + kTotalSectorsOffset);
     const uint64_t sectorsPerCluster = volume.clusterSize / volume.bytesPerSector;
+    if (sectorsPerCluster == 0)
+        return false;
+    // A damaged sector count may claim far more than the device holds.
+    uint64_t clusterCount = ntfsSectors / sectorsPerCluster;
+    if (clusterCount > volume.DeviceClusters())
+        clusterCount = volume.DeviceClusters();
     uint64_t freeClusters = 0;
-    if (sectorsPerCluster == 0 ||
-        !CountFreeClusters(&volume, ntfsSectors / sectorsPerCluster, &freeClusters))
+    if (!CountFreeClusters(&volume, clusterCount, &freeClusters))
         return false;
     details->freeBytes = static_cast<int64_t>(freeClusters * volume.clusterSize);
     return true;

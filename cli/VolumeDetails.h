@@ -4,6 +4,8 @@
 
 #include "engine/volume/VolumeHandle.h"
 
+class CVolumeDevice;
+
 // What the command line shows about a volume before it asks to convert it.
 struct VolumeDetails {
     std::string label;       // empty when the volume has none
@@ -15,6 +17,8 @@ struct VolumeDetails {
 // writing nothing. Returns false when the volume cannot be read as NTFS; the
 // conversion then gives the reason.
 bool ReadVolumeDetails(VolumeHandle handle, VolumeDetails* details);
+// The same over a device of sectors 512-byte sectors.
+bool ReadVolumeDetails(CVolumeDevice& device, int64_t sectors, VolumeDetails* details);
 
 // The details block of the conversion, with the target's path where the
 // wizard shows a drive letter:

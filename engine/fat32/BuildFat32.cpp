@@ -31,7 +31,12 @@ void BuildFat32(const SectorImage& bootSector, CVolumeDevice* device, ProgressIn
     NFat fat(bootSector, device);
     RelocationSet relocations;
     const ClusterPlan plan = PlanClusters(fat, root, relocations);
-    // Nothing has been written up to here.
+    // The planning ends here, and nothing has been written yet. Everything
+    // the writes below rely on was checked by the scan and by this plan:
+    // every record and index read, every run inside the volume and owned by
+    // one file, every directory entered once with names FAT32 can hold, and
+    // enough free clusters for every chain. From the first write on only I/O
+    // can fail; any other exception below is a fault in that checking.
 
     assist->SetStage(0.4f, L"Is converting NTFS to FAT32...");
     assist->span = 0.5f;

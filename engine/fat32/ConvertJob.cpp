@@ -1,6 +1,7 @@
 #include "engine/fat32/ConvertJob.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "common/SimpleException.h"
@@ -40,18 +41,21 @@ public:
     void SetStatusText(const wchar_t*) override {}
 };
 
+// The volume's length and geometry, asked for once the scan is done.
+typedef std::function<VolumeShape()> VolumeShapeQuery;
+
 // Everything a conversion reads before it plans: the NTFS volume, its whole
-// directory tree, the FAT32 boot sector for it and the label. Members are
-// torn down in reverse order: label record, tree, NTFS volume, device (which
-// leaves the caller's handle open).
+// directory tree, the FAT32 boot sector for it and the label, over a device
+// that outlives it. Members are torn down in reverse order: label record,
+// tree, NTFS volume.
 class ScannedVolume {
 public:
-    ScannedVolume(VolumeHandle handle, ProgressInforAssist& assist);
+    ScannedVolume(CVolumeDevice& device, const VolumeShapeQuery& shape, ProgressInforAssist& assist);
 
     FILE_ITEM* Root() const { return tree->Get(); }
     const char* Label() const { return hasLabel ? label : nullptr; }
 
-    CVolumeDevice device;
+    CVolumeDevice& device;
     CNTFSVolume volume;
     std::unique_ptr<FileTreeHolder> tree;
     std::unique_ptr<CFileRecord> volumeRecord;
@@ -62,15 +66,15 @@ public:
 
 private:
     void Scan(ProgressInforAssist& assist);
-    void LayOut(VolumeHandle handle);
+    void LayOut(const VolumeShape& shape);
     void ReadLabel();
 };
 
-ScannedVolume::ScannedVolume(VolumeHandle handle, ProgressInforAssist& assist)
-    : device(handle, 0), volume(&device), clusterBytes(0), hasLabel(false) {
+ScannedVolume::ScannedVolume(CVolumeDevice& device, const VolumeShapeQuery& shape, ProgressInforAssist& assist)
+    : device(device), volume(&device), clusterBytes(0), hasLabel(false) {
     std::memset(label, 0, sizeof label);
     Scan(assist);
-    LayOut(handle);
+    LayOut(shape());
     ReadLabel();
 }
 
@@ -124,10 +128,10 @@ void ScannedVolume::Scan(ProgressInforAssist& assist) {
     LogInfoA("totaldirectories %d", totaldirectories);
 }
 
-void ScannedVolume::LayOut(VolumeHandle handle) {
-    const DiskGeometry geometry = DiskGetDriveGeomtry(handle);
-    const int64_t sectors = GetVolumeSectors(handle);
-    if (sectors == -1)
+void ScannedVolume::LayOut(const VolumeShape& shape) {
+    const DiskGeometry& geometry = shape.geometry;
+    const int64_t sectors = shape.sectors;
+    if (sectors < 0)
         throw SimpleException(L"GetVolumeSectors() is error", SimpleException::kUserMessage);
     if (sectors >= kMaxSectors)
         throw SimpleException(L"The coverting volume cannot more than 2TB.", SimpleException::kUserMessage);
@@ -184,26 +188,36 @@ ConversionTotals ScanTotals(const ScannedVolume& scanned) {
     return totals;
 }
 
-}  // namespace
+// What the system reports for the volume behind a handle, asked after the
+// scan as the conversion always did.
+VolumeShape QueryVolumeShape(VolumeHandle handle) {
+    VolumeShape shape;
+    shape.geometry = DiskGetDriveGeomtry(handle);
+    shape.sectors = GetVolumeSectors(handle);
+    return shape;
+}
 
-ConversionTotals ConvertNtfsToFat32(IProgressInfor* progress, VolumeHandle handle) {
+// flush makes the writes durable (it throws when they may not be); the job
+// has not succeeded before it returns.
+ConversionTotals Convert(IProgressInfor* progress, CVolumeDevice& device, const VolumeShapeQuery& shape,
+                         const std::function<void()>& flush) {
     NoProgress none;
     IProgressInfor* sink = progress ? progress : &none;
     ProgressInforAssist assist(sink);
     Start(sink, assist);
-    ScannedVolume scanned(handle, assist);
+    ScannedVolume scanned(device, shape, assist);
     BuildFat32(scanned.bootSector, &scanned.device, &assist, scanned.Root(), scanned.Label());
-    FlushVolume(handle);
+    flush();
     assist.SetStage(1.0f, L"Converting NTFS to FAT32 is successful.");
     return ScanTotals(scanned);
 }
 
-ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, VolumeHandle handle) {
+ConversionTotals Plan(IProgressInfor* progress, CVolumeDevice& device, const VolumeShapeQuery& shape) {
     NoProgress none;
     IProgressInfor* sink = progress ? progress : &none;
     ProgressInforAssist assist(sink);
     Start(sink, assist);
-    ScannedVolume scanned(handle, assist);
+    ScannedVolume scanned(device, shape, assist);
     NFat fat(scanned.bootSector, &scanned.device);
     RelocationSet relocations;
     const ClusterPlan plan = PlanClusters(fat, scanned.Root(), relocations);
@@ -211,4 +225,26 @@ ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, VolumeHandle handle) 
     totals.clustersNeeded = plan.needed;
     totals.clustersFree = plan.free;
     return totals;
+}
+
+}  // namespace
+
+ConversionTotals ConvertNtfsToFat32(IProgressInfor* progress, VolumeHandle handle) {
+    CVolumeDevice device(handle, 0);
+    return Convert(progress, device, [handle] { return QueryVolumeShape(handle); },
+                   [handle] { FlushVolume(handle); });
+}
+
+ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, VolumeHandle handle) {
+    CVolumeDevice device(handle, 0);
+    return Plan(progress, device, [handle] { return QueryVolumeShape(handle); });
+}
+
+ConversionTotals ConvertNtfsToFat32(IProgressInfor* progress, CVolumeDevice& device, const VolumeShape& shape) {
+    // A device the caller keeps in memory has nothing to flush.
+    return Convert(progress, device, [&shape] { return shape; }, [] {});
+}
+
+ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, CVolumeDevice& device, const VolumeShape& shape) {
+    return Plan(progress, device, [&shape] { return shape; });
 }

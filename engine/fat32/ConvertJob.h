@@ -2,7 +2,10 @@
 #include <cstdint>
 
 #include "common/ProgressInfor.h"
+#include "engine/volume/VolumeAccess.h"
 #include "engine/volume/VolumeHandle.h"
+
+class CVolumeDevice;
 
 // What a conversion of the volume would take, decided before anything is
 // written.
@@ -25,3 +28,15 @@ ConversionTotals ConvertNtfsToFat32(IProgressInfor* progress, VolumeHandle volum
 // Runs the scan and the planning of a conversion, everything before the first
 // write, and writes nothing. Throws the same refusals as the conversion.
 ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, VolumeHandle volume);
+
+// The length of a volume in 512-byte sectors (-1: unknown) and its drive
+// geometry, which the FAT32 boot sector records.
+struct VolumeShape {
+    int64_t sectors = -1;
+    DiskGeometry geometry = {0, 0, 0, 0, 0};
+};
+
+// The same two runs over a device the caller built and keeps (a volume image
+// in memory), with the shape the system would report for it.
+ConversionTotals ConvertNtfsToFat32(IProgressInfor* progress, CVolumeDevice& device, const VolumeShape& shape);
+ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, CVolumeDevice& device, const VolumeShape& shape);

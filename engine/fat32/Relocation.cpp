@@ -98,15 +98,25 @@ bool IsChainRun(const tagDataRun_Entry& run) {
     return run.runLength == kAllOnes && run.vcnFirst == kAllOnes && run.vcnLast == kAllOnes;
 }
 
+bool RunInsideVolume(int64_t lcn, uint64_t length, uint64_t lastLcn) {
+    if (lcn < 0 || length == 0 || static_cast<uint64_t>(lcn) > lastLcn)
+        return false;
+    return length - 1 <= lastLcn - static_cast<uint64_t>(lcn);
+}
+
 bool MapDataRuns(NFat& fat, const CSList<tagDataRun_Entry>& runs, uint32_t* toMove) {
     uint32_t count = 0;
     int64_t previousLast = 0;
     bool hasPrevious = false;
     const int64_t lastCluster = fat.lastCluster();
+    // The NTFS cluster that becomes the last FAT32 data cluster.
+    const uint64_t lastLcn = static_cast<uint64_t>(fat.NtfsCluster(lastCluster));
     for (auto* node = runs.head; node; node = node->next) {
         const tagDataRun_Entry& run = *node->item;
-        // Every cluster of the run must be an NTFS cluster inside the FAT32 volume.
-        if (run.runLcn < 0 || run.runLength == 0 || run.runLength > static_cast<uint64_t>(lastCluster))
+        // Every cluster of the run must be an NTFS cluster inside the FAT32
+        // volume, checked without the sums that a damaged LCN or length
+        // near 2^63 would overflow; within it, the FAT numbers below fit.
+        if (!RunInsideVolume(run.runLcn, run.runLength, lastLcn))
             return false;
         const int64_t n = fat.FatNumber(run.runLcn);
         const int64_t length = static_cast<int64_t>(run.runLength);

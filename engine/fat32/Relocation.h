@@ -25,6 +25,10 @@ struct RelocationSet {
     std::unordered_set<uint64_t> mappedRecords;
 };
 
+// Whether the length clusters from NTFS cluster lcn on all lie at or below
+// lastLcn (and are clusters at all: no negative LCN, no empty run).
+bool RunInsideVolume(int64_t lcn, uint64_t length, uint64_t lastLcn);
+
 // Chains the in-place clusters of one file's runs in the FAT and sets
 // *toMove to the number of its clusters at FAT number 2 or below. False when
 // the runs are not usable: a cluster outside the volume or one that another

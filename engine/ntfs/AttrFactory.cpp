@@ -55,8 +55,29 @@ bool FileNameUsable(ByteView view) {
 
 }  // namespace
 
+bool IsSlotType(uint32_t type) { return type % 16 == 0 && TypeSlot(type) < static_cast<uint32_t>(kSlotCount); }
+
+bool FormAllowed(uint32_t type, bool nonResident) {
+    switch (type) {
+    case kTypeStandardInformation:
+    case kTypeFileName:
+    case kTypeVolumeName:
+    case kTypeVolumeInformation:
+    case kTypeIndexRoot:
+        return !nonResident;
+    case kTypeIndexAllocation:
+        return nonResident;
+    default:
+        return true;
+    }
+}
+
 CAttrBase* CreateAttribute(uint8_t* header, uint32_t length, CFileRecord* record) {
     const ByteView view(header, length);
+    // Every class below is chosen by the exact type and reads the form it
+    // is built as; a header that says otherwise is damage, never a guess.
+    if (!IsSlotType(view.U32(kAttrType)) || !FormAllowed(view.U32(kAttrType), view.U8(kAttrNonResident) != 0))
+        return nullptr;
     switch (view.U32(kAttrType)) {
     case kTypeStandardInformation:
         return MakeResident<CAttr_StdInfo>(view, header, length, record, kStdInfoMinSize);

@@ -62,7 +62,7 @@ void EnumerateDirectory(CFileRecord& directory, IIndexVisitor& visitor) {
         return;
     }
     BlockBitmap bitmap(directory);
-    if (!bitmap.Exists()) {
+    if (!bitmap.Exists() || !allocation->FitsDevice()) {
         visitor.IndexDamaged(0);
         return;
     }

@@ -24,6 +24,7 @@ const uint64_t kIndexRootList = ~uint64_t{0};
 // Visits the members of a directory whose record was parsed with its
 // $INDEX_ROOT, $INDEX_ALLOCATION and $BITMAP. Index blocks that the "$I30"
 // bitmap marks free are not read: they keep the entries of deleted files.
-// A directory whose index blocks have no bitmap to say which are in use, or
-// whose bitmap marks blocks beyond the allocation, is reported as damaged.
+// A directory whose index blocks have no bitmap to say which are in use,
+// whose bitmap marks blocks beyond the allocation, or whose allocation names
+// more blocks than the device holds, is reported as damaged.
 void EnumerateDirectory(CFileRecord& directory, IIndexVisitor& visitor);

@@ -1,6 +1,7 @@
 #include "engine/ntfs/DirectoryScan.h"
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "common/SimpleException.h"
@@ -29,6 +30,10 @@ const size_t kMaxDirectoryDepth = 256;
 
 // The records of the directories being scanned, root first.
 std::vector<uint64_t> g_openDirectories;
+// Every directory record entered in this scan. NTFS has no hard links to
+// directories: a second way in is damage, and following each would walk the
+// same subtree again for every path to it (exponentially many).
+std::unordered_set<uint64_t> g_enteredDirectories;
 
 class OpenDirectory {
 public:
@@ -136,9 +141,15 @@ private:
 }  // namespace
 
 void ScanDirectory(CFileRecord* directory, CNTFSVolume* volume, FILE_ITEM* item) {
+    if (g_openDirectories.empty())
+        g_enteredDirectories.clear();  // the root: a new scan
     if (IsOpenDirectory(directory->number) || g_openDirectories.size() >= kMaxDirectoryDepth) {
         LogWarningA("%I64d File Record is nested too deeply.", directory->number);
         Refuse(kDirectoryLoopMessage, LongName(*directory));
+    }
+    if (!g_enteredDirectories.insert(directory->number).second) {
+        LogWarningA("%I64d File Record is a directory listed in more than one place.", directory->number);
+        Refuse(kDirectoryTwiceMessage, LongName(*directory));
     }
     OpenDirectory open(directory->number);
     ScanVisitor visitor(directory, volume, item);
@@ -179,18 +190,20 @@ void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entri
         if (parsed)
             CheckMember(*record, KeyName(*entry));
         if (!parsed || !FindWin32OrDosName(*record) || record->IsSparse()) {
+            // A record that does not parse may lack its names only because
+            // the walk stopped early: it is damaged, not a POSIX-only name.
+            if (!parsed) {
+                LogWarningA("%I64d File Record parse failed.", recordNumber);
+                Refuse(kDamagedRecordMessage, KeyName(*entry));
+            }
             if (!FindWin32OrDosName(*record)) {
                 const std::wstring name = AnyName(*record);
                 LogWarningW(L"there is not Win or Dos NameAttr in %I64d File Record '%s'", recordNumber,
                             name.c_str());
                 Refuse(kPosixNameMessage, name);
             }
-            if (record->IsSparse()) {
-                LogWarningA("%I64d File Record is a sparse file.", recordNumber);
-                Refuse(kSparseFileMessage, KeyName(*entry));
-            }
-            LogWarningA("%I64d File Record parse failed.", recordNumber);
-            Refuse(kDamagedRecordMessage, KeyName(*entry));
+            LogWarningA("%I64d File Record is a sparse file.", recordNumber);
+            Refuse(kSparseFileMessage, KeyName(*entry));
         }
 
         FILE_ITEM* linked = item.release();
@@ -282,10 +295,14 @@ void CheckRunLength(CFileRecord* record) {
     if (!attribute || !attribute->IsNonResident())
         return;
     const CAttrNonResident* stream = static_cast<CAttrNonResident*>(attribute);
+    // Saturating: damaged lengths must not wrap to a small, plausible size.
     uint64_t clusters = 0;
     for (const CSList<tagDataRun_Entry>::Node* node = stream->runs.head; node; node = node->next)
-        clusters += node->item->runLength;
-    const uint64_t runBytes = clusters * record->volume->clusterSize;
+        if (!AddU64(clusters, node->item->runLength, &clusters))
+            clusters = ~uint64_t{0};
+    uint64_t runBytes;
+    if (!MulU64(clusters, record->volume->clusterSize, &runBytes))
+        runBytes = ~uint64_t{0};
     const uint64_t dataSize = stream->DataSize();
     if (runBytes < dataSize)
         LogInfoA("%I64d FR actual data run size %I64d < file size %I64d", record->number, runBytes, dataSize);

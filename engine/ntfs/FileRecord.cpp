@@ -65,7 +65,9 @@ bool CFileRecord::ParseAttributes() {
                 listHeader = header;
                 listLength = length;
             } else {
-                if (slot >= kSlotCount)
+                // A type the mask selects but that is no slot's own (0x35
+                // in the $FILE_NAME slot, 0x1000 beyond the last) is damage.
+                if (!IsSlotType(type))
                     return false;
                 CAttrBase* attribute = CreateAttribute(header, length, this);
                 if (!attribute)
@@ -118,6 +120,8 @@ int CFileRecord::CopyLongName(wchar_t* buffer260) const {
 }
 
 uint16_t CFileRecord::HeaderFlags() const { return buffer ? Le16(buffer.get() + kRecordFlags) : 0; }
+
+uint64_t CFileRecord::BaseRecord() const { return buffer ? Le48(buffer.get() + kRecordBaseRecord) : kNoRecord; }
 
 uint16_t CFileRecord::SequenceNumber() const { return buffer ? Le16(buffer.get() + kRecordSequence) : 0; }
 

@@ -33,6 +33,8 @@ public:
     bool IsDirectory() const { return HeaderFlags() & ntfs::kRecordIsDirectory; }
     bool IsInUse() const { return HeaderFlags() & ntfs::kRecordInUse; }
     uint16_t SequenceNumber() const;
+    // The base record that an extension record belongs to; 0 for a base record.
+    uint64_t BaseRecord() const;
     bool IsSparse() const { return FileAttributes() & ntfs::kFileAttrSparse; }
     bool IsCompressed() const { return FileAttributes() & ntfs::kFileAttrCompressed; }
     bool IsEncrypted() const { return FileAttributes() & ntfs::kFileAttrEncrypted; }

@@ -75,6 +75,7 @@ private:
 const uint32_t kBootOemId = 0x03;               // 8 bytes "NTFS    "
 const uint32_t kBootBytesPerSector = 0x0B;      // u16
 const uint32_t kBootSectorsPerCluster = 0x0D;   // u8
+const uint32_t kBootTotalSectors = 0x28;        // u64, in its own sectors; the backup boot sector follows
 const uint32_t kBootMftLcn = 0x30;              // u64
 const uint32_t kBootClustersPerRecord = 0x40;   // s8: >0 clusters, else 2^-value bytes
 const uint32_t kBootClustersPerIndexBlock = 0x44;  // s8, same rule
@@ -82,6 +83,9 @@ const char kNtfsOemId[] = "NTFS    ";
 // Record and index block sizes beyond this are not NTFS and would only size
 // absurd allocations.
 const uint32_t kMaxStructureSize = 64 * 1024;
+// File records and index blocks are read in whole 512-byte sectors and carry
+// a header, a signature and an update sequence: nothing smaller holds them.
+const uint32_t kMinStructureSize = 512;
 
 // ---- file record header -----------------------------------------------------
 
@@ -89,6 +93,7 @@ const uint32_t kRecordSignature = 0x00;       // "FILE"
 const uint32_t kRecordUsaOffset = 0x04;       // u16
 const uint32_t kRecordSequence = 0x10;        // u16, bumped when the record is reused
 const uint32_t kRecordFirstAttribute = 0x14;  // u16
+const uint32_t kRecordBaseRecord = 0x20;      // 48 bits: the base record of an extension record, else 0
 const uint32_t kRecordFlags = 0x16;           // u16
 const uint16_t kRecordInUse = 0x0001;
 const uint16_t kRecordIsDirectory = 0x0002;
@@ -219,6 +224,9 @@ const uint32_t kListEntryType = 0x00;    // u32
 const uint32_t kListEntryLength = 0x04;  // u16
 const uint32_t kListEntryRecord = 0x10;  // 48 bits
 const uint32_t kListEntryReadSize = 32;
+const uint32_t kListEntryMinLength = 0x1A;  // the fields before the name
+// NTFS never lets an attribute list grow beyond 256 KiB.
+const uint64_t kMaxAttributeListSize = 256 * 1024;
 
 // Record numbers are 64-bit in memory; all bits set means "none loaded".
 const uint64_t kNoRecord = ~uint64_t{0};

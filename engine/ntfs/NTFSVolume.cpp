@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/SimpleException.h"
 #include "engine/ntfs/AttrSimple.h"
 #include "engine/ntfs/FileRecord.h"
 #include "engine/ntfs/Layout.h"
@@ -10,10 +11,6 @@
 
 using namespace ntfs;
 
-namespace {
-
-// Clusters per record (or index block): a positive value counts clusters, a
-// negative one gives 2^-value bytes. Sizes NTFS never uses give 0.
 uint32_t StructureSize(int8_t value, uint32_t clusterSize) {
     uint64_t size;
     if (value > 0)
@@ -22,10 +19,9 @@ uint32_t StructureSize(int8_t value, uint32_t clusterSize) {
         size = uint64_t{1} << -value;
     else
         size = 0;
-    return size <= kMaxStructureSize ? static_cast<uint32_t>(size) : 0;
+    const bool usable = size >= kMinStructureSize && size <= kMaxStructureSize && size % kMinStructureSize == 0;
+    return usable ? static_cast<uint32_t>(size) : 0;
 }
-
-}  // namespace
 
 CNTFSVolume::CNTFSVolume(CVolumeDevice* device)
     : device(device),
@@ -36,9 +32,12 @@ CNTFSVolume::CNTFSVolume(CVolumeDevice* device)
       mftOffset(0),
       version(0),
       mftRecord(nullptr),
-      mftData(nullptr) {
-    if (ReadBootSector())
+      mftData(nullptr),
+      deviceSectors(0) {
+    if (ReadBootSector()) {
+        MeasureDevice();
         LoadMft();
+    }
 }
 
 CNTFSVolume::~CNTFSVolume() { delete mftRecord; }
@@ -66,6 +65,33 @@ bool CNTFSVolume::ReadBootSector() {
     mftOffset = mftByteOffset;
     return true;
 }
+
+// The device's real length bounds every walk whose size comes from the disk.
+// Where the system cannot tell it (it always can for volumes and images),
+// the NTFS volume's own sector count stands in.
+void CNTFSVolume::MeasureDevice() {
+    try {
+        const int64_t sectors = device->QuerySectorCount();
+        if (sectors > 0) {
+            deviceSectors = static_cast<uint64_t>(sectors);
+            return;
+        }
+    } catch (const SimpleException&) {
+    }
+    uint8_t sector[CVolumeDevice::kSectorSize];
+    if (device->ReadSectors(sector, 0, 1)) {
+        uint64_t ntfsBytes;
+        if (MulU64(Le64(sector + kBootTotalSectors), bytesPerSector, &ntfsBytes))
+            deviceSectors = ntfsBytes / CVolumeDevice::kSectorSize + 1;
+    }
+}
+
+uint64_t CNTFSVolume::DeviceBytes() const {
+    uint64_t bytes;
+    return MulU64(deviceSectors, CVolumeDevice::kSectorSize, &bytes) ? bytes : ~uint64_t{0};
+}
+
+uint64_t CNTFSVolume::DeviceClusters() const { return clusterSize ? DeviceBytes() / clusterSize : 0; }
 
 void CNTFSVolume::LoadMft() {
     std::unique_ptr<CFileRecord> volumeRecord(new CFileRecord(this));

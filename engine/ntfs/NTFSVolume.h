@@ -17,6 +17,9 @@ public:
 
     // A new buffer of fileRecordSize bytes with the record as stored, or null.
     uint8_t* ReadRecordRaw(uint64_t recordNumber);
+    // What the device really holds, the bound of every walk sized by the disk.
+    uint64_t DeviceBytes() const;
+    uint64_t DeviceClusters() const;
 
     CVolumeDevice* device;
     uint16_t bytesPerSector;
@@ -27,9 +30,17 @@ public:
     uint16_t version;  // major * 256 + minor; 0 until read
     CFileRecord* mftRecord;  // record 0, kept while it locates records
     CAttrBase* mftData;      // its first $DATA, owned by mftRecord
+    uint64_t deviceSectors;  // 512-byte sectors; 0 when the boot sector is not NTFS
 
 private:
     bool ReadBootSector();
+    void MeasureDevice();
     void LoadMft();
     static void MftObserver(void* context, CFileRecord* owner, CAttrBase* attribute);
 };
+
+// The size of a file record or an index block from its boot sector byte: a
+// positive value counts clusters, a negative one gives 2^-value bytes. 0 for
+// a size NTFS cannot have: below 512 bytes, above 64 KiB, or not a whole
+// number of sectors.
+uint32_t StructureSize(int8_t value, uint32_t clusterSize);

@@ -22,6 +22,9 @@ const wchar_t kDamagedIndexMessage[] =
 const wchar_t kDirectoryLoopMessage[] =
     L"The directory '%s' contains itself or is nested too deeply.\nPlease check the volume with chkdsk first "
     L"and try again.";
+const wchar_t kDirectoryTwiceMessage[] =
+    L"The directory '%s' is listed in more than one folder.\nPlease check the volume with chkdsk first and "
+    L"try again.";
 const wchar_t kLinkMessage[] =
     L"'%s' is a symbolic link or junction; FAT32 cannot hold links.\nRemove it, or replace it with a copy of "
     L"what it points to, and try again.";

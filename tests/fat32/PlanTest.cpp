@@ -49,6 +49,7 @@ public:
         std::memcpy(&image[first * kSectorSize], buffer, count * kSectorSize);
         return true;
     }
+    int64_t QuerySectorCount() override { return static_cast<int64_t>(image.size() / kSectorSize); }
     uint8_t* Sector(uint64_t sector) { return &image[sector * kSectorSize]; }
 
     std::vector<uint8_t> image;
@@ -149,6 +150,33 @@ TEST(NFatTest, MapDataRunsRejectsRunsOutsideTheVolumeOrShared) {
     EXPECT_FALSE(MapDataRuns(fat, *Runs({{-1, 1}}, &runs), &toMove)) << "sparse";
     EXPECT_TRUE(MapDataRuns(fat, *Runs({{1100, 10}}, &runs), &toMove));
     EXPECT_FALSE(MapDataRuns(fat, *Runs({{1105, 2}}, &runs), &toMove)) << "cross-linked";
+    // LCN + length overflows 64 bits: still outside, and nothing is marked.
+    const uint64_t free = fat.CountFreeClusters();
+    EXPECT_FALSE(MapDataRuns(fat, *Runs({{INT64_MAX - 1, 4000}}, &runs), &toMove)) << "LCN near 2^63";
+    EXPECT_EQ(free, fat.CountFreeClusters());
+}
+
+TEST(NFatTest, RunInsideVolumeNeedsNoSumThatCanOverflow) {
+    const uint64_t kLast = 999;
+    const struct {
+        const char* why;
+        int64_t lcn;
+        uint64_t length;
+        bool inside;
+    } kCases[] = {
+        {"the whole volume", 0, kLast + 1, true},
+        {"the last cluster", int64_t{kLast}, 1, true},
+        {"one past the last cluster", int64_t{kLast}, 2, false},
+        {"starts past the end", int64_t{kLast} + 1, 1, false},
+        {"longer than the volume", 0, kLast + 2, false},
+        {"no clusters", 5, 0, false},
+        {"sparse", -1, 1, false},
+        {"LCN near 2^63", INT64_MAX - 1, 4000, false},
+        {"length near 2^64", 5, UINT64_MAX, false},
+        {"length 2^63 from LCN 2^63 - 1 wraps to 0", INT64_MAX, uint64_t{1} << 63, false},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(c.inside, RunInsideVolume(c.lcn, c.length, kLast)) << c.why;
 }
 
 TEST(NFatTest, AllocatesLowestFreeClustersAndFailsWhenNoneIsLeft) {

@@ -45,6 +45,16 @@ Bytes DirectoryRecord(const std::u16string& name, const Bytes& rootEntries, uint
     return FileRecordBytes(attrs, 3);
 }
 
+// Directory "F" whose empty root says its entries go on in index blocks,
+// with the index attributes given.
+Bytes BlockedDirectory(const std::vector<Bytes>& indexAttrs) {
+    std::vector<Bytes> attrs = {ResidentAttr(0x10, StdInfoValue(0)),
+                                ResidentAttr(0x30, FileNameValue(u"F", 3, 5, kDirFlag)),
+                                ResidentAttr(0x90, IndexRootValue(Entries({}), 1), u"$I30")};
+    attrs.insert(attrs.end(), indexAttrs.begin(), indexAttrs.end());
+    return FileRecordBytes(attrs, 3);
+}
+
 Bytes File(TestVolume& v, const std::u16string& name, const std::vector<Bytes>& extra = {}) {
     return v.FileRecord(name, extra);
 }
@@ -316,6 +326,37 @@ TEST(DirectoryScanTest, RefusesWhatCannotBeConvertedWithoutLoss) {
              v.PutRecord(16, DirectoryRecord(u"F", Entries({Entry(16, u"F", 3, kDirFlag)}), 0));
          },
          L"The directory 'F' contains itself or is nested too deeply." + kChkdsk, ""},
+        {"directory listed in two folders",
+         [](TestVolume& v) {
+             v.PutRoot(Entries({Entry(16, u"F", 3, kDirFlag), Entry(17, u"G", 3, kDirFlag)}));
+             v.PutRecord(16, DirectoryRecord(u"F", Entries({}), 0));
+             v.PutRecord(17, DirectoryRecord(u"G", Entries({Entry(16, u"F", 3, kDirFlag)}), 0));
+         },
+         L"The directory 'F' is listed in more than one folder." + kChkdsk,
+         "16 File Record is a directory listed in more than one place."},
+        {"type 0x35 filed in the $FILE_NAME slot",
+         [](TestVolume& v) { v.PutRecord(16, File(v, u"F", {ResidentAttr(0x35, FileNameValue(u"X", 3))})); },
+         L"The file record of 'F' is damaged." + kChkdsk, "16 File Record parse failed."},
+        {"$FILE_NAME flagged non-resident",
+         [](TestVolume& v) {
+             Bytes name = ResidentAttr(0x30, FileNameValue(u"X", 1));
+             name[8] = 1;
+             v.PutRecord(16, File(v, u"F", {name}));
+         },
+         L"The file record of 'F' is damaged." + kChkdsk, "16 File Record parse failed."},
+        {"resident $INDEX_ALLOCATION",
+         [](TestVolume& v) {
+             v.PutRoot(Entries({Entry(16, u"F", 3, kDirFlag)}));
+             v.PutRecord(16, BlockedDirectory({ResidentAttr(0xA0, Bytes(64, 0), u"$I30")}));
+         },
+         L"The file record of 'F' is damaged." + kChkdsk, "16 File Record parse failed."},
+        {"index allocation naming more blocks than the device holds",
+         [](TestVolume& v) {
+             v.PutRoot(Entries({Entry(16, u"F", 3, kDirFlag)}));
+             v.PutRecord(16, BlockedDirectory({NonResidentAttr(0xA0, {0x11, 0x01, 40}, 0, 0, uint64_t{1} << 50, u"$I30"),
+                                               ResidentAttr(0xB0, {0, 0, 0, 0, 0, 0, 0, 0}, u"$I30")}));
+         },
+         L"The index of the directory 'F' is damaged." + kChkdsk, "16 File Record has a damaged index."},
         {"damaged index block in use",
          [](TestVolume& v) {
              v.PutRoot(Entries({Entry(16, u"F", 3, kDirFlag)}));

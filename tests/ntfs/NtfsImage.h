@@ -16,6 +16,7 @@ public:
     explicit MemoryDevice(Bytes* image) : image_(image) {}
     bool ReadSectors(void* buffer, uint64_t firstSector, uint64_t count) override;
     bool WriteSectors(const void*, uint64_t, uint64_t) override { return false; }
+    int64_t QuerySectorCount() override { return static_cast<int64_t>(image_->size() / kSectorSize); }
 
     std::set<uint64_t> failingSectors;
     int reads = 0;

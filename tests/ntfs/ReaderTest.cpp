@@ -295,8 +295,11 @@ protected:
             Append(value, e);
         return ResidentAttr(0x20, value);
     }
-    void PutExtension(uint64_t number, const std::vector<Bytes>& attrs) {
-        v.PutRecord(number, FileRecordBytes(attrs));
+    // An extension record names its base record.
+    void PutExtension(uint64_t number, const std::vector<Bytes>& attrs, uint64_t base = 16) {
+        Bytes record = FileRecordBytes(attrs);
+        PutU64(record, 0x20, base);
+        v.PutRecord(number, record);
     }
     std::unique_ptr<CFileRecord> Parse() {
         ntfs.reset(new CNTFSVolume(&v.device));
@@ -366,6 +369,34 @@ TEST_F(AttrListTest, DifferentNamesStayApart) {
     EXPECT_EQ(1u, unnamed->LastVcn());
     auto* named = static_cast<CAttrNonResident*>(record->attrLists[ntfs::kSlotData].tail->item);
     EXPECT_EQ(2u, named->LastVcn());
+}
+
+TEST_F(AttrListTest, AnExtensionRecordIsTakenOncePerTypeAndOnlyByItsBase) {
+    // Record 17 is named twice for its name; record 18 belongs to record 99.
+    v.PutRecord(16, FileRecordBytes({ResidentAttr(0x10, StdInfoValue(0)),
+                                     ListAttr({AttrListEntry(0x30, 17), AttrListEntry(0x30, 17),
+                                               AttrListEntry(0x80, 18)}),
+                                     ResidentAttr(0x30, FileNameValue(u"BASE", 3))}));
+    PutExtension(17, {ResidentAttr(0x30, FileNameValue(u"MORE", 1))});
+    PutExtension(18, {ResidentAttr(0x80, {1, 2, 3})}, 99);
+    auto record = Parse();
+    EXPECT_EQ(2, record->attrLists[ntfs::kSlotFileName].GetCount());
+    EXPECT_EQ(nullptr, record->UnnamedData()) << "another file's extension record";
+}
+
+TEST_F(AttrListTest, AListLongerThanNtfsAllowsIsNotFollowed) {
+    const uint64_t size = ntfs::kMaxAttributeListSize + 32;
+    const uint64_t clusters = (size + kClusterSize - 1) / kClusterSize;
+    Bytes list;
+    for (uint64_t at = 0; at < size; at += 32)
+        Append(list, AttrListEntry(0x30, 17));
+    v.PutClusters(40, list);
+    v.PutRecord(16, FileRecordBytes({ResidentAttr(0x10, StdInfoValue(0)),
+                                     NonResidentAttr(0x20, {0x11, uint8_t(clusters), 40}, 0, clusters - 1, size),
+                                     ResidentAttr(0x30, FileNameValue(u"BASE", 3))}));
+    PutExtension(17, {ResidentAttr(0x30, FileNameValue(u"MORE", 1))});
+    auto record = Parse();
+    EXPECT_EQ(1, record->attrLists[ntfs::kSlotFileName].GetCount());
 }
 
 TEST_F(AttrListTest, DamagedListsEndTheWalk) {

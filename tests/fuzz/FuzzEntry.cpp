@@ -1,0 +1,111 @@
+#include "tests/fuzz/FuzzEntry.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "cli/TreeCommand.h"
+#include "cli/VolumeDetails.h"
+#include "common/SimpleException.h"
+#include "common/TextConv.h"
+#include "engine/fat32/ConvertJob.h"
+#include "engine/ntfs/DirectoryScan.h"
+#include "engine/ntfs/NTFSVolume.h"
+#include "engine/ntfs/VolumeTree.h"
+#include "process/Log.h"
+#include "tests/fuzz/MemoryVolume.h"
+
+namespace {
+
+const size_t kLengthField = 4;
+const size_t kPieceHeader = 6;
+
+uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+FILE* NullOutput() {
+    static FILE* out = std::fopen("/dev/null", "w");
+    return out;
+}
+
+std::unique_ptr<MemoryVolume> LayOut(const uint8_t* data, size_t size) {
+    uint64_t sectors = size >= kLengthField ? Le32(data) : 0;
+    if (sectors < kMinFuzzSectors)
+        sectors = kMinFuzzSectors;
+    if (sectors > kMaxFuzzSectors)
+        sectors = kMaxFuzzSectors;
+    std::unique_ptr<MemoryVolume> volume(new MemoryVolume(sectors));
+    size_t at = kLengthField;
+    while (at + kPieceHeader <= size) {
+        const uint64_t first = Le32(data + at) % sectors;
+        const uint64_t count = Le16(data + at + 4);
+        at += kPieceHeader;
+        uint64_t bytes = count * CVolumeDevice::kSectorSize;
+        if (bytes > size - at)
+            bytes = size - at;
+        const uint64_t room = (sectors - first) * CVolumeDevice::kSectorSize;
+        std::memcpy(volume->Sector(first), data + at, static_cast<size_t>(bytes < room ? bytes : room));
+        at += static_cast<size_t>(bytes);
+    }
+    return volume;
+}
+
+[[noreturn]] void Fault(const char* what, const SimpleException& error) {
+    std::fprintf(stderr, "FAULT: %s: %s\n", what, WideToAnsi(error.message).c_str());
+    std::abort();
+}
+
+std::string Tree(MemoryVolume& device) {
+    CNTFSVolume volume(&device);
+    try {
+        std::unique_ptr<FILE_ITEM, FileTreeDeleter> tree(ScanVolumeTree(&volume), &FreeTree);
+        PrintTree(tree.get(), NullOutput());
+    } catch (const SimpleException& error) {
+        return WideToAnsi(error.message);
+    }
+    return std::string();
+}
+
+bool Details(MemoryVolume& device) {
+    VolumeDetails details;
+    if (!ReadVolumeDetails(device, static_cast<int64_t>(device.Sectors()), &details))
+        return false;
+    std::fputs(FormatDetailsBlock("fuzz", details).c_str(), NullOutput());
+    return true;
+}
+
+VolumeShape ShapeOf(const MemoryVolume& device) {
+    VolumeShape shape;
+    shape.sectors = static_cast<int64_t>(device.Sectors());
+    shape.geometry = {0, 12 /* FixedMedia */, 255, 63, CVolumeDevice::kSectorSize};
+    return shape;
+}
+
+}  // namespace
+
+void QuietFuzzLog() { UseFileLog("/dev/null"); }
+
+FuzzOutcome RunFuzzInput(const uint8_t* data, size_t size) {
+    std::unique_ptr<MemoryVolume> device = LayOut(data, size);
+    const VolumeShape shape = ShapeOf(*device);
+    FuzzOutcome outcome;
+    outcome.tree = Tree(*device);
+    outcome.detailsRead = Details(*device);
+    try {
+        PlanNtfsToFat32(nullptr, *device, shape);
+    } catch (const SimpleException& error) {
+        outcome.dryRun = WideToAnsi(error.message);  // refused before anything was written: fine
+        return outcome;
+    }
+    device->writesAllowed = true;
+    try {
+        ConvertNtfsToFat32(nullptr, *device, shape);
+    } catch (const SimpleException& error) {
+        if (device->written)
+            Fault("the conversion stopped after it had started writing", error);
+        outcome.conversion = WideToAnsi(error.message);
+    }
+    return outcome;
+}

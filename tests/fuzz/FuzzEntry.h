@@ -1,0 +1,36 @@
+#pragma once
+// The fuzz target's one entry point, shared by the libFuzzer build and the
+// replay of saved inputs in the ordinary test run.
+//
+// An input is a volume laid out in sectors over zeros:
+//   u32   volume length in 512-byte sectors (clamped to kMinFuzzSectors..kMaxFuzzSectors)
+//   then any number of pieces, each
+//   u32   first sector (taken modulo the length)
+//   u16   sector count
+//   bytes count * 512 bytes (the last piece may stop short; sectors past
+//         the end of the volume are dropped)
+// All numbers little-endian.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+const uint64_t kMinFuzzSectors = 1;
+const uint64_t kMaxFuzzSectors = uint64_t{1} << 18;  // 128 MiB
+
+// How each step ended: empty for success, else the refusal's message.
+struct FuzzOutcome {
+    std::string tree;
+    bool detailsRead = false;
+    std::string dryRun;
+    std::string conversion;  // not run when the dry run refused
+};
+
+// Runs on the volume what the command line runs: tree, the details shown
+// before the question, the dry run and, when the dry run accepts, the whole
+// conversion. Refusals are fine. Aborts the process on a fault: any write by
+// the first three, a write outside the volume, or a conversion that throws
+// after its first write (everything it relies on must be checked before).
+FuzzOutcome RunFuzzInput(const uint8_t* data, size_t size);
+
+// Sends the log to nowhere; called once before the first input.
+void QuietFuzzLog();
