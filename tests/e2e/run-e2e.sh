@@ -4,8 +4,9 @@
 #
 # For every volume under volumes/ (volume.img.xz, made by its make.sh):
 #   record-ntfs.sh, then `CLI convert --dry-run` (exit 0, image unchanged),
-#   `CLI convert` answered "n" (exit 1, image unchanged), `CLI convert --yes`
-#   (exit 0, the four status texts in order), then verify-fat.sh.
+#   `CLI convert` on a pseudo-terminal answered "n" (exit 1, image unchanged),
+#   `CLI convert --yes` (exit 0, the four status texts in order and the
+#   outcome), then verify-fat.sh.
 # For every refusal (refusals.list: a volume and a text the message must hold):
 #   `CLI convert --dry-run` and `CLI convert --yes` both exit 1 with the text
 #   on stderr, and the image's SHA-256 stays what it was.
@@ -65,11 +66,13 @@ for dir in "$here"/volumes/*/; do
     [ $rc -eq 0 ] || fail "$name: --dry-run exit $rc: $(head -3 "$work/err")"
     [ "$(digest "$image")" = "$before" ] || fail "$name: --dry-run changed the image"
 
-    echo n > "$work/answer"
-    convert "$image"
+    # The question is asked on a terminal only: answer it on a pseudo-terminal.
+    (cd "$work" && python3 "$root/tests/cli/pty-run.py" --answer n --stdout "$work/out" -- \
+        "$cli" convert --log "$work/convert.log" "$image") > "$work/err"
     rc=$?
     [ $rc -eq 1 ] || fail "$name: declined conversion exit $rc"
-    grep -q "Convert NTFS to FAT32" "$work/out" || fail "$name: no details shown before asking"
+    grep -q "Convert NTFS to FAT32" "$work/err" || fail "$name: no details shown before asking"
+    [ ! -s "$work/out" ] || fail "$name: the question or its answer went to stdout: $(head -3 "$work/out")"
     [ "$(digest "$image")" = "$before" ] || fail "$name: a declined conversion changed the image"
 
     : > "$work/answer"
@@ -81,7 +84,9 @@ for dir in "$here"/volumes/*/; do
         rm -f "$image"
         continue
     fi
-    [ "$(cat "$work/out")" = "$statuses" ] || fail "$name: status texts differ:$(sed 's/^/ | /' "$work/out")"
+    [ "$(head -n -1 "$work/out")" = "$statuses" ] || fail "$name: status texts differ:$(sed 's/^/ | /' "$work/out")"
+    [[ $(tail -1 "$work/out") =~ ^Converted\ \'$image\'\ to\ FAT32\ in\ [0-9.]+\ s:\ [0-9]+\ files,\ [0-9]+\ folders\.$ ]] ||
+        fail "$name: no outcome line: $(tail -1 "$work/out")"
     if bash "$here/verify-fat.sh" "$image" "$work/manifest" > "$work/verify" 2>&1; then
         echo "ok   $name: converted in $((SECONDS - start)) s; $(tail -1 "$work/verify")"
     else
