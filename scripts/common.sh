@@ -26,8 +26,8 @@ show_build_progress() {
   local name=$1 log=$2
   local terminal=0
   [[ -t 1 ]] && terminal=1
-  awk -v name="$name" -v terminal="$terminal" -v log="$log" '
-    { print > log; fflush(log) }
+  awk -v name="$name" -v terminal="$terminal" -v logfile="$log" '
+    { print > logfile; fflush(logfile) }
     match($0, /^\[[0-9]+\/[0-9]+\]/) {
       split(substr($0, 2, RLENGTH - 2), part, "/")
       percent = int(part[1] * 100 / part[2])
