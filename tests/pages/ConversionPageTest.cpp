@@ -287,7 +287,8 @@ TEST_F(ConversionPageTest, StatusTextWrapsWithinItsArea) {
   const int top = bar.bottom + 22, bottom = bar.bottom + 63;
   const RECT firstLine = {bar.left, top, bar.right, top + 14};
   const RECT secondLine = {bar.left, top + 16, bar.right, top + 30};
-  const RECT below = {bar.left, bottom, bar.right, bottom + 14};
+  // Below the area, between the wizard buttons (which overlap its foot).
+  const RECT below = {170, bottom, 440, bottom + 14};
   std::wstring longMessage;
   while (longMessage.size() < 400) longMessage += L"The file 'a long name.txt' cannot be kept as it is. ";
   const struct {

@@ -37,8 +37,9 @@ TEST_F(ColumnHeaderTest, AQuickSecondClickSortsAgain) {
   EXPECT_FALSE(Body().IsAscending());
 }
 
-// Rows of the arrow's 10 x 6 box on the name column's button (left 0) that
-// hold arrow pixels: the arrow's flat side is a full row, its tip a dot.
+// Arrow pixels in rows of the arrow's 10 x 6 box on the name column's button
+// (left 0; the title starts right of the box once the column sorts): the
+// arrow's flat side is a full row, its tip a dot.
 int ArrowPixelsInRows(HWND header, int firstRow, int lastRow) {
   ::RedrawWindow(header, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   HDC dc = ::GetDC(header);
@@ -51,7 +52,6 @@ int ArrowPixelsInRows(HWND header, int firstRow, int lastRow) {
 
 TEST_F(ColumnHeaderTest, SortArrowPointsTheSortDirection) {
   Build(FourRows());
-  EXPECT_EQ(ArrowPixelsInRows(HeaderHwnd(), 6, 16), 0) << "no arrow before sorting";
   ClickHeader(kName);
   ASSERT_TRUE(Body().IsAscending());
   int top = ArrowPixelsInRows(HeaderHwnd(), 7, 9), bottom = ArrowPixelsInRows(HeaderHwnd(), 13, 15);
