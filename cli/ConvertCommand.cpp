@@ -1,23 +1,36 @@
 #include "cli/ConvertCommand.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "cli/InterruptGuard.h"
+#include "cli/Messages.h"
 #include "cli/ProgressBar.h"
+#include "cli/RunLog.h"
 #include "cli/Terminal.h"
+#include "cli/Ticker.h"
 #include "cli/VolumeDetails.h"
 #include "common/SimpleException.h"
 #include "common/TextConv.h"
 #include "engine/fat32/ConvertJob.h"
 #include "engine/fat32/OemCodePage.h"
+#include "engine/ntfs/DirectoryScan.h"
 #include "engine/volume/VolumeAccess.h"
 #include "process/Log.h"
 
 namespace {
+
+typedef std::chrono::steady_clock Clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 std::string ExceptionText(const SimpleException& error) {
     std::string text = WideToAnsi(error.message);
@@ -26,19 +39,18 @@ std::string ExceptionText(const SimpleException& error) {
     return text;
 }
 
-// Shows what is about to be converted and asks on the terminal.
+// Shows what is about to be converted and asks; both on standard error, so
+// that a redirected standard output neither hides the question nor gets it.
 bool Confirmed(const ConvertOptions& options, VolumeHandle handle) {
     VolumeDetails details;
     if (ReadVolumeDetails(handle, &details))
-        std::fputs(FormatDetailsBlock(options.target, details).c_str(), stdout);
-    else
-        std::printf("\n%s does not read as an NTFS volume.\n\n", options.target.c_str());
-    std::printf("Convert %s to FAT32 in place? This cannot be undone. [y/N] ",
-                options.target.c_str());
-    std::fflush(stdout);
+        std::fputs(FormatDetailsBlock(options.target, details).c_str(), stderr);
+    std::fprintf(stderr, "Convert %s to FAT32 in place? This cannot be undone. [y/N] ",
+                 Quoted(options.target).c_str());
+    std::fflush(stderr);
     char answer[64] = "";
     if (!std::fgets(answer, sizeof answer, stdin)) {
-        std::putchar('\n');
+        std::fputc('\n', stderr);
         return false;
     }
     std::string word(answer);
@@ -57,66 +69,122 @@ void PrintTotals(const ConversionTotals& totals) {
     std::puts("The volume can be converted. Nothing was written.");
 }
 
-// Windows drops named streams (Zone.Identifier and the like) when it copies to
-// FAT32, and so does a conversion; the log names each one.
-void PrintDroppedStreams(const ConversionTotals& totals) {
-    if (totals.streamsDropped > 0)
-        std::printf("%d named streams (such as Zone.Identifier) were left out; the log names each.\n",
-                    totals.streamsDropped);
-}
+// Hands the engine's progress to the bar and logs each new stage with the
+// time it began, for --debug and for the log.
+class StageLog : public IProgressInfor {
+public:
+    StageLog(IProgressInfor* next, Clock::time_point start) : next_(next), start_(start) {}
+    void SetProgress(float fraction) override {
+        fraction_ = fraction;
+        next_->SetProgress(fraction);
+    }
+    void SetStatusText(const wchar_t* text) override {
+        const std::string status = text ? WideToAnsi(text) : std::string();
+        if (status != last_)
+            LogDebugA("%7.2f s %3d%%  %s", SecondsSince(start_), ProgressPercent(fraction_), status.c_str());
+        last_ = status;
+        next_->SetStatusText(text);
+    }
 
-// Runs the job with the progress bar; returns the exit code.
+private:
+    IProgressInfor* next_;
+    Clock::time_point start_;
+    float fraction_ = 0.0f;
+    std::string last_;
+};
+
+// Runs the job with the progress line; returns the exit code.
 int RunJob(const ConvertOptions& options, VolumeHandle handle) {
-    CProgressBar bar(stdout, IsTerminal(stdout), TerminalColumns(stdout), MonotonicSeconds);
+    // With --debug the log lines go to standard error too: one line per
+    // status keeps them from breaking into a redrawn progress line.
+    const bool redraw = IsTerminal(stdout) && !options.debug;
+    CProgressBar bar(stdout, redraw, TerminalColumns(stdout), MonotonicSeconds);
+    const Clock::time_point start = Clock::now();
+    StageLog stages(&bar, start);
     try {
+        // The clock on the line keeps moving while the engine works without
+        // reporting (a slow device, a long scan).
+        CTicker ticker(std::chrono::milliseconds(250), [&bar] {
+            bar.Resize(TerminalColumns(stdout));
+            bar.Tick();
+        });
         if (options.dryRun) {
-            const ConversionTotals totals = PlanNtfsToFat32(&bar, handle);
+            const ConversionTotals totals = PlanNtfsToFat32(&stages, handle);
             bar.Finish();
             PrintTotals(totals);
         } else {
             InterruptGuard guard;
-            const ConversionTotals totals = ConvertNtfsToFat32(&bar, handle);
+            const ConversionTotals totals = ConvertNtfsToFat32(&stages, handle);
             bar.Finish();
-            PrintDroppedStreams(totals);
+            std::printf("Converted %s to FAT32 in %.1f s: %d files, %d folders.\n",
+                        Quoted(options.target).c_str(), SecondsSince(start), totals.files, totals.directories);
+            // Windows drops named streams (Zone.Identifier and the like) when
+            // it copies to FAT32, and so does a conversion; the log names each.
+            if (totals.streamsDropped > 0)
+                std::printf("%d named streams (such as Zone.Identifier) were left out; the log names each.\n",
+                            totals.streamsDropped);
         }
+        LogDebugA("done in %.2f s", SecondsSince(start));
         return 0;
     } catch (const SimpleException& error) {
         bar.Finish();
-        std::fprintf(stderr, "vuzazeduvu: %s\n", ExceptionText(error).c_str());
+        LogDebugA("stopped after %.2f s", SecondsSince(start));
+        if (options.dryRun)
+            Refuse(Quoted(options.target) + " cannot be converted: " + ExceptionText(error));
+        else
+            Refuse("Converting " + Quoted(options.target) + " failed: " + ExceptionText(error));
     } catch (const std::bad_alloc&) {
         bar.Finish();
-        std::fputs("vuzazeduvu: not enough memory to convert this volume.\n", stderr);
+        Refuse("Not enough memory to convert " + Quoted(options.target) + ".");
     }
+    return 1;
+}
+
+// Everything between opening the volume and running the job; returns the
+// exit code, or -1 to go on with the job.
+int RefuseOrAsk(const ConvertOptions& options, VolumeHandle handle, CRunLog& log) {
+    if (!HasNtfsBootSector(handle)) {
+        Refuse(Quoted(options.target) + " is not an NTFS volume (no NTFS boot sector).");
+        return 1;
+    }
+    log.Begin(RunLogHeader(std::string("convert ") + (options.dryRun ? "--dry-run " : "") +
+                           (options.yes ? "--yes " : "") + Quoted(options.target)));
+    if (options.dryRun || options.yes)
+        return -1;
+    if (!isatty(STDIN_FILENO)) {
+        Refuse("Not converting " + Quoted(options.target) +
+               ": standard input is not a terminal to answer the question; add --yes to convert without asking.");
+        return 1;
+    }
+    if (Confirmed(options, handle))
+        return -1;
+    Refuse("Nothing was converted.");
     return 1;
 }
 
 }  // namespace
 
 int RunConvertCommand(const ConvertOptions& options) {
-    if (!UseFileLog(options.logFile.c_str())) {
-        std::fprintf(stderr, "vuzazeduvu: cannot create the log file %s: %s\n",
-                     options.logFile.c_str(), std::strerror(errno));
-        return 1;
-    }
+    // Lives as long as the process: the logging facility keeps the sink.
+    static CRunLog log(options.logFile, options.debug);
+    UseLogSink(&log);
     if (!SelectOemCodePage(options.codePage)) {
-        std::fprintf(stderr, "vuzazeduvu: code page %u cannot be used here (iconv does not know CP%u)\n",
-                     options.codePage, options.codePage);
+        Refuse("Code page " + std::to_string(options.codePage) + " cannot be used here (iconv does not know CP" +
+               std::to_string(options.codePage) + ").");
         return 2;
     }
     std::string whyNot;
     const VolumeHandle handle = OpenVolumePath(options.target, !options.dryRun, &whyNot);
     if (!IsOpenVolumeHandle(handle)) {
-        std::fprintf(stderr, "vuzazeduvu: %s\n", whyNot.c_str());
+        Refuse(whyNot);
         return 1;
     }
-    int status = 1;
-    if (options.dryRun || options.yes || Confirmed(options, handle))
+    int status = RefuseOrAsk(options, handle, log);
+    if (status < 0)
         status = RunJob(options, handle);
-    else
-        std::puts("Nothing was converted.");
     // The last writes may fail only now, when the system flushes them.
     if (!ReleaseVolume(handle) && status == 0 && !options.dryRun) {
-        std::fprintf(stderr, "vuzazeduvu: closing %s failed: %s\n", options.target.c_str(), std::strerror(errno));
+        Refuse("Closing " + Quoted(options.target) + " failed: " + std::strerror(errno) + ".");
         status = 1;
     }
     return status;

@@ -2,17 +2,29 @@
 #include <string>
 #include <vector>
 
-// What `vuzazeduvu convert [--yes] [--dry-run] [--log FILE] [--codepage N] TARGET`
-// asks for.
+// What one `vuzazeduvu` command line asks for. Options may stand anywhere,
+// before or after the command and its operands; "--" ends the options.
 struct ConvertOptions {
+    std::string command;  // "convert", "tree", or empty for none
+    bool help = false;    // --help: the help of the command (or of all)
+    bool version = false;
+    bool debug = false;   // trace and debug lines on standard error
     bool yes = false;     // convert without asking
     bool dryRun = false;  // scan and plan only, write nothing
     std::string logFile = "DefaultLog.log";
     unsigned codePage = 437;  // the OEM code page of short names and the label
-    std::string target;
+    std::vector<std::string> operands;  // what follows the command
+    std::string target;                 // the volume operand, once checked
 };
 
-// Reads the arguments that follow "convert". Returns false with a one-line
-// reason in *error when they are not a valid command.
+// Reads a whole command line (without the program name). Returns false with
+// a sentence in *error when it is not a valid command line. With --help or
+// --version the command's operands are not checked.
+bool ParseCommandLine(const std::vector<std::string>& args, ConvertOptions* options, std::string* error);
+
+// The same for the arguments that follow "convert".
 bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions* options,
                          std::string* error);
+
+// The help text of one command, or of them all for an empty or unknown name.
+std::string UsageText(const std::string& command);

@@ -48,20 +48,27 @@ std::string FormatElapsedTime(int64_t seconds) {
 std::string FormatProgressLine(float fraction, int64_t elapsedSeconds, const std::string& status,
                                int width) {
     const int percent = ProgressPercent(fraction);
+    const int columns = width > 1 ? width - 1 : 0;
     char tail[64];
-    std::snprintf(tail, sizeof tail, "  %s  %3d%%", FormatElapsedTime(elapsedSeconds).c_str(),
-                  percent);
-    const int columns = width - 1;
+    std::snprintf(tail, sizeof tail, "  %s  %3d%%", FormatElapsedTime(elapsedSeconds).c_str(), percent);
+    std::string line;
     int barWidth = columns - 2 - static_cast<int>(std::string(tail).size()) - 2;
     if (barWidth > kWidestBar)
         barWidth = kWidestBar;
-    if (barWidth < kNarrowestBar)
-        barWidth = kNarrowestBar;
-    const int filled = percent * barWidth / 100;
-    std::string line = "[" + std::string(filled, '#') + std::string(barWidth - filled, '.') + "]" + tail;
-    if (!status.empty() && static_cast<int>(line.size()) + 2 < columns)
-        line += "  " + status.substr(0, Utf8PrefixBytes(status, columns - line.size() - 2));
-    return line;
+    if (barWidth >= kNarrowestBar) {
+        const int filled = percent * barWidth / 100;
+        line = "[" + std::string(filled, '#') + std::string(barWidth - filled, '.') + "]" + tail;
+    } else if (columns >= static_cast<int>(std::string(tail).size()) - 2) {
+        line = tail + 2;
+    } else {
+        // "00:00:07  42%": the clock and the percentage alone.
+        const std::string clock = FormatElapsedTime(elapsedSeconds).substr(14);
+        std::snprintf(tail, sizeof tail, "%s %3d%%", clock.c_str(), percent);
+        line = tail;
+    }
+    if (!status.empty())
+        line += "  " + status;
+    return line.substr(0, Utf8PrefixBytes(line, columns));
 }
 
 CProgressBar::CProgressBar(FILE* out, bool terminal, int width, Clock clock)
@@ -70,6 +77,7 @@ CProgressBar::CProgressBar(FILE* out, bool terminal, int width, Clock clock)
 void CProgressBar::SetProgress(float fraction) {
     if (std::isnan(fraction))
         return;
+    std::lock_guard<std::mutex> hold(lock_);
     fraction_ = fraction;
     if (terminal_)
         Redraw(false);
@@ -77,6 +85,7 @@ void CProgressBar::SetProgress(float fraction) {
 
 void CProgressBar::SetStatusText(const wchar_t* text) {
     std::string status = text ? WideToAnsi(text) : std::string();
+    std::lock_guard<std::mutex> hold(lock_);
     if (status == status_)
         return;
     status_ = status;
@@ -99,7 +108,23 @@ void CProgressBar::Redraw(bool force) {
     drawn_ = line;
 }
 
+void CProgressBar::Tick() {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (terminal_ && !drawn_.empty())
+        Redraw(false);
+}
+
+void CProgressBar::Resize(int width) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (width == width_)
+        return;
+    width_ = width;
+    if (terminal_ && !drawn_.empty())
+        Redraw(true);
+}
+
 void CProgressBar::Finish() {
+    std::lock_guard<std::mutex> hold(lock_);
     if (terminal_ && !drawn_.empty()) {
         Redraw(false);
         std::fputc('\n', out_);

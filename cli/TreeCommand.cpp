@@ -4,6 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "cli/Messages.h"
+#include "cli/RunLog.h"
+#include "cli/VolumeDetails.h"
 #include "common/SimpleException.h"
 #include "common/TextConv.h"
 #include "engine/ntfs/AttrSimple.h"
@@ -44,11 +47,19 @@ void PrintItems(const FILE_ITEM* item, const std::string& parentPath, FILE* out)
 
 void PrintTree(const FILE_ITEM* root, FILE* out) { PrintItems(root->firstChild, "", out); }
 
-int RunTreeCommand(const std::string& target) {
+int RunTreeCommand(const std::string& target, bool debug) {
+    // Reading writes nothing, not even a log file; --debug shows the lines.
+    static CRunLog log(std::string(), debug);
+    UseLogSink(&log);
     std::string whyNot;
     const VolumeHandle handle = OpenVolumePath(target, false, &whyNot);
     if (!IsOpenVolumeHandle(handle)) {
-        std::fprintf(stderr, "vuzazeduvu: %s\n", whyNot.c_str());
+        Refuse(whyNot);
+        return 1;
+    }
+    if (!HasNtfsBootSector(handle)) {
+        Refuse(Quoted(target) + " is not an NTFS volume (no NTFS boot sector).");
+        ReleaseVolume(handle);
         return 1;
     }
     // The device borrows the handle (no drive letter); it is closed below.
@@ -60,7 +71,7 @@ int RunTreeCommand(const std::string& target) {
             std::unique_ptr<FILE_ITEM, FileTreeDeleter> tree(ScanVolumeTree(&volume), &FreeTree);
             PrintTree(tree.get(), stdout);
         } catch (const SimpleException& error) {
-            std::fprintf(stderr, "%s\n", WideToAnsi(error.message).c_str());
+            Refuse("Cannot read " + Quoted(target) + ": " + WideToAnsi(error.message));
             status = 1;
         }
     }

@@ -1,5 +1,6 @@
 #include "cli/VolumeDetails.h"
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,15 @@ bool CountFreeClusters(CNTFSVolume* volume, uint64_t clusterCount, uint64_t* fre
 }
 
 }  // namespace
+
+bool HasNtfsBootSector(VolumeHandle handle) {
+    if (GetVolumeSectors(handle) < 1)
+        return false;
+    CVolumeDevice device(handle, 0);
+    uint8_t bootSector[CVolumeDevice::kSectorSize];
+    return device.ReadSectors(bootSector, 0, 1) &&
+           std::memcmp(bootSector + ntfs::kBootOemId, ntfs::kNtfsOemId, 8) == 0;
+}
 
 bool ReadVolumeDetails(VolumeHandle handle, VolumeDetails* details) {
     *details = VolumeDetails();

@@ -13,6 +13,11 @@ struct VolumeDetails {
     int64_t freeBytes = 0;   // clusters that NTFS's $Bitmap marks free
 };
 
+// Whether the volume starts with an NTFS boot sector (the "NTFS    "
+// signature). Anything else (another file system, an empty or unformatted
+// volume, a volume already converted) is not the conversion's to read.
+bool HasNtfsBootSector(VolumeHandle handle);
+
 // Reads the label and the free space of the NTFS volume behind the handle,
 // writing nothing. Returns false when the volume cannot be read as NTFS; the
 // conversion then gives the reason.

@@ -75,6 +75,14 @@ bool UseFileLog(const char* path) {
     return true;
 }
 
+bool UseLogSink(ILog* sink) {
+    if (g_sink || !sink)
+        return false;
+    g_sink = sink;
+    g_threshold = 0;
+    return true;
+}
+
 // An over-long message is cut so that the line end still follows it.
 void LogPrintW(int level, const wchar_t* format, va_list args) {
     if (!g_sink)
@@ -109,6 +117,7 @@ void LogPrintA(int level, const char* format, va_list args) {
         va_end(args);                             \
     }
 
+VZ_LOG_ENTRY(LogDebugA, char, LogPrintA, LOG_DEBUG)
 VZ_LOG_ENTRY(LogInfoA, char, LogPrintA, LOG_INFO)
 VZ_LOG_ENTRY(LogWarningW, wchar_t, LogPrintW, LOG_WARNING)
 VZ_LOG_ENTRY(LogWarningA, char, LogPrintA, LOG_WARNING)

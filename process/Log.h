@@ -40,8 +40,13 @@ void UseSharedLog();
 // Returns false when the file cannot be created or a sink is already chosen.
 bool UseFileLog(const char* path);
 
+// Log every level into a sink of the caller's (which outlives all logging).
+// Returns false when a sink is already chosen.
+bool UseLogSink(ILog* sink);
+
 void LogPrintW(int level, const wchar_t* format, va_list args);
 void LogPrintA(int level, const char* format, va_list args);
+void LogDebugA(const char* format, ...);
 void LogInfoA(const char* format, ...);
 void LogWarningW(const wchar_t* format, ...);
 void LogWarningA(const char* format, ...);

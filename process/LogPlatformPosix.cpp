@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string>
 
 #include "common/TextConv.h"
 #include "process/LogPlatform.h"
@@ -42,14 +43,19 @@ CFileLog::~CFileLog() { Close(); }
 // Windows only.
 ILog* CreateSharedLogClient() { return nullptr; }
 
-void DebugOutputW(const wchar_t* line) {
-    if (g_debugOutput)
-        fputs(WideToAnsi(line).c_str(), stderr);
+void DebugOutputA(const char* line) {
+    if (!g_debugOutput)
+        return;
+    // A terminal or a file here wants plain line feeds, not the log's CR LF.
+    std::string text(line);
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
+        text.erase(text.size() - 2, 1);
+    fputs(text.c_str(), stderr);
 }
 
-void DebugOutputA(const char* line) {
+void DebugOutputW(const wchar_t* line) {
     if (g_debugOutput)
-        fputs(line, stderr);
+        DebugOutputA(WideToAnsi(line).c_str());
 }
 
 void EnableDebugOutput(bool enabled) { g_debugOutput = enabled; }

@@ -70,6 +70,7 @@ void BuildFat32(const SectorImage& bootSector, CVolumeDevice* device, ProgressIn
     if (!fat.FlushDbr())
         throw SimpleException(L"Flush fat dbr fail.", SimpleException::kUserMessage);
 
+    LogDebugA("written: FAT copies and boot sector; %u clusters failed", fat.failedClusters);
     if (fat.failedClusters > 0) {
         LogErrorA("%u clusters could not be read or written.", fat.failedClusters);
         throw SimpleException(

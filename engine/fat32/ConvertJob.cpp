@@ -126,6 +126,8 @@ void ScannedVolume::Scan(ProgressInforAssist& assist) {
     device.progressSink = nullptr;
     LogInfoA("totalfiles %d", totalfiles);
     LogInfoA("totaldirectories %d", totaldirectories);
+    LogDebugA("scan: %d files, %d folders; %u-byte clusters, %u-byte records", totalfiles, totaldirectories,
+              volume.clusterSize, volume.fileRecordSize);
 }
 
 void ScannedVolume::LayOut(const VolumeShape& shape) {
@@ -141,6 +143,7 @@ void ScannedVolume::LayOut(const VolumeShape& shape) {
                                       volume.bytesPerSector);
     clusterBytes = volume.clusterSize;
     const Fat32Geometry layout = ReadFat32Geometry(bootSector);
+    LogDebugA("layout: %lld sectors, %u FAT32 clusters", static_cast<long long>(sectors), layout.clusterCount);
     if (layout.clusterCount < kMinFat32Clusters) {
         LogErrorA("%u clusters are too few for FAT32.", layout.clusterCount);
         throw SimpleException(

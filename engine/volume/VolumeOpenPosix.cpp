@@ -63,7 +63,7 @@ std::set<dev_t> LoopDevicesOf(const std::string& imagePath) {
 }
 
 std::string Because(const std::string& path, const char* what) {
-    return "Cannot open " + path + ": " + what;
+    return "Cannot open '" + path + "': " + what;
 }
 
 }  // namespace

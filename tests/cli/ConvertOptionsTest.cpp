@@ -1,4 +1,5 @@
-// Arguments of `vuzazeduvu convert`.
+// The command line: arguments of `vuzazeduvu convert`, and whole command
+// lines with options anywhere.
 #include <gtest/gtest.h>
 
 #include "cli/ConvertOptions.h"
@@ -38,12 +39,13 @@ TEST(ConvertOptionsTest, RefusedCommandLinesSayWhy) {
         std::vector<std::string> args;
         const char* errorPart;
     } kCases[] = {
-        {"no target", {}, "needs a TARGET"},
-        {"options but no target", {"--yes", "--dry-run"}, "needs a TARGET"},
-        {"two targets", {"a.img", "b.img"}, "one TARGET"},
-        {"unknown option", {"--force", "a.img"}, "unknown option '--force'"},
+        {"no target", {}, "takes TARGET, and none was given"},
+        {"options but no target", {"--yes", "--dry-run"}, "takes TARGET, and none was given"},
+        {"two targets", {"a.img", "b.img"}, "takes TARGET, not 2 operands"},
+        {"unknown option", {"--force", "a.img"}, "Unknown option '--force'."},
         {"--log without its file", {"a.img", "--log"}, "--log needs a FILE"},
         {"--log with an empty file", {"--log", "", "a.img"}, "--log needs a FILE"},
+        {"--log= with an empty file", {"--log=", "a.img"}, "--log needs a FILE"},
         {"empty target", {""}, "TARGET is empty"},
     };
     for (const auto& c : kCases) {
@@ -51,6 +53,78 @@ TEST(ConvertOptionsTest, RefusedCommandLinesSayWhy) {
         std::string error;
         EXPECT_FALSE(ParseConvertOptions(c.args, &options, &error)) << c.why;
         EXPECT_NE(std::string::npos, error.find(c.errorPart)) << c.why << ": " << error;
+    }
+}
+
+TEST(CommandLineTest, OptionsStandAnywhere) {
+    const struct {
+        const char* why;
+        std::vector<std::string> args;
+        const char* command;
+        bool debug, yes, help;
+        const char* target;
+    } kCases[] = {
+        {"--debug before the command", {"--debug", "tree", "a.img"}, "tree", true, false, false, "a.img"},
+        {"--debug after the target", {"tree", "a.img", "--debug"}, "tree", true, false, false, "a.img"},
+        {"a command's option before the command", {"--yes", "convert", "a.img"}, "convert", false, true, false, "a.img"},
+        {"help of one command, no target needed", {"tree", "--help"}, "tree", false, false, true, ""},
+        {"-h before a command", {"-h", "convert"}, "convert", false, false, true, ""},
+        {"help alone", {"--help"}, "", false, false, true, ""},
+        {"a target named like a command", {"convert", "--", "tree"}, "convert", false, false, false, "tree"},
+    };
+    for (const auto& c : kCases) {
+        ConvertOptions options;
+        std::string error;
+        ASSERT_TRUE(ParseCommandLine(c.args, &options, &error)) << c.why << ": " << error;
+        EXPECT_EQ(c.command, options.command) << c.why;
+        EXPECT_EQ(c.debug, options.debug) << c.why;
+        EXPECT_EQ(c.yes, options.yes) << c.why;
+        EXPECT_EQ(c.help, options.help) << c.why;
+        EXPECT_EQ(c.target, options.target) << c.why;
+    }
+}
+
+TEST(CommandLineTest, RefusalsNameTheWrongWord) {
+    const struct {
+        const char* why;
+        std::vector<std::string> args;
+        const char* error;
+    } kCases[] = {
+        {"unknown command", {"convrt", "a.img"}, "Unknown command 'convrt'."},
+        {"unknown option before a command", {"--fast", "convert", "a.img"}, "Unknown option '--fast'."},
+        {"nothing at all", {}, "No command given."},
+        {"only a global option", {"--debug"}, "No command given."},
+        {"an option of another command", {"tree", "--yes", "a.img"}, "The command tree takes no --yes."},
+        {"a command's option without a command", {"--dry-run"}, "--dry-run belongs to the command convert."},
+        {"tree with two targets", {"tree", "a.img", "b.img"}, "The command tree takes TARGET, not 2 operands."},
+    };
+    for (const auto& c : kCases) {
+        ConvertOptions options;
+        std::string error;
+        EXPECT_FALSE(ParseCommandLine(c.args, &options, &error)) << c.why;
+        EXPECT_EQ(c.error, error) << c.why;
+    }
+}
+
+TEST(CommandLineTest, HelpOfACommandShowsItsOptionsOnly) {
+    const std::string tree = UsageText("tree");
+    EXPECT_EQ(0u, tree.find("Usage: vuzazeduvu tree [OPTION]... TARGET\n")) << tree;
+    EXPECT_EQ(std::string::npos, tree.find("--dry-run")) << tree;
+    EXPECT_NE(std::string::npos, tree.find("--debug")) << tree;
+    const std::string convert = UsageText("convert");
+    EXPECT_NE(std::string::npos, convert.find("  -y, --yes ")) << convert;
+    EXPECT_NE(std::string::npos, convert.find("      --log FILE ")) << convert;
+    EXPECT_EQ(std::string::npos, convert.find("tree")) << convert;
+    const std::string all = UsageText("");
+    EXPECT_NE(std::string::npos, all.find("   or: vuzazeduvu tree [OPTION]... TARGET\n")) << all;
+    EXPECT_NE(std::string::npos, all.find("--dry-run")) << all;
+    for (const std::string* text : {&tree, &convert, &all}) {
+        size_t lineStart = 0;
+        while (lineStart < text->size()) {
+            const size_t end = text->find('\n', lineStart);
+            EXPECT_LE(end - lineStart, 80u) << "wider than a terminal: " << text->substr(lineStart, end - lineStart);
+            lineStart = end + 1;
+        }
     }
 }
 

@@ -4,9 +4,10 @@
 #
 # For every volume under volumes/ (volume.img.xz, made by its make.sh):
 #   record-ntfs.sh, then `CLI convert --dry-run` (exit 0, image unchanged),
-#   `CLI convert` answered "n" (exit 1, image unchanged), `CLI convert --yes`
-#   (exit 0, the four status texts in order, then the count of named streams
-#   left out when there were any, each named in the log), then verify-fat.sh.
+#   `CLI convert` on a pseudo-terminal answered "n" (exit 1, image unchanged),
+#   `CLI convert --yes` (exit 0, the four status texts in order, the outcome,
+#   then the count of named streams left out when there were any, each named
+#   in the log), then verify-fat.sh.
 # For every refusal (refusals.list: a volume and a text the message must hold):
 #   `CLI convert --dry-run` and `CLI convert --yes` both exit 1 with the text
 #   on stderr, and the image's SHA-256 stays what it was.
@@ -66,11 +67,13 @@ for dir in "$here"/volumes/*/; do
     [ $rc -eq 0 ] || fail "$name: --dry-run exit $rc: $(head -3 "$work/err")"
     [ "$(digest "$image")" = "$before" ] || fail "$name: --dry-run changed the image"
 
-    echo n > "$work/answer"
-    convert "$image"
+    # The question is asked on a terminal only: answer it on a pseudo-terminal.
+    (cd "$work" && python3 "$root/tests/cli/pty-run.py" --answer n --stdout "$work/out" -- \
+        "$cli" convert --log "$work/convert.log" "$image") > "$work/err"
     rc=$?
     [ $rc -eq 1 ] || fail "$name: declined conversion exit $rc"
-    grep -q "Convert NTFS to FAT32" "$work/out" || fail "$name: no details shown before asking"
+    grep -q "Convert NTFS to FAT32" "$work/err" || fail "$name: no details shown before asking"
+    [ ! -s "$work/out" ] || fail "$name: the question or its answer went to stdout: $(head -3 "$work/out")"
     [ "$(digest "$image")" = "$before" ] || fail "$name: a declined conversion changed the image"
 
     : > "$work/answer"
@@ -84,11 +87,14 @@ for dir in "$here"/volumes/*/; do
         continue
     fi
     streams=$(awk -F'\t' '$1 == "streams" { print $2 }' "$work/manifest")
-    expected=$statuses
+    [ "$(head -4 "$work/out")" = "$statuses" ] || fail "$name: status texts differ:$(sed 's/^/ | /' "$work/out")"
+    [[ $(sed -n 5p "$work/out") =~ ^Converted\ \'$image\'\ to\ FAT32\ in\ [0-9.]+\ s:\ [0-9]+\ files,\ [0-9]+\ folders\.$ ]] ||
+        fail "$name: no outcome line: $(sed -n 5p "$work/out")"
+    tail_expected=
     if [ "${streams:-0}" -gt 0 ]; then
-        expected+=$'\n'"$streams named streams (such as Zone.Identifier) were left out; the log names each."
+        tail_expected="$streams named streams (such as Zone.Identifier) were left out; the log names each."
     fi
-    [ "$(cat "$work/out")" = "$expected" ] || fail "$name: status texts differ:$(sed 's/^/ | /' "$work/out")"
+    [ "$(tail -n +6 "$work/out")" = "$tail_expected" ] || fail "$name: after the outcome:$(tail -n +6 "$work/out" | sed 's/^/ | /')"
     logged=$(grep -c "has a named stream '.*' of [0-9]* bytes" "$work/convert.log")
     [ "$logged" -eq "${streams:-0}" ] || fail "$name: the log names $logged named streams, the volume has ${streams:-0}"
     if bash "$here/verify-fat.sh" "$image" "$work/manifest" > "$work/verify" 2>&1; then

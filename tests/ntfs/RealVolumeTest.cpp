@@ -44,7 +44,7 @@ TEST(RealVolumeTest, ImageThatIsNotNtfsIsRefused) {
     const Output result = RunTree(image, dir);
     EXPECT_EQ(1, result.status);
     EXPECT_EQ("", result.out);
-    EXPECT_EQ("Cannot read root directory of volume.\n", result.err);
+    EXPECT_EQ("vuzazeduvu: '" + image.string() + "' is not an NTFS volume (no NTFS boot sector).\n", result.err);
 }
 
 }  // namespace

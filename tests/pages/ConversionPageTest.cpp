@@ -244,6 +244,71 @@ TEST_F(ConversionPageTest, ProgressFromTheWorkerThreadAndItsTexts) {
   }
 }
 
+// A band of the page as it stands on the screen, without repainting it first.
+std::vector<COLORREF> ShownPixels(HWND page, const RECT& band) {
+  HDC dc = ::GetDC(page);
+  std::vector<COLORREF> pixels;
+  for (int y = band.top; y < band.bottom; ++y)
+    for (int x = band.left; x < band.right; ++x) pixels.push_back(::GetPixel(dc, x, y));
+  ::ReleaseDC(page, dc);
+  return pixels;
+}
+
+TEST_F(ConversionPageTest, ElapsedClockTicksOnTheProgressLineAndStops) {
+  StandInOwner owner(0);
+  CExecuteProgressPage* page = owner.MakePage(L'E', L"", 1, 1);
+  page->m_started = true;  // the progress line in place of the notes
+  ::ShowWindow(page->m_progressBar.m_hWnd, SW_SHOW);
+  page->StartElapsedClock();
+  page->m_startTime = page->m_currentTime - 3661;
+  const int64_t startedAt = page->m_currentTime;
+  const RECT bar = RectIn(page->m_progressBar.m_hWnd);
+  const RECT line = {bar.left, bar.bottom + 6, bar.right, bar.bottom + 22};
+  ::RedrawWindow(page->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  const std::vector<COLORREF> before = ShownPixels(page->m_hWnd, line);
+  // The timer ticks once a second: wait (at most 10 s) for the clock to move.
+  const DWORD start = ::GetTickCount();
+  while (page->m_currentTime == startedAt && ::GetTickCount() - start < 10000) {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    PumpMessages();
+  }
+  ASSERT_GT(page->m_currentTime, startedAt) << "the clock did not tick";
+  ::UpdateWindow(page->m_hWnd);  // only what the tick invalidated is painted
+  EXPECT_NE(ShownPixels(page->m_hWnd, line), before) << "the tick did not redraw the progress line";
+  EXPECT_GE(page->m_currentTime - page->m_startTime, 3662);
+  page->StopElapsedClock();
+  EXPECT_FALSE(::KillTimer(page->m_hWnd, TIMER_ELAPSED)) << "the timer still runs after the stop";
+}
+
+TEST_F(ConversionPageTest, StatusTextWrapsWithinItsArea) {
+  StandInOwner owner(0);
+  CExecuteProgressPage* page = owner.MakePage(L'E', L"", 1, 1);
+  const RECT bar = RectIn(page->m_progressBar.m_hWnd);
+  const int top = bar.bottom + 22, bottom = bar.bottom + 63;
+  const RECT firstLine = {bar.left, top, bar.right, top + 14};
+  const RECT secondLine = {bar.left, top + 16, bar.right, top + 30};
+  // Below the area, between the wizard buttons (which overlap its foot).
+  const RECT below = {170, bottom, 440, bottom + 14};
+  std::wstring longMessage;
+  while (longMessage.size() < 400) longMessage += L"The file 'a long name.txt' cannot be kept as it is. ";
+  const struct {
+    const char* why;
+    std::wstring text;
+    bool secondLineDrawn;
+  } kCases[] = {
+      {"one short line", L"Is converting NTFS to FAT32...", false},
+      {"a line break", L"Opening the volume 'E:' is failed, \nplease try to close the programs.", true},
+      {"a message wider than the area", longMessage, true},
+      {"a word wider than the area", std::wstring(300, L'W'), true},
+  };
+  for (const auto& c : kCases) {
+    page->SetStatusText(c.text.c_str());
+    EXPECT_GT(DarkPixels(page->m_hWnd, firstLine), 10) << c.why;
+    EXPECT_EQ(DarkPixels(page->m_hWnd, secondLine) > 10, c.secondLineDrawn) << c.why;
+    EXPECT_EQ(DarkPixels(page->m_hWnd, below), 0) << c.why << ": drawn below the status area";
+  }
+}
+
 TEST_F(ConversionPageTest, NtfsVolumeConvertsToFat32) {
   StandInOwner owner(0);
   CExecuteProgressPage* page = owner.MakePage(L'Q', L"", 64LL << 20, 32LL << 20);

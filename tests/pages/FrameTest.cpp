@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "tests/pages/FrameFixture.h"
 #include "ui/controls/CommandIds.h"
 #include "ui/controls/WebAddress.h"
+#include "ui/controls/HyperLink.h"
 #include "ui/pages/HomePage.h"
 #include "ui/pages/StackPage.h"
 #include "ui/pages/VolumeListPage.h"
@@ -218,12 +220,61 @@ TEST(HomePageTest, LinksOpenTheHomeAndHelpAddresses) {
   ASSERT_NE(home, nullptr);
   SetWebPageOpener(RecordOpen);
   g_opened.clear();
-  home->m_helpLink.SendMessage(WM_LBUTTONUP, 0, 0);
-  home->m_homeLink.SendMessage(WM_LBUTTONUP, 0, 0);
+  for (CHyperLink* link : {&home->m_helpLink, &home->m_homeLink}) {
+    link->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    link->SendMessage(WM_LBUTTONUP, 0, 0);
+  }
   SetWebPageOpener(nullptr);
   ASSERT_EQ(g_opened.size(), 2u);
   EXPECT_EQ(g_opened[0], WebPageAddress(WebPage::Help));
   EXPECT_EQ(g_opened[1], WebPageAddress(WebPage::Home));
+}
+
+TEST(HomePageTest, ALinkOpensOncePerClickPressedOnIt) {
+  MainFrameFixture fixture;
+  auto* home = dynamic_cast<CHomePage*>(fixture.frame->TopPage());
+  ASSERT_NE(home, nullptr);
+  CHyperLink& link = home->m_helpLink;
+  const RECT client = link.GetClientRect();
+  const LPARAM inside = MAKELPARAM(2, 2), outside = MAKELPARAM(client.right + 5, 2);
+  const struct {
+    const char* why;
+    std::vector<std::pair<UINT, LPARAM>> mouse;
+    size_t opened;
+  } kCases[] = {
+      {"a click", {{WM_LBUTTONDOWN, inside}, {WM_LBUTTONUP, inside}}, 1},
+      {"a double click",
+       {{WM_LBUTTONDOWN, inside}, {WM_LBUTTONUP, inside}, {WM_LBUTTONDBLCLK, inside}, {WM_LBUTTONUP, inside}},
+       1},
+      {"a press elsewhere released over the link", {{WM_LBUTTONUP, inside}}, 0},
+      {"a press on the link released off it", {{WM_LBUTTONDOWN, inside}, {WM_LBUTTONUP, outside}}, 0},
+  };
+  SetWebPageOpener(RecordOpen);
+  for (const auto& c : kCases) {
+    g_opened.clear();
+    for (const auto& message : c.mouse)
+      link.SendMessage(message.first, message.first == WM_LBUTTONUP ? 0 : MK_LBUTTON, message.second);
+    EXPECT_EQ(g_opened.size(), c.opened) << c.why;
+    EXPECT_NE(::GetCapture(), link.m_hWnd) << c.why << ": the capture is let go";
+  }
+  SetWebPageOpener(nullptr);
+}
+
+TEST(MainFrameTest, ActivationGivesTheFocusBackToTheLastFocusedWindow) {
+  MainFrameFixture fixture;
+  auto* home = dynamic_cast<CHomePage*>(fixture.frame->TopPage());
+  ASSERT_NE(home, nullptr);
+  const HWND remembered = home->m_toNtfs.m_hWnd, other = home->m_toFat32.m_hWnd;
+  fixture.frame->m_lastFocus = remembered;
+  ::SetFocus(other);
+  ASSERT_EQ(::GetFocus(), other);
+  fixture.frame->SendMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+  EXPECT_EQ(::GetFocus(), other) << "losing the activation moves nothing";
+  for (WPARAM how : {WA_ACTIVE, WA_CLICKACTIVE}) {
+    ::SetFocus(other);
+    fixture.frame->SendMessage(WM_ACTIVATE, how, 0);
+    EXPECT_EQ(::GetFocus(), remembered) << how;
+  }
 }
 
 }  // namespace

@@ -25,6 +25,68 @@ TEST_F(ColumnHeaderTest, ClickSortsAscendingThenToggles) {
   EXPECT_EQ(::GetFocus(), BodyHwnd()) << "pressing the header focuses the list";
 }
 
+TEST_F(ColumnHeaderTest, AQuickSecondClickSortsAgain) {
+  Build(FourRows());
+  const POINT at = ButtonCentre(kTotal);
+  ClickHeader(kTotal);
+  ASSERT_TRUE(Body().IsAscending());
+  // The second press of a quick pair comes as a double click.
+  HeaderMouse(WM_LBUTTONDBLCLK, at.x, at.y);
+  HeaderMouse(WM_LBUTTONUP, at.x, at.y);
+  EXPECT_EQ(Body().SortColumn(), Body().m_columns[kTotal]);
+  EXPECT_FALSE(Body().IsAscending());
+}
+
+// Arrow pixels in rows of the arrow's 10 x 6 box on the name column's button
+// (left 0; the title starts right of the box once the column sorts): the
+// arrow's flat side is a full row, its tip a dot.
+int ArrowPixelsInRows(HWND header, int firstRow, int lastRow) {
+  ::RedrawWindow(header, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  HDC dc = ::GetDC(header);
+  int dark = 0;
+  for (int y = firstRow; y <= lastRow; ++y)
+    for (int x = 5; x <= 17; ++x) dark += GetRValue(::GetPixel(dc, x, y)) < 0xC8;
+  ::ReleaseDC(header, dc);
+  return dark;
+}
+
+TEST_F(ColumnHeaderTest, SortArrowPointsTheSortDirection) {
+  Build(FourRows());
+  ClickHeader(kName);
+  ASSERT_TRUE(Body().IsAscending());
+  int top = ArrowPixelsInRows(HeaderHwnd(), 7, 9), bottom = ArrowPixelsInRows(HeaderHwnd(), 13, 15);
+  EXPECT_GT(bottom, top + 4) << "ascending points up: flat side at the bottom";
+  ClickHeader(kName);
+  ASSERT_FALSE(Body().IsAscending());
+  top = ArrowPixelsInRows(HeaderHwnd(), 7, 9), bottom = ArrowPixelsInRows(HeaderHwnd(), 13, 15);
+  EXPECT_GT(top, bottom + 4) << "descending points down: flat side at the top";
+}
+
+TEST_F(ColumnHeaderTest, LosingTheCaptureEndsAResizeAndAPress) {
+  Build(FourRows());
+  CColHeadBtn* total = Header().FindButton(kTotal);
+  const int right = total->m_rect.right;
+  HeaderMouse(WM_LBUTTONDOWN, right, 10);
+  ASSERT_EQ(Header().m_resizing, total);
+  HeaderMouse(WM_MOUSEMOVE, right + 20, 10);
+  ASSERT_EQ(total->Width(), 100);
+  ::SetCapture(BodyHwnd());  // say a menu or another window took the mouse
+  EXPECT_EQ(Header().m_resizing, nullptr);
+  HeaderMouse(WM_MOUSEMOVE, right + 60, 10);
+  EXPECT_EQ(total->Width(), 100) << "later moves no longer resize";
+  EXPECT_EQ(Header().FindButton(kFsCode)->m_rect.left, total->m_rect.right) << "laid out at the last width";
+  ::ReleaseCapture();
+
+  const POINT at = ButtonCentre(kName);
+  HeaderMouse(WM_LBUTTONDOWN, at.x, at.y);
+  ASSERT_TRUE(Header().FindButton(kName)->m_pressed);
+  ::SetCapture(BodyHwnd());
+  EXPECT_FALSE(Header().FindButton(kName)->m_pressed);
+  HeaderMouse(WM_LBUTTONUP, at.x, at.y);
+  EXPECT_EQ(Body().SortColumn(), nullptr) << "a press that lost the mouse is not a click";
+  ::ReleaseCapture();
+}
+
 TEST_F(ColumnHeaderTest, ReleaseOverAnotherButtonDoesNotSort) {
   Build(FourRows());
   const POINT from = ButtonCentre(kName);

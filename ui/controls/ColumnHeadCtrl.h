@@ -57,6 +57,7 @@ class CColumnHeadCtrl : public CCtrlContainer {
   void OnMouseMove(UINT flags, POINT pt) override;
   void OnLButtonDown(UINT flags, POINT pt) override;
   void OnLButtonUp(UINT flags, POINT pt) override;
+  void OnCaptureChanged(HWND newCapture) override;
   void OnRButtonUp(UINT flags, POINT pt) override;
   void OnMouseLeave() override;
   BOOL OnSetCursor(HWND wnd, UINT hitTest, UINT message) override;
@@ -66,5 +67,7 @@ class CColumnHeadCtrl : public CCtrlContainer {
  private:
   POINT ToContent(POINT client) const;
   void ResizeTo(int pointerX);
+  // Ends a divider drag at the width reached: lays out and repaints.
+  void EndResize();
   void ShowColumnMenu(POINT client);
 };

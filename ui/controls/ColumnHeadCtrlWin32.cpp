@@ -181,19 +181,30 @@ void CColumnHeadCtrl::ResizeTo(int pointerX) {
   if (m_body) m_body->ShiftForColumnResize(oldEdge, delta, left, button->m_rect.right);
 }
 
+void CColumnHeadCtrl::EndResize() {
+  const int total = Layout();
+  if (m_body) {
+    m_body->SetHorizontalRange(total);
+    m_body->Invalidate();
+  }
+  Invalidate();
+  m_resizing = nullptr;
+}
+
 void CColumnHeadCtrl::OnLButtonUp(UINT, POINT pt) {
   if (m_resizing) {
-    const int total = Layout();
-    if (m_body) {
-      m_body->SetHorizontalRange(total);
-      m_body->Invalidate();
-    }
-    Invalidate();
-    m_resizing = nullptr;
+    EndResize();
     if (::GetCapture() == m_hWnd) ::ReleaseCapture();
     return;
   }
   RouteLButtonUp(ToContent(pt));
+}
+
+// Without the capture no button-up will come to end a divider drag: end it
+// now, or every later pointer move would still resize the column.
+void CColumnHeadCtrl::OnCaptureChanged(HWND newCapture) {
+  if (m_resizing && newCapture != m_hWnd) EndResize();
+  CCtrlContainer::OnCaptureChanged(newCapture);
 }
 
 void CColumnHeadCtrl::OnMouseLeave() { RouteMouseLeave(); }

@@ -44,6 +44,10 @@ class CCtrlContainer : public CWnd {
   void OnMouseMove(UINT flags, POINT pt) override;
   void OnLButtonDown(UINT flags, POINT pt) override;
   void OnLButtonUp(UINT flags, POINT pt) override;
+  // The class takes double clicks (for the controls that want them); the
+  // second press of a quick pair is still a press.
+  void OnLButtonDblClk(UINT flags, POINT pt) override { OnLButtonDown(flags, pt); }
+  void OnCaptureChanged(HWND newCapture) override;
   void OnMouseLeave() override;
   void OnPaint() override;
 };

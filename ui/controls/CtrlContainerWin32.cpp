@@ -103,6 +103,21 @@ void CCtrlContainer::OnLButtonDown(UINT, POINT pt) { RouteLButtonDown(pt); }
 void CCtrlContainer::OnLButtonUp(UINT, POINT pt) { RouteLButtonUp(pt); }
 void CCtrlContainer::OnMouseLeave() { RouteMouseLeave(); }
 
+// Another window took the capture (a menu, a message box, a task switch)
+// while a control was pressed: its button comes up over its own centre, the
+// way a press released in place without a click does, so it neither clicks
+// nor moves anything, and the container stops routing to it.
+void CCtrlContainer::OnCaptureChanged(HWND newCapture) {
+  if (newCapture == m_hWnd || !m_captured) return;
+  CCtrl* pressed = m_state.captured;
+  m_captured = false;
+  m_state.captured = nullptr;
+  if (pressed) {
+    const RECT& rc = pressed->m_rect;
+    pressed->OnLButton((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2, false);
+  }
+}
+
 void CCtrlContainer::OnPaint() {
   PaintDC dc(m_hWnd);
   PaintControls(dc);

@@ -29,12 +29,17 @@ class CHyperLink : public CWnd {
   COLORREF m_background = RGB(255, 255, 255);
   bool m_visited = false;
   bool m_hot = false;
+  bool m_pressed = false;  // the left button went down on the link
 
  protected:
   void OnPaint() override;
   BOOL OnEraseBkgnd(HDC) override { return TRUE; }
   void OnMouseMove(UINT flags, POINT pt) override;
   void OnMouseLeave() override;
+  void OnLButtonDown(UINT flags, POINT pt) override;
   void OnLButtonUp(UINT flags, POINT pt) override;
+  // The second press of a double click follows nothing: the first did.
+  void OnLButtonDblClk(UINT, POINT) override {}
+  void OnCaptureChanged(HWND newCapture) override;
   BOOL OnSetCursor(HWND wnd, UINT hitTest, UINT message) override;
 };

@@ -76,7 +76,24 @@ void CHyperLink::OnMouseLeave() {
   Invalidate();
 }
 
-void CHyperLink::OnLButtonUp(UINT, POINT) { Follow(); }
+// A click is a press and a release on the link: a press elsewhere that is
+// released over the link follows nothing.
+void CHyperLink::OnLButtonDown(UINT, POINT) {
+  m_pressed = true;
+  ::SetCapture(m_hWnd);
+}
+
+void CHyperLink::OnLButtonUp(UINT, POINT pt) {
+  if (!m_pressed) return;
+  m_pressed = false;
+  if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+  const RECT client = GetClientRect();
+  if (::PtInRect(&client, pt)) Follow();
+}
+
+void CHyperLink::OnCaptureChanged(HWND newCapture) {
+  if (newCapture != m_hWnd) m_pressed = false;
+}
 
 BOOL CHyperLink::OnSetCursor(HWND, UINT, UINT) {
   ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));

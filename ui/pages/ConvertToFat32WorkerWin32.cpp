@@ -5,6 +5,7 @@
 #include "engine/fat32/ConvertJob.h"
 #include "engine/volume/VolumeAccess.h"
 #include "engine/volume/VolumeLock.h"
+#include "process/Log.h"
 #include "ui/pages/ConvertWorkers.h"
 #include "ui/pages/ExecuteProgressPage.h"
 
@@ -52,6 +53,8 @@ unsigned __stdcall ConvertToFat32Worker(void* param) {
     clockRunning = true;
     ConvertNtfsToFat32(page, volume);
   } catch (const SimpleException& e) {
+    // The log keeps what the message box showed, for whoever reads it later.
+    LogErrorW(L"The conversion of %c: stopped: %s", driveLetter, e.message.c_str());
     page->SetStatusText(e.message.c_str());
     failure = new SimpleException(e);
   }

@@ -181,7 +181,9 @@ void CExecuteProgressPage::OnPaint() {
   RECT status = StatusAreaRect();
   FillSolid(dc, status, kPageColour);
   const std::wstring statusText = StatusText();
-  ::DrawTextW(dc, statusText.c_str(), -1, &status, DT_LEFT | DT_TOP | DT_NOPREFIX);
+  // Engine messages run to several sentences: wrap them within the area
+  // (breaking a word longer than the line, such as a path), which clips.
+  ::DrawTextW(dc, statusText.c_str(), -1, &status, DT_LEFT | DT_TOP | DT_NOPREFIX | DT_WORDBREAK | DT_EDITCONTROL);
 
   RECT progressLine = ProgressLineRect();
   FillSolid(dc, progressLine, kPageColour);

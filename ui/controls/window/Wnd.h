@@ -79,6 +79,8 @@ class CWnd : public CCmdTarget {
   virtual void OnLButtonDown(UINT flags, POINT pt);
   virtual void OnLButtonUp(UINT flags, POINT pt);
   virtual void OnLButtonDblClk(UINT flags, POINT pt);
+  // The mouse capture went to newCapture (null when released).
+  virtual void OnCaptureChanged(HWND newCapture);
   virtual void OnRButtonDown(UINT flags, POINT pt);
   virtual void OnRButtonUp(UINT flags, POINT pt);
   virtual BOOL OnSetCursor(HWND wnd, UINT hitTest, UINT message);

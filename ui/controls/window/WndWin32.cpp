@@ -203,6 +203,9 @@ LRESULT CWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDBLCLK:
       OnLButtonDblClk(static_cast<UINT>(wp), PointFrom(lp));
       return 0;
+    case WM_CAPTURECHANGED:
+      OnCaptureChanged(reinterpret_cast<HWND>(lp));
+      return 0;
     case WM_RBUTTONDOWN:
       OnRButtonDown(static_cast<UINT>(wp), PointFrom(lp));
       return 0;
@@ -247,6 +250,7 @@ void CWnd::OnMouseLeave() { Default(); }
 void CWnd::OnLButtonDown(UINT, POINT) { Default(); }
 void CWnd::OnLButtonUp(UINT, POINT) { Default(); }
 void CWnd::OnLButtonDblClk(UINT, POINT) { Default(); }
+void CWnd::OnCaptureChanged(HWND) { Default(); }
 void CWnd::OnRButtonDown(UINT, POINT) { Default(); }
 void CWnd::OnRButtonUp(UINT, POINT) { Default(); }
 BOOL CWnd::OnSetCursor(HWND, UINT, UINT) { return static_cast<BOOL>(Default()); }

@@ -1,0 +1,160 @@
+#!/bin/bash
+# cli-behaviour.sh CLI: the command line as a user meets it, on a terminal
+# (through pty-run.py) and off one: what is refused and how, where the
+# question and the messages go, the progress line and the outcome, options
+# anywhere, and the log file.
+set -uo pipefail
+[ $# -eq 1 ] || { echo "usage: $0 CLI" >&2; exit 2; }
+cli=$1
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+pty() { python3 "$here/pty-run.py" "$@"; }
+for tool in xz python3 mkfs.fat mkfs.ext4 sha256sum; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export LC_ALL=C.UTF-8
+failed=0
+fail() { echo "FAIL $*"; failed=1; }
+digest() { sha256sum < "$1" | cut -d' ' -f1; }
+ntfs() { xz -dc "$root/tests/e2e/volumes/demo/volume.img.xz" | cp --sparse=always /dev/stdin "$1"; }
+# run NAME ARGS...: the command line in the folder $work/NAME (made empty),
+# stdin from /dev/null, stdout and stderr into $work/out and $work/err.
+run() {
+    local dir=$work/$1
+    shift
+    rm -rf "$dir" && mkdir -p "$dir"
+    (cd "$dir" && "$cli" "$@") </dev/null >"$work/out" 2>"$work/err"
+}
+
+# --- Input that is not NTFS: one sentence naming it, and no question. -------
+python3 -c 'import random, sys; random.seed(15); sys.stdout.buffer.write(random.randbytes(4 << 20))' \
+    >"$work/random.img"
+: >"$work/empty.img"
+truncate -s 40M "$work/fat32.img" && mkfs.fat -F 32 -n OTHER "$work/fat32.img" >/dev/null
+truncate -s 8M "$work/ext4.img" && mkfs.ext4 -q -F "$work/ext4.img"
+ntfs "$work/converted.img"
+run converted convert --yes --log "$work/first.log" "$work/converted.img" ||
+    fail "the demo volume did not convert: $(cat "$work/err")"
+for kind in random empty fat32 ext4 converted; do
+    image=$work/$kind.img
+    before=$(digest "$image")
+    expected="vuzazeduvu: '$image' is not an NTFS volume (no NTFS boot sector)."
+    for args in "convert --yes" "convert --dry-run" "tree"; do
+        run notntfs $args "$image"
+        rc=$?
+        [ $rc -eq 1 ] || fail "$kind, $args: exit $rc, expected 1"
+        [ "$(cat "$work/err")" = "$expected" ] || fail "$kind, $args: stderr is: $(cat "$work/err")"
+        [ ! -s "$work/out" ] || fail "$kind, $args: stdout is not empty: $(head -3 "$work/out")"
+        [ -z "$(ls -A "$work/notntfs")" ] || fail "$kind, $args: left $(ls "$work/notntfs") behind"
+    done
+    # On a terminal, without --yes: refused before any question.
+    pty --answer y -- "$cli" convert --log "$work/unused.log" "$image" >"$work/shown"
+    rc=$?
+    [ $rc -eq 1 ] || fail "$kind on a terminal: exit $rc"
+    grep -q '\[y/N\]' "$work/shown" && fail "$kind on a terminal: asked: $(cat "$work/shown")"
+    grep -qF "is not an NTFS volume" "$work/shown" || fail "$kind on a terminal: $(cat "$work/shown")"
+    [ ! -e "$work/unused.log" ] || fail "$kind: a log for a volume that is not NTFS"
+    [ "$(digest "$image")" = "$before" ] || fail "$kind: the image changed"
+done
+echo "ok   not NTFS: refused with one sentence, no question, no log, unchanged"
+
+# --- The question: on a terminal only, on stderr; elsewhere a hint. ---------
+image=$work/ask.img
+ntfs "$image"
+before=$(digest "$image")
+pty --answer n --stdout "$work/out" -- "$cli" convert --log "$work/ask.log" "$image" >"$work/shown"
+rc=$?
+[ $rc -eq 1 ] || fail "declined on a terminal: exit $rc"
+grep -qF "Convert '$image' to FAT32 in place? This cannot be undone. [y/N]" "$work/shown" ||
+    fail "declined: no question on the terminal: $(cat "$work/shown")"
+grep -qF "Volume Label:	DEMO" "$work/shown" || fail "declined: no details before the question"
+grep -qF "vuzazeduvu: Nothing was converted." "$work/shown" || fail "declined: $(cat "$work/shown")"
+[ ! -s "$work/out" ] || fail "declined: the question or refusal went to stdout: $(cat "$work/out")"
+[ "$(digest "$image")" = "$before" ] || fail "declined: the image changed"
+run ask convert "$image"
+rc=$?
+[ $rc -eq 1 ] || fail "no terminal: exit $rc"
+grep -qF "vuzazeduvu: Not converting '$image': standard input is not a terminal" "$work/err" &&
+    grep -qF -- "add --yes" "$work/err" || fail "no terminal: no hint to use --yes: $(cat "$work/err")"
+grep -q '\[y/N\]' "$work/err" "$work/out" && fail "no terminal: asked anyway"
+[ ! -s "$work/out" ] || fail "no terminal: stdout: $(cat "$work/out")"
+[ "$(digest "$image")" = "$before" ] || fail "no terminal: the image changed"
+echo "ok   question: on the terminal's stderr; without a terminal, a hint to use --yes"
+
+# --- Progress and outcome on a narrow terminal. -----------------------------
+for columns in 30 42 80; do
+    ntfs "$image"
+    pty --columns "$columns" -- "$cli" convert --yes --log "$work/progress.log" "$image" >"$work/shown"
+    rc=$?
+    [ $rc -eq 0 ] || fail "$columns columns: exit $rc: $(tail -3 "$work/shown")"
+    # Every redrawn progress line ("\r" LINE "\033[K") fits in one terminal line.
+    python3 - "$columns" "$work/shown" <<'PY' || fail "$columns columns: a progress line wraps"
+import sys
+width = int(sys.argv[1])
+text = open(sys.argv[2], encoding="utf-8").read()
+drawn = [piece.split("\x1b[K")[0] for piece in text.split("\r") if "\x1b[K" in piece]
+wide = [line for line in drawn if len(line) > width - 1]
+for line in wide:
+    print("    too wide (%d): %r" % (len(line), line))
+sys.exit(1 if wide or not drawn else 0)
+PY
+    last=$(tr '\r' '\n' <"$work/shown" | grep -v '^$' | tail -1)
+    [[ $last =~ ^Converted\ \'$image\'\ to\ FAT32\ in\ [0-9]+\.[0-9]\ s:\ 10\ files,\ 5\ folders\.$ ]] ||
+        fail "$columns columns: last line is '$last'"
+done
+grep -c "^==== .* convert --yes '$image' ====$(printf '\r')\$" "$work/progress.log" | grep -qx 3 ||
+    fail "three runs should append three headers to one log: $(grep -a '^====' "$work/progress.log")"
+echo "ok   progress: never wider than the terminal; the outcome on its own line; the log appended"
+
+# --- Options anywhere, help of every command, one message style. ------------
+ntfs "$image"
+run opts --debug tree "$image" && cp "$work/out" "$work/tree-before"
+run opts tree "$image" --debug
+cmp -s "$work/out" "$work/tree-before" || fail "--debug after tree lists differently"
+[ -s "$work/out" ] || fail "tree listed nothing"
+[ -z "$(ls -A "$work/opts")" ] || fail "tree left $(ls "$work/opts") behind"
+run help tree --help
+[ $? -eq 0 ] && grep -q '^Usage: vuzazeduvu tree \[OPTION\]... TARGET$' "$work/out" ||
+    fail "tree --help: $(cat "$work/out" "$work/err")"
+run help convert -h
+[ $? -eq 0 ] && grep -q -- '--dry-run' "$work/out" || fail "convert -h: $(cat "$work/out" "$work/err")"
+while IFS='|' read -r args message; do
+    run usage $args
+    rc=$?
+    [ $rc -eq 2 ] || fail "'$args': exit $rc, expected 2"
+    [ "$(head -1 "$work/err")" = "$message" ] || fail "'$args': $(head -1 "$work/err")"
+done <<LIST
+frob $image|vuzazeduvu: Unknown command 'frob'.
+convert --frob $image|vuzazeduvu: Unknown option '--frob'.
+tree --yes $image|vuzazeduvu: The command tree takes no --yes.
+|vuzazeduvu: No command given.
+LIST
+run missing convert --yes "$work/nothing-here.img"
+[ "$(cat "$work/err")" = "vuzazeduvu: Cannot open '$work/nothing-here.img': No such file or directory" ] ||
+    fail "missing target: $(cat "$work/err")"
+[ -z "$(ls -A "$work/missing")" ] || fail "a missing target left $(ls "$work/missing") behind"
+echo "ok   command line: options anywhere, --help per command, one message style"
+
+# --- --debug and the log. -----------------------------------------------------
+run debug convert --dry-run --debug "$image"
+[ $? -eq 0 ] || fail "--debug --dry-run: $(tail -3 "$work/err")"
+grep -qE '^ +[0-9]+\.[0-9]{2} s +2%  Initialize NTFS directory struct\.\.\.$' "$work/err" ||
+    fail "--debug shows no stage with its time: $(head -5 "$work/err")"
+grep -qE '^scan: 10 files, 5 folders' "$work/err" || fail "--debug shows no scan counts: $(head -9 "$work/err")"
+grep -qE '^plan: [0-9]+ clusters needed of [0-9]+ free' "$work/err" || fail "--debug shows no plan: $(head -9 "$work/err")"
+grep -q '^totalfiles 10$' "$work/err" || fail "--debug does not echo the log lines: $(head -9 "$work/err")"
+grep -q '^==== ' "$work/debug/DefaultLog.log" || fail "no dated header in DefaultLog.log"
+grep -qa '^totalfiles 10' "$work/debug/DefaultLog.log" || fail "the log lines are not in the log file"
+for log in "$work/no/such/folder/x.log" /dev/full; do
+    run warn convert --dry-run --log "$log" "$image"
+    rc=$?
+    [ $rc -eq 0 ] || fail "an unwritable log $log refused the run: $(cat "$work/err")"
+    [ "$(grep -c "Warning: cannot write the log file '$log'" "$work/err")" = 1 ] ||
+        fail "unwritable log $log: not warned once: $(cat "$work/err")"
+    grep -q "The volume can be converted" "$work/out" || fail "unwritable log $log: $(cat "$work/out")"
+done
+echo "ok   --debug: stages with times and counts; an unwritable log is one warning"
+exit $failed
