@@ -2,11 +2,12 @@
 """measure.py CLI FOLDER FILES...: converts fresh copies of FOLDER/files-N.img
 with CLI and with ntfs2btrfs in turn and prints one table row per N.
 
-Each conversion runs on its own sparse copy, made just before it, so it reads
-from a warm page cache. Time is wall time; memory is the peak resident set of
+Each conversion runs on its own sparse copy, made and written back just
+before it, so it reads from a warm page cache. Time is wall time; memory is the peak resident set of
 the converter (wait4); the bytes our conversion reads and writes come from the
 kernel's I/O accounting of reaped children (/proc/self/io), and the dd bound is
-the time dd takes to read and write as many bytes on the same copy."""
+the time dd takes to read and write as many bytes on the same copy, with
+the same flush at the end."""
 import math, os, shutil, statistics, subprocess, sys, tempfile, time
 
 RUNS = int(os.environ.get("VZ_BENCH_RUNS", "5"))
@@ -22,6 +23,9 @@ def io_counters():
 def fresh_copy(image, scratch):
     copy = os.path.join(scratch, "copy.img")
     subprocess.run(["cp", "--sparse=always", image, copy], check=True)
+    # Written back before the run: a converter's final flush must not pay
+    # for the copy's own dirty pages.
+    subprocess.run(["sync", copy], check=True)
     return copy
 
 def timed(argv, expect_ok=True):
@@ -51,7 +55,7 @@ def dd_bound(image, read_bytes, written_bytes):
     start = time.monotonic()
     subprocess.run(["dd", "if=" + image, "of=/dev/null", "bs=1M",
                     "count=%d" % math.ceil(read_bytes / mib)], check=True, stderr=subprocess.DEVNULL)
-    subprocess.run(["dd", "if=/dev/zero", "of=" + image, "bs=1M", "conv=notrunc",
+    subprocess.run(["dd", "if=/dev/zero", "of=" + image, "bs=1M", "conv=notrunc,fsync",
                     "count=%d" % math.ceil(written_bytes / mib)], check=True, stderr=subprocess.DEVNULL)
     return time.monotonic() - start
 
