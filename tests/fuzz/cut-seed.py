@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Cuts a fuzz seed out of an NTFS volume image: the boot sector, every MFT
 record in use (and records 0 to 15), the index blocks of every directory,
-non-resident attribute lists, the $I30 bitmaps and $Bitmap's data, but no
-file data, and of larger volumes only the first 64 records in use after
+non-resident attribute lists, the $I30 bitmaps, $Bitmap's data and the head
+of $LogFile, but no file data, and of larger volumes only the first 64 records in use after
 record 15, to keep seeds small enough to mutate. The seed is the fuzz target's input format (tests/fuzz/FuzzEntry.h):
 the volume's length in sectors, then (first sector, sector count, bytes)
 pieces of consecutive non-zero sectors.
@@ -14,6 +14,10 @@ import sys
 SECTOR = 512
 ATTR_LIST, DATA, INDEX_ALLOC, BITMAP = 0x20, 0x80, 0xA0, 0xB0
 BITMAP_RECORD = 6
+LOGFILE_RECORD = 2
+# The conversion reads the start of $LogFile (both restart pages, up to two
+# pages of 64 KiB) to see whether the volume is clean.
+LOGFILE_HEAD = 128 * 1024
 MAX_USER_RECORDS = 64
 
 
@@ -94,6 +98,14 @@ def main(image_path, seed_path):
             if atype in (ATTR_LIST, INDEX_ALLOC, BITMAP) or (atype == DATA and number == BITMAP_RECORD):
                 for lcn, length in runs(attr):
                     keep_bytes(lcn * cluster, length * cluster)
+            elif atype == DATA and number == LOGFILE_RECORD:
+                left = LOGFILE_HEAD
+                for lcn, length in runs(attr):
+                    take = min(left, length * cluster)
+                    keep_bytes(lcn * cluster, take)
+                    left -= take
+                    if not left:
+                        break
     sectors = len(image) // SECTOR
     out = bytearray(struct.pack('<I', sectors))
     piece = []
