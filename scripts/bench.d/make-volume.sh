@@ -40,7 +40,7 @@ PY
 sync
 umount "$work/mnt"
 sleep 1
-patched=$(python3 "$root/tests/e2e/volumes/win32names/to-win32.py" "$image")
+patched=$(python3 "$root/tests/fixtures/volumes/ntfs-patch.py" "$image" win32-names)
 # Each name is patched twice: in the record and in its folder's index.
 if ((patched < 2 * files)); then
   echo "make-volume.sh: only $patched names became Win32 names" >&2

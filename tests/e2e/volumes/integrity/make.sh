@@ -58,7 +58,7 @@ vz_data hiberfil 4000 >> "$VZ_MNT/hiberfil.sys"
 vz_dos hiberfil.sys HIBERFIL.SYS
 
 vz_patches() {
-    python3 "$VZ_VOLUMES_DIR/../../e2e/volumes/win32names/to-win32.py" "$VZ_IMG" >/dev/null
+    python3 "$VZ_VOLUMES_DIR/ntfs-patch.py" "$VZ_IMG" win32-names >/dev/null
     vz_patch init-size "$half" 5000
     vz_patch init-size "$never" 0
     vz_patch init-size "$aligned" 4096

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Win32-only names, as Windows makes them when it creates no short names:
-# files made by ntfs-3g without DOS names carry POSIX names, which to-win32.py
+# files made by ntfs-3g without DOS names carry POSIX names, which ntfs-patch.py
 # then turns into Win32 names in the records and the directory indexes. The
 # conversion has to generate every short name: "~N" tails counted per basis,
 # extensions cut to three characters, spaces and extra dots dropped, invalid
@@ -28,7 +28,7 @@ vz_file "My Documents/Long Name Without.txt" 1000
 
 vz_fix_times
 vz_umount
-python3 "$VZ_CASE_DIR/to-win32.py" "$VZ_IMG" >/dev/null
+python3 "$VZ_VOLUMES_DIR/ntfs-patch.py" "$VZ_IMG" win32-names >/dev/null
 ntfsfix -n "$VZ_IMG" >/dev/null
 ntfsls -a -R "$VZ_IMG" >/dev/null
 fls -r "$VZ_IMG" >/dev/null
