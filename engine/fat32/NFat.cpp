@@ -78,12 +78,7 @@ uint32_t NFat::AllocClusters(uint32_t n, uint32_t* last) {
 bool NFat::WriteCluster(uint32_t cluster, const uint8_t* data) {
     if (!IsDataCluster(cluster)) {
         LogErrorA("write outside the data area refused, cluster %u", cluster);
-        throw SimpleException(
-            FormatW(L"The conversion stopped because of an internal error: it was about to write "
-                    L"cluster %u, outside the FAT32 data area.\nThe volume is partly converted; "
-                    L"please restore it from a backup.",
-                    cluster),
-            SimpleException::kUserMessage);
+        ThrowWriteFault(FormatW(L"it was about to write cluster %u, outside the FAT32 data area", cluster));
     }
     const uint32_t sectors = geometry.sectorsPerCluster;
     const uint64_t sector = firstDataSector + static_cast<uint64_t>(cluster - 2) * sectors;
@@ -141,4 +136,10 @@ bool NFat::FlushDbr() {
     SectorImage fsInfo = BuildFat32FsInfoSector();
     device->WriteSectors(fsInfo.data(), kFsInfoSector, 1);
     return true;
+}
+
+void ThrowWriteFault(const std::wstring& what) {
+    throw SimpleException(L"The conversion stopped because of an internal error: " + what +
+                              L".\nThe volume is partly converted; please restore it from a backup.",
+                          SimpleException::kUserMessage);
 }

@@ -4,6 +4,7 @@
 // allocator, and the final writes of both FAT copies and the boot sector.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/fat32/BootSector.h"
 #include "engine/fat32/Layout.h"
@@ -64,3 +65,8 @@ public:
     // were written; the job reports them at the end.
     uint32_t failedClusters;
 };
+
+// Ends a conversion that finds, after its first write, something its
+// planning should have ruled out (`what` says what, in a phrase): it cannot
+// go on, and the volume is no longer the NTFS volume it was.
+[[noreturn]] void ThrowWriteFault(const std::wstring& what);

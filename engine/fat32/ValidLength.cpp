@@ -3,7 +3,6 @@
 #include <cstring>
 #include <memory>
 
-#include "common/SimpleException.h"
 #include "common/WinFormat.h"
 #include "engine/fat32/NFat.h"
 #include "engine/ntfs/AttrBase.h"
@@ -38,11 +37,7 @@ bool ZeroedRange(const CAttrNonResident& data, const CFileRecord& record, uint32
 
 [[noreturn]] void BrokenChain(const FILE_ITEM& item) {
     LogErrorW(L"'%s': its chain is shorter than its size.", item.linkName.c_str());
-    throw SimpleException(FormatW(L"The conversion stopped because of an internal error: the chain of the "
-                                  L"file '%s' is shorter than its size.\nThe volume is partly converted; "
-                                  L"please restore it from a backup.",
-                                  item.linkName.c_str()),
-                          SimpleException::kUserMessage);
+    ThrowWriteFault(FormatW(L"the chain of the file '%s' is shorter than its size", item.linkName.c_str()));
 }
 
 void ZeroFileTail(const FILE_ITEM& item, const CAttrNonResident& data, NFat& fat, uint8_t* buffer) {

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "common/SimpleException.h"
 #include "common/WinFormat.h"
 #include "engine/fat32/DirClusters.h"
 #include "engine/fat32/DirWriter.h"
@@ -25,11 +24,7 @@ const uint64_t kRootDirectoryRecord = 5;
 // system area) would make its entry point at someone else's clusters.
 [[noreturn]] void PlanningFault(const FILE_ITEM& item) {
     LogErrorW(L"'%s' has no planned first cluster.", item.linkName.c_str());
-    throw SimpleException(FormatW(L"The conversion stopped because of an internal error: the file '%s' "
-                                  L"has no place in the FAT32 data area.\nThe volume is partly converted; "
-                                  L"please restore it from a backup.",
-                                  item.linkName.c_str()),
-                          SimpleException::kUserMessage);
+    ThrowWriteFault(FormatW(L"the file '%s' has no place in the FAT32 data area", item.linkName.c_str()));
 }
 
 // First cluster and size of a file's entry.
