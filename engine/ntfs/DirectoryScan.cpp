@@ -185,23 +185,21 @@ void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entri
             continue;
         }
         record->attrMask = kMaskScannedRecord;
-        const bool parsed = record->ParseAttributes();
+        // A record that does not parse may lack its names only because the
+        // walk stopped early: it is damaged, not a POSIX-only name.
+        if (!record->ParseAttributes()) {
+            LogWarningA("%I64d File Record parse failed.", recordNumber);
+            Refuse(kDamagedRecordMessage, KeyName(*entry));
+        }
         // Before the names: a damaged extension record may hold them.
-        if (parsed)
-            CheckMember(*record, KeyName(*entry));
-        if (!parsed || !FindWin32OrDosName(*record) || record->IsSparse()) {
-            // A record that does not parse may lack its names only because
-            // the walk stopped early: it is damaged, not a POSIX-only name.
-            if (!parsed) {
-                LogWarningA("%I64d File Record parse failed.", recordNumber);
-                Refuse(kDamagedRecordMessage, KeyName(*entry));
-            }
-            if (!FindWin32OrDosName(*record)) {
-                const std::wstring name = AnyName(*record);
-                LogWarningW(L"there is not Win or Dos NameAttr in %I64d File Record '%s'", recordNumber,
-                            name.c_str());
-                Refuse(kPosixNameMessage, name);
-            }
+        CheckMember(*record, KeyName(*entry));
+        if (!FindWin32OrDosName(*record)) {
+            const std::wstring name = AnyName(*record);
+            LogWarningW(L"there is not Win or Dos NameAttr in %I64d File Record '%s'", recordNumber,
+                        name.c_str());
+            Refuse(kPosixNameMessage, name);
+        }
+        if (record->IsSparse()) {
             LogWarningA("%I64d File Record is a sparse file.", recordNumber);
             Refuse(kSparseFileMessage, KeyName(*entry));
         }
