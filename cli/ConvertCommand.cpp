@@ -32,8 +32,12 @@ bool Confirmed(const ConvertOptions& options, VolumeHandle handle) {
         std::fputs(FormatDetailsBlock(options.target, details).c_str(), stdout);
     else
         std::printf("\n%s does not read as an NTFS volume.\n\n", options.target.c_str());
-    std::printf("Convert %s to FAT32 in place? This cannot be undone. [y/N] ",
-                options.target.c_str());
+    if (options.undoFile.empty())
+        std::printf("Convert %s to FAT32 in place? Without --undo FILE this cannot be undone. [y/N] ",
+                    options.target.c_str());
+    else
+        std::printf("Convert %s to FAT32 in place? %s will hold what it takes to undo it. [y/N] ",
+                    options.target.c_str(), options.undoFile.c_str());
     std::fflush(stdout);
     char answer[64] = "";
     if (!std::fgets(answer, sizeof answer, stdin)) {
@@ -58,14 +62,18 @@ void PrintTotals(const ConversionTotals& totals) {
 // Runs the job with the progress bar; returns the exit code.
 int RunJob(const ConvertOptions& options, VolumeHandle handle) {
     CProgressBar bar(stdout, IsTerminal(stdout), TerminalColumns(stdout), MonotonicSeconds);
+    ConversionOptions conversion;
+    conversion.targetName = options.target;
+    conversion.undoFile = options.undoFile;
     try {
         if (options.dryRun) {
-            const ConversionTotals totals = PlanNtfsToFat32(&bar, handle);
+            const ConversionTotals totals = PlanNtfsToFat32(&bar, handle, conversion);
             bar.Finish();
             PrintTotals(totals);
         } else {
             InterruptGuard guard;
-            ConvertNtfsToFat32(&bar, handle);
+            conversion.gate = &guard;
+            ConvertNtfsToFat32(&bar, handle, conversion);
             bar.Finish();
         }
         return 0;
@@ -88,7 +96,10 @@ int RunConvertCommand(const ConvertOptions& options) {
         return 1;
     }
     std::string whyNot;
-    const VolumeHandle handle = OpenVolumePath(options.target, !options.dryRun, &whyNot);
+    // The dry run opens for reading only, but refuses what the conversion refuses.
+    const VolumeHandle handle = options.dryRun && !CheckNotMounted(options.target, &whyNot)
+                                    ? kInvalidVolumeHandle
+                                    : OpenVolumePath(options.target, !options.dryRun, &whyNot);
     if (!IsOpenVolumeHandle(handle)) {
         std::fprintf(stderr, "vuzazeduvu: %s\n", whyNot.c_str());
         return 1;

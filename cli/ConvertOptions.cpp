@@ -22,6 +22,14 @@ bool ParseConvertOptions(const std::vector<std::string>& args, ConvertOptions* o
                 options->logFile = args[++i];
             } else if (arg.compare(0, 6, "--log=") == 0 && arg.size() > 6) {
                 options->logFile = arg.substr(6);
+            } else if (arg == "--undo") {
+                if (i + 1 >= args.size() || args[i + 1].empty()) {
+                    *error = "--undo needs a FILE";
+                    return false;
+                }
+                options->undoFile = args[++i];
+            } else if (arg.compare(0, 7, "--undo=") == 0 && arg.size() > 7) {
+                options->undoFile = arg.substr(7);
             } else {
                 *error = "unknown option '" + arg + "'";
                 return false;

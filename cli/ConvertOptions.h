@@ -2,11 +2,12 @@
 #include <string>
 #include <vector>
 
-// What `vuzazeduvu convert [--yes] [--dry-run] [--log FILE] TARGET` asks for.
+// What `vuzazeduvu convert [--yes] [--dry-run] [--undo FILE] [--log FILE] TARGET` asks for.
 struct ConvertOptions {
     bool yes = false;     // convert without asking
     bool dryRun = false;  // scan and plan only, write nothing
     std::string logFile = "DefaultLog.log";
+    std::string undoFile;  // where to save what the conversion overwrites; empty: nowhere
     std::string target;
 };
 

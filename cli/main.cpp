@@ -9,13 +9,15 @@
 #include "cli/ConvertCommand.h"
 #include "cli/ConvertOptions.h"
 #include "cli/TreeCommand.h"
+#include "cli/UndoCommand.h"
 #include "process/Log.h"
 
 namespace {
 
 const char kUsage[] =
     "Usage: vuzazeduvu [OPTION]...\n"
-    "   or: vuzazeduvu [--debug] convert [--yes] [--dry-run] [--log FILE] TARGET\n"
+    "   or: vuzazeduvu [--debug] convert [--yes] [--dry-run] [--undo FILE] [--log FILE] TARGET\n"
+    "   or: vuzazeduvu [--debug] undo FILE TARGET\n"
     "   or: vuzazeduvu [--debug] tree TARGET\n"
     "Convert an NTFS volume to FAT32 in place, keeping every file's data where it is.\n"
     "\n"
@@ -24,7 +26,12 @@ const char kUsage[] =
     "      -y, --yes    do not ask\n"
     "      --dry-run    scan and plan only: print the totals and whether the volume\n"
     "                   can be converted, and write nothing\n"
+    "      --undo FILE  before writing, save in FILE (not on TARGET) everything the\n"
+    "                   conversion overwrites, so that 'undo' can put TARGET back\n"
     "      --log FILE   write the log to FILE (default: DefaultLog.log here)\n"
+    "  undo FILE TARGET put back the NTFS volume TARGET, bit for bit, from the undo\n"
+    "                   file of its conversion, finished or stopped at any point;\n"
+    "                   refuses a damaged FILE or another volume, writing nothing\n"
     "  tree TARGET      read the NTFS volume TARGET (an image file or a block device)\n"
     "                   without writing to it and list every item the conversion\n"
     "                   would keep: path, DOS name, size in bytes, MFT record\n"
@@ -59,6 +66,13 @@ int main(int argc, char** argv) {
             return 2;
         }
         return RunConvertCommand(options);
+    }
+    if (argc >= 2 && !std::strcmp(argv[1], "undo")) {
+        if (argc != 4) {
+            std::fputs("vuzazeduvu: undo needs a FILE and a TARGET\nTry 'vuzazeduvu --help'.\n", stderr);
+            return 2;
+        }
+        return RunUndoCommand(argv[2], argv[3]);
     }
     if (argc >= 2 && !std::strcmp(argv[1], "tree")) {
         if (argc != 3) {

@@ -10,13 +10,19 @@
 #include "engine/fat32/BuildFat32.h"
 #include "engine/fat32/ClusterPlan.h"
 #include "engine/fat32/NFat.h"
+#include "engine/fat32/NtfsClusterBitmap.h"
 #include "engine/fat32/ProgressInforAssist.h"
 #include "engine/ntfs/AttrVolName.h"
 #include "engine/ntfs/DirectoryScan.h"
 #include "engine/ntfs/FileRecord.h"
 #include "engine/ntfs/Layout.h"
 #include "engine/ntfs/NTFSVolume.h"
+#include "common/TextConv.h"
+#include "engine/fat32/UndoFile.h"
+#include "engine/fat32/WriteChecks.h"
+#include "engine/volume/DurableFile.h"
 #include "engine/volume/VolumeAccess.h"
+#include "engine/volume/WriteTarget.h"
 #include "engine/volume/VolumeDevice.h"
 #include "process/Log.h"
 
@@ -43,12 +49,13 @@ public:
 // leaves the caller's handle open).
 class ScannedVolume {
 public:
-    ScannedVolume(VolumeHandle handle, ProgressInforAssist& assist);
+    ScannedVolume(VolumeHandle handle, ProgressInforAssist& assist, CVolumeDevice* givenDevice = nullptr);
 
     FILE_ITEM* Root() const { return tree->Get(); }
     const char* Label() const { return hasLabel ? label : nullptr; }
 
-    CVolumeDevice device;
+    CVolumeDevice ownDevice;
+    CVolumeDevice& device;
     CNTFSVolume volume;
     std::unique_ptr<FileTreeHolder> tree;
     std::unique_ptr<CFileRecord> volumeRecord;
@@ -56,6 +63,7 @@ public:
     uint32_t clusterBytes;
     char label[kLabelBuffer];
     bool hasLabel;
+    NtfsClusterBitmap ntfsClusters;
 
 private:
     void Scan(ProgressInforAssist& assist);
@@ -63,12 +71,16 @@ private:
     void ReadLabel();
 };
 
-ScannedVolume::ScannedVolume(VolumeHandle handle, ProgressInforAssist& assist)
-    : device(handle, 0), volume(&device), clusterBytes(0), hasLabel(false) {
+ScannedVolume::ScannedVolume(VolumeHandle handle, ProgressInforAssist& assist, CVolumeDevice* givenDevice)
+    : ownDevice(handle, 0), device(givenDevice ? *givenDevice : ownDevice), volume(&device), clusterBytes(0),
+      hasLabel(false) {
     std::memset(label, 0, sizeof label);
     Scan(assist);
     LayOut(handle);
     ReadLabel();
+    // Without it every free cluster counts as NTFS's: all writes wait for the last step.
+    if (!ntfsClusters.Read(&volume, static_cast<uint64_t>(GetVolumeSectors(handle)) * kSectorSize / clusterBytes))
+        LogWarningA("$Bitmap cannot be read; every cluster counts as used by NTFS");
 }
 
 // Volumes whose sectors are not 512 bytes, or whose clusters are larger than
@@ -176,24 +188,32 @@ void Start(IProgressInfor* sink, ProgressInforAssist& assist) {
 }  // namespace
 
 void ConvertNtfsToFat32(IProgressInfor* progress, VolumeHandle handle) {
+    ConvertNtfsToFat32(progress, handle, ConversionOptions());
+}
+
+void ConvertNtfsToFat32(IProgressInfor* progress, VolumeHandle handle, const ConversionOptions& options) {
     NoProgress none;
     IProgressInfor* sink = progress ? progress : &none;
     ProgressInforAssist assist(sink);
     Start(sink, assist);
-    ScannedVolume scanned(handle, assist);
-    BuildFat32(scanned.bootSector, &scanned.device, &assist, scanned.Root(), scanned.Label());
+    ScannedVolume scanned(handle, assist, options.device);
+    BuildFat32(scanned.bootSector, &scanned.device, &assist, scanned.Root(), scanned.Label(), &scanned.ntfsClusters,
+               options, false);
     assist.SetStage(1.0f, L"Converting NTFS to FAT32 is successful.");
 }
 
 ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, VolumeHandle handle) {
+    return PlanNtfsToFat32(progress, handle, ConversionOptions());
+}
+
+ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, VolumeHandle handle, const ConversionOptions& options) {
     NoProgress none;
     IProgressInfor* sink = progress ? progress : &none;
     ProgressInforAssist assist(sink);
     Start(sink, assist);
-    ScannedVolume scanned(handle, assist);
-    NFat fat(scanned.bootSector, &scanned.device);
-    RelocationSet relocations;
-    const ClusterPlan plan = PlanClusters(fat, scanned.Root(), relocations);
+    ScannedVolume scanned(handle, assist, options.device);
+    const ClusterPlan plan = BuildFat32(scanned.bootSector, &scanned.device, &assist, scanned.Root(),
+                                       scanned.Label(), &scanned.ntfsClusters, options, true);
     ConversionTotals totals;
     totals.files = totalfiles;
     totals.directories = totaldirectories;
@@ -201,4 +221,19 @@ ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, VolumeHandle handle) 
     totals.clustersNeeded = plan.needed;
     totals.clustersFree = plan.free;
     return totals;
+}
+
+void UndoNtfsToFat32(VolumeHandle handle, const std::string& undoFile, const ConversionOptions& options) {
+    CVolumeDevice ownDevice(handle, 0);
+    CVolumeDevice* device = options.device ? options.device : &ownDevice;
+    if (IsFileOnVolume(undoFile, handle))
+        throw SimpleException(FormatW(L"The undo file %s cannot be on %s, the volume it puts back. Nothing was "
+                                      L"written.",
+                                      AnsiToWide(undoFile).c_str(), TargetText(options).c_str()),
+                              SimpleException::kUserMessage);
+    if (IsReadOnlyTarget(handle))
+        throw SimpleException(FormatW(L"Cannot write to %s: it is read-only (write-protected). Nothing was written.",
+                                      TargetText(options).c_str()),
+                              SimpleException::kUserMessage);
+    RestoreFromUndoFile(undoFile, device, options.targetName.empty() ? "the volume" : options.targetName);
 }

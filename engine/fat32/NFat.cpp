@@ -6,6 +6,8 @@
 
 #include "common/SimpleException.h"
 #include "common/WinFormat.h"
+#include "engine/fat32/NtfsClusterBitmap.h"
+#include "engine/fat32/WriteJournal.h"
 #include "engine/volume/VolumeDevice.h"
 #include "process/Log.h"
 
@@ -19,7 +21,8 @@ const uint32_t kFatChunkSectors = 128;
 
 NFat::NFat(const SectorImage& image, CVolumeDevice* device)
     : fatEntries(0), nextFree(kFirstDataCluster), bootSector(image), firstDataSector(0),
-      clusterCount(0), device(device), failedClusters(0) {
+      clusterCount(0), device(device), failedClusters(0), journal(nullptr),
+      ntfsClusters_(nullptr), nextFallback_(kFirstDataCluster) {
     geometry = ReadFat32Geometry(image);
     firstDataSector = geometry.firstDataSector;
     clusterCount = geometry.clusterCount;
@@ -53,22 +56,48 @@ uint64_t NFat::CountFreeClusters() const {
     return free;
 }
 
+bool NFat::NtfsUses(uint32_t cluster) const {
+    return !ntfsClusters_ || ntfsClusters_->InUse(NtfsCluster(cluster));
+}
+
+// Cluster 2 is where the root directory must start, whoever used it before.
+bool NFat::Preferred(uint32_t cluster) const { return cluster == kRootCluster || !NtfsUses(cluster); }
+
+uint32_t NFat::FindFree(uint32_t from, bool preferredOnly) const {
+    uint32_t search = from < kFirstDataCluster ? kFirstDataCluster : from;
+    while (search <= lastCluster() && (fat[search] != kFatFree || (preferredOnly && !Preferred(search))))
+        ++search;
+    return search;
+}
+
+void NFat::RestartAllocation(uint32_t cluster) {
+    nextFree = static_cast<int32_t>(cluster);
+    nextFallback_ = cluster;
+}
+
+// Clusters NTFS does not use are taken first, so that the writes into them
+// leave the NTFS volume as it was until the last step; the clusters of NTFS
+// metadata are overwritten only when no other is left.
 uint32_t NFat::AllocClusters(uint32_t n, uint32_t* last) {
     uint32_t first = 0, previous = 0;
-    uint32_t search = nextFree < static_cast<int32_t>(kFirstDataCluster) ? kFirstDataCluster
-                                                                         : static_cast<uint32_t>(nextFree);
     for (uint32_t i = 0; i < n; ++i) {
-        while (search <= lastCluster() && fat[search] != kFatFree)
-            ++search;
-        if (search > lastCluster())
-            throw SimpleException(L"cann't find free cluster.", SimpleException::kUserMessage);
-        nextFree = static_cast<int32_t>(search);
+        uint32_t found = FindFree(nextFree < 0 ? 0 : static_cast<uint32_t>(nextFree), true);
+        if (found <= lastCluster()) {
+            nextFree = static_cast<int32_t>(found);
+        } else {
+            // None is left: later searches need not walk the table again.
+            nextFree = static_cast<int32_t>(lastCluster() + 1);
+            found = FindFree(nextFallback_, false);
+            if (found > lastCluster())
+                throw SimpleException(L"cann't find free cluster.", SimpleException::kUserMessage);
+            nextFallback_ = found;
+        }
         if (previous != 0)
-            fat[previous] = search;
+            fat[previous] = found;
         else
-            first = search;
-        fat[search] = kEndOfChain;
-        previous = search;
+            first = found;
+        fat[found] = kEndOfChain;
+        previous = found;
     }
     if (last)
         *last = previous;
@@ -87,6 +116,10 @@ bool NFat::WriteCluster(uint32_t cluster, const uint8_t* data) {
     }
     const uint32_t sectors = geometry.sectorsPerCluster;
     const uint64_t sector = firstDataSector + static_cast<uint64_t>(cluster - 2) * sectors;
+    if (journal) {
+        journal->Record(cluster, data, BytesPerCluster());
+        return true;
+    }
     if (!device->WriteSectors(data, sector, sectors)) {
         LogErrorA("WriteSector err, s:%d, n%d", static_cast<int>(sector), static_cast<int>(sectors));
         ++failedClusters;
@@ -132,13 +165,13 @@ bool NFat::FlushFat() {
     return anyComplete;
 }
 
+// The boot sector comes last: until it is written the volume does not read as
+// FAT32, and the FSInfo and backup sectors lie where NTFS keeps boot code only.
 bool NFat::FlushDbr() {
-    if (!device->WriteSectors(bootSector.data(), 0, 1))
-        return false;
+    SectorImage fsInfo = BuildFat32FsInfoSector();
+    device->WriteSectors(fsInfo.data(), kFsInfoSector, 1);
     const uint16_t backup = le16(bootSector.data() + offsetof(RawBootSector, backupBootSector));
     if (!device->WriteSectors(bootSector.data(), backup, 1))
         LogWarningA("Don't write backup boot sector to %d sector", static_cast<int>(backup));
-    SectorImage fsInfo = BuildFat32FsInfoSector();
-    device->WriteSectors(fsInfo.data(), kFsInfoSector, 1);
-    return true;
+    return device->WriteSectors(bootSector.data(), 0, 1);
 }
