@@ -140,5 +140,14 @@ ClusterPlan BuildFat32(const SectorImage& bootSector, CVolumeDevice* device, Pro
                     fat.failedClusters),
             SimpleException::kUserMessage);
     }
+    if (fat.failedSystemWrites > 0) {
+        LogErrorA("%u writes of the FAT copies, FSInfo or backup boot sector failed.", fat.failedSystemWrites);
+        throw SimpleException(
+            FormatW(L"The conversion to FAT32 finished with errors: %u writes of a FAT copy, the FSInfo sector "
+                    L"or the backup boot sector failed, so %s may not read as FAT32 everywhere.\nThe log file "
+                    L"names them.",
+                    fat.failedSystemWrites, TargetText(options).c_str()),
+            SimpleException::kUserMessage);
+    }
     return plan;
 }

@@ -21,7 +21,7 @@ const uint32_t kFatChunkSectors = 128;
 
 NFat::NFat(const SectorImage& image, CVolumeDevice* device)
     : fatEntries(0), nextFree(kFirstDataCluster), bootSector(image), firstDataSector(0),
-      clusterCount(0), device(device), failedClusters(0), journal(nullptr),
+      clusterCount(0), device(device), failedClusters(0), failedSystemWrites(0), journal(nullptr),
       ntfsClusters_(nullptr), nextFallback_(kFirstDataCluster) {
     geometry = ReadFat32Geometry(image);
     firstDataSector = geometry.firstDataSector;
@@ -61,7 +61,10 @@ bool NFat::NtfsUses(uint32_t cluster) const {
 }
 
 // Cluster 2 is where the root directory must start, whoever used it before.
-bool NFat::Preferred(uint32_t cluster) const { return cluster == kRootCluster || !NtfsUses(cluster); }
+// Without NTFS's bitmap there is no preference: the lowest free cluster.
+bool NFat::Preferred(uint32_t cluster) const {
+    return !ntfsClusters_ || cluster == kRootCluster || !ntfsClusters_->InUse(NtfsCluster(cluster));
+}
 
 uint32_t NFat::FindFree(uint32_t from, bool preferredOnly) const {
     uint32_t search = from < kFirstDataCluster ? kFirstDataCluster : from;
@@ -157,6 +160,7 @@ bool NFat::FlushFat() {
                 LogErrorA("write fat table sector fail, start %d, count %d", static_cast<int>(start),
                           static_cast<int>(perFat));
                 complete = false;
+                ++failedSystemWrites;
                 break;
             }
         }
@@ -169,9 +173,12 @@ bool NFat::FlushFat() {
 // FAT32, and the FSInfo and backup sectors lie where NTFS keeps boot code only.
 bool NFat::FlushDbr() {
     SectorImage fsInfo = BuildFat32FsInfoSector();
-    device->WriteSectors(fsInfo.data(), kFsInfoSector, 1);
+    if (!device->WriteSectors(fsInfo.data(), kFsInfoSector, 1))
+        ++failedSystemWrites;
     const uint16_t backup = le16(bootSector.data() + offsetof(RawBootSector, backupBootSector));
-    if (!device->WriteSectors(bootSector.data(), backup, 1))
+    if (!device->WriteSectors(bootSector.data(), backup, 1)) {
         LogWarningA("Don't write backup boot sector to %d sector", static_cast<int>(backup));
+        ++failedSystemWrites;
+    }
     return device->WriteSectors(bootSector.data(), 0, 1);
 }

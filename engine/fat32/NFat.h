@@ -73,6 +73,9 @@ public:
     // Clusters that could not be read or written while data and directories
     // were written; the job reports them at the end.
     uint32_t failedClusters;
+    // A FAT copy, the FSInfo sector or the backup boot sector that could not
+    // be written: the volume may still read as FAT32, but not as written.
+    uint32_t failedSystemWrites;
     CWriteJournal* journal;  // not owned; null: clusters are written at once
 
 private:
