@@ -127,7 +127,7 @@ bool CheckNotMounted(const std::string& path, std::string* whyNot) {
                               ? ours.count(sourceInfo.st_rdev) != 0
                               : !isBlock && sourceInfo.st_dev == info.st_dev && sourceInfo.st_ino == info.st_ino;
         if (same) {
-            *whyNot = Because(path, "it is mounted through FUSE (ntfs-3g); unmount it first.");
+            *whyNot = Because(path, "it is mounted through FUSE (such as ntfs-3g); unmount it first.");
             return false;
         }
     }

@@ -130,8 +130,13 @@ other=$work/other.img
 unpack "$other"
 truncate -s 80M "$other"
 converted=$(digest "$image")
+# The converted volume used afterwards: one FAT entry changed.
+changed=$work/changed.img
+cp --sparse=always "$image" "$changed"
+reserved=$(od -An -tu2 -j14 -N2 "$changed" | tr -d ' ')
+printf '\x07' | dd of="$changed" bs=1 seek=$((reserved * 512 + 12)) conv=notrunc 2>/dev/null
 for case in "damaged:$work/damaged.file:$image:damaged" "other volume:$work/undo.file:$other:is not the volume" \
-            "on the target:$image:$image:cannot be on"; do
+            "changed volume:$work/undo.file:$changed:has changed since" "on the target:$image:$image:cannot be on"; do
     IFS=: read -r name file target text <<< "$case"
     was=$(digest "$target")
     "$cli" undo "$file" "$target" > "$work/out" 2> "$work/err"
