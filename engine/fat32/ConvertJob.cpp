@@ -10,7 +10,7 @@
 #include "engine/fat32/BuildFat32.h"
 #include "engine/fat32/ClusterPlan.h"
 #include "engine/fat32/NFat.h"
-#include "engine/fat32/NtfsClusterBitmap.h"
+#include "engine/ntfs/NtfsClusterBitmap.h"
 #include "engine/fat32/ProgressInforAssist.h"
 #include "engine/ntfs/AttrVolName.h"
 #include "engine/ntfs/DirectoryScan.h"

@@ -6,7 +6,7 @@
 
 #include "common/SimpleException.h"
 #include "common/WinFormat.h"
-#include "engine/fat32/NtfsClusterBitmap.h"
+#include "engine/ntfs/NtfsClusterBitmap.h"
 #include "engine/fat32/WriteJournal.h"
 #include "engine/volume/VolumeDevice.h"
 #include "process/Log.h"

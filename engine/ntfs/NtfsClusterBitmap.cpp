@@ -1,4 +1,4 @@
-#include "engine/fat32/NtfsClusterBitmap.h"
+#include "engine/ntfs/NtfsClusterBitmap.h"
 
 #include "engine/ntfs/AttrBase.h"
 #include "engine/ntfs/FileRecord.h"
@@ -37,4 +37,11 @@ bool NtfsClusterBitmap::Read(CNTFSVolume* volume, uint64_t clusterCount) {
     bits_.swap(bits);
     clusters_ = bytes * 8 < clusterCount ? bytes * 8 : clusterCount;
     return true;
+}
+
+uint64_t NtfsClusterBitmap::CountFree() const {
+    uint64_t free = 0;
+    for (uint64_t lcn = 0; lcn < clusters_; ++lcn)
+        free += !InUse(static_cast<int64_t>(lcn));
+    return free;
 }

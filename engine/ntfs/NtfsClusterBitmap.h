@@ -14,6 +14,9 @@ public:
     // as used.
     bool Read(CNTFSVolume* volume, uint64_t clusterCount);
 
+    // Clear bits among the clusters read.
+    uint64_t CountFree() const;
+
     // Clusters past the bitmap, or when it could not be read, count as used.
     bool InUse(int64_t lcn) const {
         if (lcn < 0 || static_cast<uint64_t>(lcn) >= clusters_)
