@@ -79,7 +79,9 @@ ScannedVolume::ScannedVolume(VolumeHandle handle, ProgressInforAssist& assist, C
     LayOut(handle);
     ReadLabel();
     // Without it every free cluster counts as NTFS's: all writes wait for the last step.
-    if (!ntfsClusters.Read(&volume, static_cast<uint64_t>(GetVolumeSectors(handle)) * kSectorSize / clusterBytes))
+    const uint64_t ntfsClusterCount =
+        clusterBytes ? static_cast<uint64_t>(GetVolumeSectors(handle)) * kSectorSize / clusterBytes : 0;
+    if (!ntfsClusters.Read(&volume, ntfsClusterCount))
         LogWarningA("$Bitmap cannot be read; every cluster counts as used by NTFS");
 }
 

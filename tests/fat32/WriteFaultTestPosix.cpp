@@ -138,9 +138,9 @@ size_t FirstNtfsWrite(const std::vector<WrittenRun>& log, const std::vector<bool
     return log.size();
 }
 
-// Every write of a conversion of up to 300 writes; of a bigger one every write up to 40,
-// the ten around the first write into NTFS's sectors, the last 40 (the FATs
-// and the boot sector), and evenly spread ones between: about 200 runs.
+// Every write of a conversion of up to 300 writes (the fixture's); of a
+// bigger one every write up to 40, those around the first write into NTFS's
+// sectors, the last 40 (the FATs and the boot sector) and about 100 between.
 std::vector<uint64_t> SampleWrites(uint64_t total, uint64_t firstNtfsWrite) {
     std::vector<uint64_t> sample;
     const uint64_t stride = total <= 300 ? 1 : total / 100;
