@@ -30,6 +30,11 @@ void RefuseUnsafeWrites(CVolumeDevice* device, const FinalWrites& writes, const 
                                       L"written.",
                                       AnsiToWide(options.undoFile).c_str(), target.c_str()),
                               SimpleException::kUserMessage);
+    if (!options.undoFile.empty() && FileExists(options.undoFile))
+        throw SimpleException(FormatW(L"The undo file %s exists already: it may be the undo file of another "
+                                      L"conversion. Please name a new file. Nothing was written.",
+                                      AnsiToWide(options.undoFile).c_str()),
+                              SimpleException::kUserMessage);
     std::vector<SectorSpan> spans;
     for (const SectorRun& run : writes.MergedRuns())
         spans.push_back(SectorSpan{run.sector, run.count});

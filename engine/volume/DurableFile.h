@@ -16,7 +16,7 @@ public:
     DurableFile(const DurableFile&) = delete;
     DurableFile& operator=(const DurableFile&) = delete;
 
-    // Creates (or empties) the file. On failure *systemError is set.
+    // Creates the file, which must not exist yet. On failure *systemError is set.
     bool Create(const std::string& path, int* systemError);
     bool Append(const void* bytes, size_t length, int* systemError);
     // Writes out what is buffered and flushes the file and its folder to disk.
@@ -30,6 +30,8 @@ private:
     bool committed_ = false;
     std::vector<uint8_t> buffer_;
 };
+
+bool FileExists(const std::string& path);
 
 // Reads a whole file. On failure *systemError is set.
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* bytes, int* systemError);

@@ -39,7 +39,8 @@ DurableFile::~DurableFile() {
 }
 
 bool DurableFile::Create(const std::string& path, int* systemError) {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Never over an existing file: it may be the undo file of another volume.
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         *systemError = errno;
         return false;
@@ -131,4 +132,9 @@ bool IsFileOnVolume(const std::string& path, VolumeHandle volume) {
     return S_ISBLK(target.st_mode) &&
            ((stat(path.c_str(), &file) == 0 && file.st_dev == target.st_rdev) ||
             (stat(FolderOf(path).c_str(), &folder) == 0 && folder.st_dev == target.st_rdev));
+}
+
+bool FileExists(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
 }

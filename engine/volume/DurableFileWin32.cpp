@@ -30,7 +30,8 @@ DurableFile::~DurableFile() {
 }
 
 bool DurableFile::Create(const std::string& path, int* systemError) {
-    HANDLE file = CreateFileW(AnsiToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    // Never over an existing file: it may be the undo file of another volume.
+    HANDLE file = CreateFileW(AnsiToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         *systemError = static_cast<int>(GetLastError());
@@ -100,4 +101,8 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* bytes, int* sy
 bool IsFileOnVolume(const std::string& path, VolumeHandle) {
     (void)path;
     return false;
+}
+
+bool FileExists(const std::string& path) {
+    return GetFileAttributesW(AnsiToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }

@@ -124,6 +124,12 @@ before=$(digest "$image")
 (cd "$work" && "$cli" convert --log "$work/log" --yes --undo "$work/undo.file" "$image") > "$work/out" 2>&1 ||
     fail "undo: convert --undo failed: $(cat "$work/out")"
 [ "$(digest "$image")" != "$before" ] || fail "undo: the conversion changed nothing"
+# An existing file is never overwritten: it may be another volume's undo file.
+again=$work/again.img
+unpack "$again"
+extra=(--undo "$work/undo.file")
+refused "convert --undo over an existing file" "exists already" "$again"
+extra=()
 cp "$work/undo.file" "$work/damaged.file"
 printf '\x55' | dd of="$work/damaged.file" bs=1 seek=$(( $(stat -c %s "$work/undo.file") / 2 )) conv=notrunc 2>/dev/null
 other=$work/other.img

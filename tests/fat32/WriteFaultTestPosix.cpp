@@ -159,6 +159,8 @@ struct Outcome {
 };
 
 Outcome Convert(MemoryImage& image, Fault fault, uint64_t failAt, const std::string& undoFile, uint64_t* writes = nullptr) {
+    std::error_code ignored;
+    fs::remove(undoFile, ignored);
     std::string whyNot;
     VolumeHandle handle = OpenVolumePath(image.Path(), true, &whyNot);
     EXPECT_TRUE(IsOpenVolumeHandle(handle)) << whyNot;
