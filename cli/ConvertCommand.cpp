@@ -32,21 +32,18 @@ double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-std::string ExceptionText(const SimpleException& error) {
-    std::string text = WideToAnsi(error.message);
-    if (error.code == SimpleException::kSystemCall)
-        text += " failed: " + std::string(std::strerror(error.systemError));
-    return text;
-}
-
 // Shows what is about to be converted and asks; both on standard error, so
 // that a redirected standard output neither hides the question nor gets it.
 bool Confirmed(const ConvertOptions& options, VolumeHandle handle) {
     VolumeDetails details;
     if (ReadVolumeDetails(handle, &details))
         std::fputs(FormatDetailsBlock(options.target, details).c_str(), stderr);
-    std::fprintf(stderr, "Convert %s to FAT32 in place? This cannot be undone. [y/N] ",
-                 Quoted(options.target).c_str());
+    if (options.undoFile.empty())
+        std::fprintf(stderr, "Convert %s to FAT32 in place? Without --undo FILE this cannot be undone. [y/N] ",
+                     Quoted(options.target).c_str());
+    else
+        std::fprintf(stderr, "Convert %s to FAT32 in place? %s will hold what it takes to undo it. [y/N] ",
+                     Quoted(options.target).c_str(), Quoted(options.undoFile).c_str());
     std::fflush(stderr);
     char answer[64] = "";
     if (!std::fgets(answer, sizeof answer, stdin)) {
@@ -101,6 +98,9 @@ int RunJob(const ConvertOptions& options, VolumeHandle handle) {
     CProgressBar bar(stdout, redraw, TerminalColumns(stdout), MonotonicSeconds);
     const Clock::time_point start = Clock::now();
     StageLog stages(&bar, start);
+    ConversionOptions conversion;
+    conversion.targetName = options.target;
+    conversion.undoFile = options.undoFile;
     try {
         // The clock on the line keeps moving while the engine works without
         // reporting (a slow device, a long scan).
@@ -109,12 +109,13 @@ int RunJob(const ConvertOptions& options, VolumeHandle handle) {
             bar.Tick();
         });
         if (options.dryRun) {
-            const ConversionTotals totals = PlanNtfsToFat32(&stages, handle);
+            const ConversionTotals totals = PlanNtfsToFat32(&stages, handle, conversion);
             bar.Finish();
             PrintTotals(totals);
         } else {
             InterruptGuard guard;
-            const ConversionTotals totals = ConvertNtfsToFat32(&stages, handle);
+            conversion.gate = &guard;
+            const ConversionTotals totals = ConvertNtfsToFat32(&stages, handle, conversion);
             bar.Finish();
             std::printf("Converted %s to FAT32 in %.1f s: %d files, %d folders.\n",
                         Quoted(options.target).c_str(), SecondsSince(start), totals.files, totals.directories);
@@ -148,7 +149,8 @@ int RefuseOrAsk(const ConvertOptions& options, VolumeHandle handle, CRunLog& log
         return 1;
     }
     log.Begin(RunLogHeader(std::string("convert ") + (options.dryRun ? "--dry-run " : "") +
-                           (options.yes ? "--yes " : "") + Quoted(options.target)));
+                           (options.yes ? "--yes " : "") +
+                           (options.undoFile.empty() ? "" : "--undo " + Quoted(options.undoFile) + " ") + Quoted(options.target)));
     if (options.dryRun || options.yes)
         return -1;
     if (!isatty(STDIN_FILENO)) {
@@ -174,7 +176,10 @@ int RunConvertCommand(const ConvertOptions& options) {
         return 2;
     }
     std::string whyNot;
-    const VolumeHandle handle = OpenVolumePath(options.target, !options.dryRun, &whyNot);
+    // The dry run opens for reading only, but refuses what the conversion refuses.
+    const VolumeHandle handle = options.dryRun && !CheckNotMounted(options.target, &whyNot)
+                                    ? kInvalidVolumeHandle
+                                    : OpenVolumePath(options.target, !options.dryRun, &whyNot);
     if (!IsOpenVolumeHandle(handle)) {
         Refuse(whyNot);
         return 1;

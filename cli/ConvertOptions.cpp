@@ -40,6 +40,9 @@ const OptionRule kOptions[] = {
      "                   can be converted, and write nothing"},
     {"--log", nullptr, "convert", "FILE", [](ConvertOptions* o, const std::string& v) { o->logFile = v; return true; },
      "append the log to FILE (default: DefaultLog.log here)"},
+    {"--undo", nullptr, "convert", "FILE", [](ConvertOptions* o, const std::string& v) { o->undoFile = v; return true; },
+     "before writing, save in FILE (not on TARGET) everything the\n"
+     "                   conversion overwrites, so that 'undo' can put TARGET back"},
     {"--codepage", nullptr, "convert", "N", ReadCodePage,
      "write short names and the label in the OEM code page N, the\n"
      "                   one the FAT drivers that read the volume use (default: 437)"},
@@ -62,6 +65,10 @@ const CommandRule kCommands[] = {
     {"convert", {"TARGET"},
      "convert the NTFS volume TARGET (an image file or an unmounted\n"
      "block device) to FAT32 in place, after showing it and asking"},
+    {"undo", {"FILE", "TARGET"},
+     "put back the NTFS volume TARGET, bit for bit, from the undo\n"
+     "file FILE that 'convert --undo FILE' wrote, after a finished\n"
+     "or a stopped conversion; checks FILE and TARGET first"},
     {"tree", {"TARGET"},
      "read the NTFS volume TARGET (an image file or a block device)\n"
      "without writing to it and list every item the conversion\n"
@@ -236,6 +243,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, ConvertOptions* opti
         }
     }
     options->target = options->operands.back();
+    if (options->command == "undo")
+        options->undoFile = options->operands.front();
     return true;
 }
 

@@ -13,6 +13,7 @@ struct ConvertOptions {
     bool dryRun = false;  // scan and plan only, write nothing
     std::string logFile = "DefaultLog.log";
     unsigned codePage = 437;  // the OEM code page of short names and the label
+    std::string undoFile;     // convert: where to save what is overwritten; undo: what to read
     std::vector<std::string> operands;  // what follows the command
     std::string target;                 // the volume operand, once checked
 };

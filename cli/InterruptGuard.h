@@ -1,13 +1,18 @@
 #pragma once
+#include "engine/fat32/ConversionOptions.h"
 
-// While alive, Ctrl+C, hang-up and termination requests do not stop the
-// process: a conversion stopped between its first write and the boot sector
-// leaves a volume that is neither NTFS nor FAT32. Each request prints a line
-// asking to wait.
-class InterruptGuard {
+// While alive, Ctrl+C, hang-up and termination requests are handled for a
+// run that writes to a volume. Until HoldInterrupts, nothing has been written
+// and a request ends the process at once. After it, requests no longer stop
+// the process: each prints a line asking to wait, and StopRequested tells the
+// engine, which stops only while the volume is still unchanged.
+class InterruptGuard : public IWriteGate {
 public:
     InterruptGuard();
-    ~InterruptGuard();
+    ~InterruptGuard() override;
     InterruptGuard(const InterruptGuard&) = delete;
     InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+    void HoldInterrupts() override;
+    bool StopRequested() override;
 };

@@ -11,14 +11,13 @@
 #include "engine/ntfs/FileRecord.h"
 #include "engine/ntfs/Layout.h"
 #include "engine/ntfs/NTFSVolume.h"
+#include "engine/ntfs/NtfsClusterBitmap.h"
 #include "engine/volume/VolumeAccess.h"
 #include "engine/volume/VolumeDevice.h"
 
 namespace {
 
 const uint64_t kVolumeRecord = 3;
-const uint64_t kBitmapRecord = 6;
-const uint32_t kBitmapChunk = 64 * 1024;
 const int kTotalSectorsOffset = 0x28;
 
 std::string ReadLabel(CNTFSVolume* volume) {
@@ -36,31 +35,10 @@ std::string ReadLabel(CNTFSVolume* volume) {
 
 // Clear bits of $Bitmap for the first clusterCount clusters.
 bool CountFreeClusters(CNTFSVolume* volume, uint64_t clusterCount, uint64_t* freeClusters) {
-    CFileRecord record(volume);
-    if (!record.Load(kBitmapRecord))
+    NtfsClusterBitmap bitmap;
+    if (!bitmap.Read(volume, clusterCount))
         return false;
-    record.attrMask = ntfs::kMaskMftRecord;
-    if (!record.ParseAttributes())
-        return false;
-    CAttrBase* bitmap = record.UnnamedData();
-    if (!bitmap)
-        return false;
-    const uint64_t bytesNeeded = (clusterCount + 7) / 8;
-    const uint64_t bytes = bitmap->DataSize() < bytesNeeded ? bitmap->DataSize() : bytesNeeded;
-    std::vector<uint8_t> chunk(kBitmapChunk);
-    uint64_t cluster = 0;
-    uint64_t free = 0;
-    for (uint64_t offset = 0; offset < bytes;) {
-        const uint32_t want = static_cast<uint32_t>(bytes - offset < kBitmapChunk ? bytes - offset : kBitmapChunk);
-        uint32_t delivered = 0;
-        if (!bitmap->ReadBytes(&offset, chunk.data(), want, &delivered) || delivered == 0)
-            return false;
-        for (uint32_t i = 0; i < delivered; ++i)
-            for (int bit = 0; bit < 8 && cluster < clusterCount; ++bit, ++cluster)
-                free += !(chunk[i] >> bit & 1);
-        offset += delivered;
-    }
-    *freeClusters = free;
+    *freeClusters = bitmap.CountFree();
     return true;
 }
 

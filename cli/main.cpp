@@ -9,6 +9,7 @@
 #include "cli/ConvertOptions.h"
 #include "cli/Messages.h"
 #include "cli/TreeCommand.h"
+#include "cli/UndoCommand.h"
 #include "process/Log.h"
 
 int main(int argc, char** argv) {
@@ -31,5 +32,7 @@ int main(int argc, char** argv) {
     EnableDebugOutput(options.debug);
     if (options.command == "tree")
         return RunTreeCommand(options.target, options.debug);
+    if (options.command == "undo")
+        return RunUndoCommand(options);
     return RunConvertCommand(options);
 }

@@ -1,8 +1,11 @@
 #pragma once
 // Plans and writes the FAT32 structures for a scanned NTFS tree.
+#include "engine/fat32/ClusterPlan.h"
+#include "engine/fat32/ConversionOptions.h"
 #include "engine/fat32/Layout.h"
 
 class CVolumeDevice;
+class NtfsClusterBitmap;
 class ProgressInforAssist;
 struct FILE_ITEM;
 
@@ -13,3 +16,12 @@ struct FILE_ITEM;
 // finishes and then throws a sentence that says how many.
 void BuildFat32(const fat32::SectorImage& bootSector, CVolumeDevice* device, ProgressInforAssist* assist,
                 FILE_ITEM* root, const char* label);
+
+// The same with NTFS's cluster bitmap, so that new clusters come first from
+// those NTFS does not use; every write is decided before the first is made,
+// the space for them reserved, and their old contents saved to the undo file
+// of the options. With dryRun it stops before the first write (the undo file
+// included) and only reports the plan.
+ClusterPlan BuildFat32(const fat32::SectorImage& bootSector, CVolumeDevice* device, ProgressInforAssist* assist,
+                       FILE_ITEM* root, const char* label, const NtfsClusterBitmap* ntfsClusters,
+                       const ConversionOptions& options, bool dryRun);

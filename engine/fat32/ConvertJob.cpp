@@ -6,6 +6,7 @@
 
 #include "common/SimpleException.h"
 #include "common/SizeText.h"
+#include "common/TextConv.h"
 #include "common/WinFormat.h"
 #include "engine/fat32/BootSector.h"
 #include "engine/fat32/BuildFat32.h"
@@ -13,15 +14,20 @@
 #include "engine/fat32/NFat.h"
 #include "engine/fat32/ProgressInforAssist.h"
 #include "engine/fat32/ShortName.h"
+#include "engine/fat32/UndoFile.h"
+#include "engine/fat32/WriteChecks.h"
 #include "engine/ntfs/AttrVolName.h"
 #include "engine/ntfs/DirectoryScan.h"
 #include "engine/ntfs/FileRecord.h"
 #include "engine/ntfs/Layout.h"
 #include "engine/ntfs/MemberChecks.h"
 #include "engine/ntfs/NTFSVolume.h"
+#include "engine/ntfs/NtfsClusterBitmap.h"
 #include "engine/ntfs/VolumeState.h"
+#include "engine/volume/DurableFile.h"
 #include "engine/volume/VolumeAccess.h"
 #include "engine/volume/VolumeDevice.h"
+#include "engine/volume/WriteTarget.h"
 #include "process/Log.h"
 
 using namespace fat32;
@@ -63,19 +69,23 @@ public:
     uint32_t clusterBytes;
     char label[kLabelBuffer];
     bool hasLabel;
+    NtfsClusterBitmap ntfsClusters;
 
 private:
     void Scan(ProgressInforAssist& assist);
     void LayOut(const VolumeShape& shape);
     void ReadLabel();
+    void ReadNtfsClusters(int64_t sectors);
 };
 
 ScannedVolume::ScannedVolume(CVolumeDevice& device, const VolumeShapeQuery& shape, ProgressInforAssist& assist)
     : device(device), volume(&device), clusterBytes(0), hasLabel(false) {
     std::memset(label, 0, sizeof label);
     Scan(assist);
-    LayOut(shape());
+    const VolumeShape volumeShape = shape();
+    LayOut(volumeShape);
     ReadLabel();
+    ReadNtfsClusters(volumeShape.sectors);
 }
 
 // Volumes whose sectors are not 512 bytes, or whose clusters are larger than
@@ -173,6 +183,16 @@ void ScannedVolume::ReadLabel() {
     hasLabel = !bytes.empty();
 }
 
+// Without NTFS's bitmap every free cluster counts as NTFS's: all writes
+// then wait for the last step.
+void ScannedVolume::ReadNtfsClusters(int64_t sectors) {
+    uint64_t clusters = static_cast<uint64_t>(sectors) * kSectorSize / clusterBytes;
+    if (clusters > volume.DeviceClusters())
+        clusters = volume.DeviceClusters();
+    if (!ntfsClusters.Read(&volume, clusters))
+        LogWarningA("$Bitmap cannot be read; every cluster counts as used by NTFS");
+}
+
 void Start(IProgressInfor* sink, ProgressInforAssist& assist) {
     totalfiles = 0;
     totaldirectories = 0;
@@ -203,27 +223,28 @@ VolumeShape QueryVolumeShape(VolumeHandle handle) {
 // flush makes the writes durable (it throws when they may not be); the job
 // has not succeeded before it returns.
 ConversionTotals Convert(IProgressInfor* progress, CVolumeDevice& device, const VolumeShapeQuery& shape,
-                         const std::function<void()>& flush) {
+                         const std::function<void()>& flush, const ConversionOptions& options) {
     NoProgress none;
     IProgressInfor* sink = progress ? progress : &none;
     ProgressInforAssist assist(sink);
     Start(sink, assist);
     ScannedVolume scanned(device, shape, assist);
-    BuildFat32(scanned.bootSector, &scanned.device, &assist, scanned.Root(), scanned.Label());
+    BuildFat32(scanned.bootSector, &scanned.device, &assist, scanned.Root(), scanned.Label(), &scanned.ntfsClusters,
+               options, false);
     flush();
     assist.SetStage(1.0f, L"Converting NTFS to FAT32 is successful.");
     return ScanTotals(scanned);
 }
 
-ConversionTotals Plan(IProgressInfor* progress, CVolumeDevice& device, const VolumeShapeQuery& shape) {
+ConversionTotals Plan(IProgressInfor* progress, CVolumeDevice& device, const VolumeShapeQuery& shape,
+                      const ConversionOptions& options) {
     NoProgress none;
     IProgressInfor* sink = progress ? progress : &none;
     ProgressInforAssist assist(sink);
     Start(sink, assist);
     ScannedVolume scanned(device, shape, assist);
-    NFat fat(scanned.bootSector, &scanned.device);
-    RelocationSet relocations;
-    const ClusterPlan plan = PlanClusters(fat, scanned.Root(), relocations);
+    const ClusterPlan plan = BuildFat32(scanned.bootSector, &scanned.device, &assist, scanned.Root(),
+                                       scanned.Label(), &scanned.ntfsClusters, options, true);
     ConversionTotals totals = ScanTotals(scanned);
     totals.clustersNeeded = plan.needed;
     totals.clustersFree = plan.free;
@@ -232,22 +253,42 @@ ConversionTotals Plan(IProgressInfor* progress, CVolumeDevice& device, const Vol
 
 }  // namespace
 
-ConversionTotals ConvertNtfsToFat32(IProgressInfor* progress, VolumeHandle handle) {
-    CVolumeDevice device(handle, 0);
+ConversionTotals ConvertNtfsToFat32(IProgressInfor* progress, VolumeHandle handle, const ConversionOptions& options) {
+    CVolumeDevice ownDevice(handle, 0);
+    CVolumeDevice& device = options.device ? *options.device : ownDevice;
     return Convert(progress, device, [handle] { return QueryVolumeShape(handle); },
-                   [handle] { FlushVolume(handle); });
+                   [handle] { FlushVolume(handle); }, options);
 }
 
-ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, VolumeHandle handle) {
-    CVolumeDevice device(handle, 0);
-    return Plan(progress, device, [handle] { return QueryVolumeShape(handle); });
+ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, VolumeHandle handle, const ConversionOptions& options) {
+    CVolumeDevice ownDevice(handle, 0);
+    CVolumeDevice& device = options.device ? *options.device : ownDevice;
+    return Plan(progress, device, [handle] { return QueryVolumeShape(handle); }, options);
 }
 
 ConversionTotals ConvertNtfsToFat32(IProgressInfor* progress, CVolumeDevice& device, const VolumeShape& shape) {
-    // A device the caller keeps in memory has nothing to flush.
-    return Convert(progress, device, [&shape] { return shape; }, [] {});
+    ConversionOptions options;
+    options.systemTarget = false;
+    return Convert(progress, device, [&shape] { return shape; }, [] {}, options);
 }
 
 ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, CVolumeDevice& device, const VolumeShape& shape) {
-    return Plan(progress, device, [&shape] { return shape; });
+    ConversionOptions options;
+    options.systemTarget = false;
+    return Plan(progress, device, [&shape] { return shape; }, options);
+}
+
+void UndoNtfsToFat32(VolumeHandle handle, const std::string& undoFile, const ConversionOptions& options) {
+    CVolumeDevice ownDevice(handle, 0);
+    CVolumeDevice* device = options.device ? options.device : &ownDevice;
+    if (IsFileOnVolume(undoFile, handle))
+        throw SimpleException(FormatW(L"The undo file %s cannot be on %s, the volume it puts back. Nothing was "
+                                      L"written.",
+                                      AnsiToWide(undoFile).c_str(), TargetText(options).c_str()),
+                              SimpleException::kUserMessage);
+    if (IsReadOnlyTarget(handle))
+        throw SimpleException(FormatW(L"Cannot write to %s: it is read-only (write-protected). Nothing was written.",
+                                      TargetText(options).c_str()),
+                              SimpleException::kUserMessage);
+    RestoreFromUndoFile(undoFile, device, options.targetName.empty() ? "the volume" : options.targetName);
 }

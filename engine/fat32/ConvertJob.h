@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "common/ProgressInfor.h"
+#include "engine/fat32/ConversionOptions.h"
 #include "engine/volume/VolumeAccess.h"
 #include "engine/volume/VolumeHandle.h"
 
@@ -23,11 +25,17 @@ struct ConversionTotals {
 // with a sentence for the user on every failure; a refusal throws before the
 // first write. Returns the scan's counts (files, directories, cluster size,
 // named streams left out); the cluster counts of the plan stay 0.
-ConversionTotals ConvertNtfsToFat32(IProgressInfor* progress, VolumeHandle volume);
+// The options add an undo file, the target's name and a write gate. New
+// clusters come first from those NTFS does not use, and every write is known
+// (its space reserved, its old contents in the undo file) before the first:
+// a run stopped before the last step leaves the NTFS volume intact.
+ConversionTotals ConvertNtfsToFat32(IProgressInfor* progress, VolumeHandle volume,
+                                    const ConversionOptions& options = ConversionOptions());
 
 // Runs the scan and the planning of a conversion, everything before the first
 // write, and writes nothing. Throws the same refusals as the conversion.
-ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, VolumeHandle volume);
+ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, VolumeHandle volume,
+                                 const ConversionOptions& options = ConversionOptions());
 
 // The length of a volume in 512-byte sectors (-1: unknown) and its drive
 // geometry, which the FAT32 boot sector records.
@@ -37,6 +45,15 @@ struct VolumeShape {
 };
 
 // The same two runs over a device the caller built and keeps (a volume image
-// in memory), with the shape the system would report for it.
+// in memory), with the shape the system would report for it. Such a device
+// is no file or disk of the system: nothing checks it for room or write
+// protection, and it has nothing to flush.
 ConversionTotals ConvertNtfsToFat32(IProgressInfor* progress, CVolumeDevice& device, const VolumeShape& shape);
 ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, CVolumeDevice& device, const VolumeShape& shape);
+
+// Puts back the NTFS volume behind the handle from the undo file a conversion
+// of it wrote, after a finished conversion or one stopped at any point.
+// Throws SimpleException, with the volume untouched, for a damaged undo file,
+// another volume, one changed since, a read-only one, or an undo file kept on
+// the volume itself.
+void UndoNtfsToFat32(VolumeHandle volume, const std::string& undoFile, const ConversionOptions& options);

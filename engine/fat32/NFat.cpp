@@ -6,6 +6,8 @@
 
 #include "common/SimpleException.h"
 #include "common/WinFormat.h"
+#include "engine/ntfs/NtfsClusterBitmap.h"
+#include "engine/fat32/WriteJournal.h"
 #include "engine/volume/VolumeDevice.h"
 #include "process/Log.h"
 
@@ -19,7 +21,8 @@ const uint32_t kFatChunkSectors = 128;
 
 NFat::NFat(const SectorImage& image, CVolumeDevice* device)
     : fatEntries(0), nextFree(kFirstDataCluster), bootSector(image), firstDataSector(0),
-      clusterCount(0), device(device), failedClusters(0) {
+      clusterCount(0), device(device), failedClusters(0), failedSystemWrites(0), journal(nullptr),
+      ntfsClusters_(nullptr), nextFallback_(kFirstDataCluster) {
     geometry = ReadFat32Geometry(image);
     firstDataSector = geometry.firstDataSector;
     clusterCount = geometry.clusterCount;
@@ -53,22 +56,51 @@ uint64_t NFat::CountFreeClusters() const {
     return free;
 }
 
+bool NFat::NtfsUses(uint32_t cluster) const {
+    return !ntfsClusters_ || ntfsClusters_->InUse(NtfsCluster(cluster));
+}
+
+// Cluster 2 is where the root directory must start, whoever used it before.
+// Without NTFS's bitmap there is no preference: the lowest free cluster.
+bool NFat::Preferred(uint32_t cluster) const {
+    return !ntfsClusters_ || cluster == kRootCluster || !ntfsClusters_->InUse(NtfsCluster(cluster));
+}
+
+uint32_t NFat::FindFree(uint32_t from, bool preferredOnly) const {
+    uint32_t search = from < kFirstDataCluster ? kFirstDataCluster : from;
+    while (search <= lastCluster() && (fat[search] != kFatFree || (preferredOnly && !Preferred(search))))
+        ++search;
+    return search;
+}
+
+void NFat::RestartAllocation(uint32_t cluster) {
+    nextFree = static_cast<int32_t>(cluster);
+    nextFallback_ = cluster;
+}
+
+// Clusters NTFS does not use are taken first, so that the writes into them
+// leave the NTFS volume as it was until the last step; the clusters of NTFS
+// metadata are overwritten only when no other is left.
 uint32_t NFat::AllocClusters(uint32_t n, uint32_t* last) {
     uint32_t first = 0, previous = 0;
-    uint32_t search = nextFree < static_cast<int32_t>(kFirstDataCluster) ? kFirstDataCluster
-                                                                         : static_cast<uint32_t>(nextFree);
     for (uint32_t i = 0; i < n; ++i) {
-        while (search <= lastCluster() && fat[search] != kFatFree)
-            ++search;
-        if (search > lastCluster())
-            throw SimpleException(L"cann't find free cluster.", SimpleException::kUserMessage);
-        nextFree = static_cast<int32_t>(search);
+        uint32_t found = FindFree(nextFree < 0 ? 0 : static_cast<uint32_t>(nextFree), true);
+        if (found <= lastCluster()) {
+            nextFree = static_cast<int32_t>(found);
+        } else {
+            // None is left: later searches need not walk the table again.
+            nextFree = static_cast<int32_t>(lastCluster() + 1);
+            found = FindFree(nextFallback_, false);
+            if (found > lastCluster())
+                throw SimpleException(L"cann't find free cluster.", SimpleException::kUserMessage);
+            nextFallback_ = found;
+        }
         if (previous != 0)
-            fat[previous] = search;
+            fat[previous] = found;
         else
-            first = search;
-        fat[search] = kEndOfChain;
-        previous = search;
+            first = found;
+        fat[found] = kEndOfChain;
+        previous = found;
     }
     if (last)
         *last = previous;
@@ -82,6 +114,10 @@ bool NFat::WriteCluster(uint32_t cluster, const uint8_t* data) {
     }
     const uint32_t sectors = geometry.sectorsPerCluster;
     const uint64_t sector = firstDataSector + static_cast<uint64_t>(cluster - 2) * sectors;
+    if (journal) {
+        journal->Record(cluster, data, BytesPerCluster());
+        return true;
+    }
     if (!device->WriteSectors(data, sector, sectors)) {
         LogErrorA("WriteSector err, s:%d, n%d", static_cast<int>(sector), static_cast<int>(sectors));
         ++failedClusters;
@@ -102,6 +138,12 @@ bool NFat::ReadNtfsCluster(int64_t ntfsCluster, uint8_t* data) {
     return true;
 }
 
+bool NFat::ReadDataCluster(uint32_t cluster, uint8_t* data) {
+    if (journal && journal->Read(cluster, data, BytesPerCluster()))
+        return true;
+    return ReadNtfsCluster(NtfsCluster(cluster), data);
+}
+
 bool NFat::FlushFat() {
     const uint32_t reserved = geometry.reservedSectors;
     const uint32_t perFat = geometry.sectorsPerFat;
@@ -119,6 +161,7 @@ bool NFat::FlushFat() {
                 LogErrorA("write fat table sector fail, start %d, count %d", static_cast<int>(start),
                           static_cast<int>(perFat));
                 complete = false;
+                ++failedSystemWrites;
                 break;
             }
         }
@@ -127,15 +170,18 @@ bool NFat::FlushFat() {
     return anyComplete;
 }
 
+// The boot sector comes last: until it is written the volume does not read as
+// FAT32, and the FSInfo and backup sectors lie where NTFS keeps boot code only.
 bool NFat::FlushDbr() {
-    if (!device->WriteSectors(bootSector.data(), 0, 1))
-        return false;
-    const uint16_t backup = le16(bootSector.data() + offsetof(RawBootSector, backupBootSector));
-    if (!device->WriteSectors(bootSector.data(), backup, 1))
-        LogWarningA("Don't write backup boot sector to %d sector", static_cast<int>(backup));
     SectorImage fsInfo = BuildFat32FsInfoSector();
-    device->WriteSectors(fsInfo.data(), kFsInfoSector, 1);
-    return true;
+    if (!device->WriteSectors(fsInfo.data(), kFsInfoSector, 1))
+        ++failedSystemWrites;
+    const uint16_t backup = le16(bootSector.data() + offsetof(RawBootSector, backupBootSector));
+    if (!device->WriteSectors(bootSector.data(), backup, 1)) {
+        LogWarningA("Don't write backup boot sector to %d sector", static_cast<int>(backup));
+        ++failedSystemWrites;
+    }
+    return device->WriteSectors(bootSector.data(), 0, 1);
 }
 
 void ThrowWriteFault(const std::wstring& what) {

@@ -10,6 +10,8 @@
 #include "engine/fat32/Layout.h"
 
 class CVolumeDevice;
+class CWriteJournal;
+class NtfsClusterBitmap;
 
 class NFat {
 public:
@@ -38,7 +40,15 @@ public:
     // First cluster of a new chain of n clusters, each the lowest free one at
     // or after nextFree; 0 when n is 0. *last gets the chain's last cluster.
     // Throws SimpleException "cann't find free cluster." when none is left.
+    // With PreferNtfsFree, clusters NTFS does not use (and cluster 2, the
+    // root's) are handed out first, each the lowest at or after nextFree; the
+    // clusters of NTFS metadata only once those have run out.
     uint32_t AllocClusters(uint32_t n, uint32_t* last = nullptr);
+    void PreferNtfsFree(const NtfsClusterBitmap* ntfsClusters) { ntfsClusters_ = ntfsClusters; }
+    // Whether NTFS uses the FAT cluster (always true without PreferNtfsFree).
+    bool NtfsUses(uint32_t cluster) const;
+    // Starts the next allocations again from the given cluster.
+    void RestartAllocation(uint32_t cluster);
 
     // Writes one data cluster. A cluster outside 2 to C + 1 is a planning
     // fault (a chain that ran out): SimpleException, the job stops before
@@ -47,10 +57,14 @@ public:
     bool WriteCluster(uint32_t cluster, const uint8_t* data);
     // Reads one NTFS cluster; a failed read is logged, counted and gives zeros.
     bool ReadNtfsCluster(int64_t ntfsCluster, uint8_t* data);
+    // A data cluster as the conversion has made it so far: its new contents
+    // when the journal holds them (nothing is on the volume yet), else what
+    // the volume holds.
+    bool ReadDataCluster(uint32_t cluster, uint8_t* data);
 
     // Both FAT copies; true if at least one was written completely.
     bool FlushFat();
-    // Boot sector, backup at sector 6, zeroed FSInfo; true if sector 0 was written.
+    // Zeroed FSInfo, backup boot sector at 6, boot sector; true if sector 0 was written.
     bool FlushDbr();
 
     std::unique_ptr<uint32_t[]> fat;
@@ -64,6 +78,17 @@ public:
     // Clusters that could not be read or written while data and directories
     // were written; the job reports them at the end.
     uint32_t failedClusters;
+    // A FAT copy, the FSInfo sector or the backup boot sector that could not
+    // be written: the volume may still read as FAT32, but not as written.
+    uint32_t failedSystemWrites;
+    CWriteJournal* journal;  // not owned; null: clusters are written at once
+
+private:
+    bool Preferred(uint32_t cluster) const;
+    uint32_t FindFree(uint32_t from, bool preferredOnly) const;
+
+    const NtfsClusterBitmap* ntfsClusters_;
+    uint32_t nextFallback_;  // where the search among NTFS-used clusters goes on
 };
 
 // Ends a conversion that finds, after its first write, something its

@@ -58,7 +58,7 @@ void ZeroFileTail(const FILE_ITEM& item, const CAttrNonResident& data, NFat& fat
             BrokenChain(item);
         // The cluster holding the valid length keeps its bytes before it.
         if (i == 0 && partial != 0) {
-            fat.ReadNtfsCluster(fat.NtfsCluster(cluster), buffer);
+            fat.ReadDataCluster(static_cast<uint32_t>(cluster), buffer);
             std::memset(buffer + partial, 0, clusterBytes - partial);
         } else {
             std::memset(buffer, 0, clusterBytes);
@@ -95,19 +95,6 @@ void TrimRunsToClusters(CSList<tagDataRun_Entry>& runs, uint64_t clusters) {
         runs.RemoveEntry(node->item);
         node = next;
     }
-}
-
-uint64_t CountZeroedClusters(const FILE_ITEM* list, uint32_t clusterBytes) {
-    uint64_t total = 0;
-    for (const FILE_ITEM* item = list; item; item = item->nextSibling) {
-        uint64_t first = 0, count = 0;
-        if (const CAttrNonResident* data = NonResidentFileData(*item))
-            if (ZeroedRange(*data, *item->record, clusterBytes, &first, &count))
-                total += count;
-        if (item->firstChild)
-            total += CountZeroedClusters(item->firstChild, clusterBytes);
-    }
-    return total;
 }
 
 void ZeroPastValidLength(const FILE_ITEM* list, NFat& fat) {

@@ -16,11 +16,6 @@ struct FILE_ITEM;
 // clusters: the last run kept is shortened, the runs after it are dropped.
 void TrimRunsToClusters(CSList<tagDataRun_Entry>& runs, uint64_t clusters);
 
-// Clusters ZeroPastValidLength writes for the files below list (list and
-// its siblings, depth first): for each file from the cluster holding its
-// valid length to its last cluster, once per link.
-uint64_t CountZeroedClusters(const FILE_ITEM* list, uint32_t clusterBytes);
-
 // In every file's FAT32 chain (planned, and relocated where it had to be),
 // writes zeros over the bytes from the file's valid length to its size.
 void ZeroPastValidLength(const FILE_ITEM* list, NFat& fat);

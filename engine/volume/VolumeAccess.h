@@ -35,8 +35,15 @@ int64_t GetVolumeSectors(VolumeHandle handle);
 DiskGeometry DiskGetDriveGeomtry(VolumeHandle handle);
 
 // Opens an image file or block device by path. For writing, a device that is
-// mounted (or an image behind a mounted loop device) is refused, and a block
-// device is opened exclusively. On failure returns kInvalidVolumeHandle and
-// sets *whyNot to a sentence for the user. (Not on Windows, where volumes are
-// opened by drive letter.)
+// mounted (or an image behind a mounted loop device, or one mounted through
+// FUSE) is refused, and a block device is opened exclusively. An image file
+// is locked for the life of the handle: exclusively for writing, shared for
+// reading, so that two conversions of one image cannot run at once. On
+// failure returns kInvalidVolumeHandle and sets *whyNot to a sentence for the
+// user. (Not on Windows, where volumes are opened by drive letter.)
 VolumeHandle OpenVolumePath(const std::string& path, bool forWriting, std::string* whyNot);
+
+// True when the image or device at path is not mounted; false, with *whyNot
+// set, when it is: as a block device, through a loop device, or through FUSE
+// (ntfs-3g, lowntfs-3g).
+bool CheckNotMounted(const std::string& path, std::string* whyNot);

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <vector>
 #include <sstream>
 
 #include "engine/volume/VolumeAccess.h"
@@ -33,6 +35,39 @@ std::set<dev_t> MountedDevices() {
             devices.insert(makedev(major, minor));
     }
     return devices;
+}
+
+// Mountinfo writes space, tab, newline and backslash as \ooo.
+std::string Unescape(const std::string& field) {
+    std::string text;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && field.size() - i >= 4) {
+            text += static_cast<char>(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) | (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            text += field[i];
+        }
+    }
+    return text;
+}
+
+// The sources of FUSE mounts (ntfs-3g mounts an image or device itself, so
+// the kernel sees no block device of ours): field "source" after the " - "
+// separator when the type is fuse or fuse.*/fuseblk.
+std::vector<std::string> FuseSources() {
+    std::vector<std::string> sources;
+    std::ifstream mountinfo("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(mountinfo, line)) {
+        const size_t separator = line.find(" - ");
+        if (separator == std::string::npos)
+            continue;
+        std::istringstream fields(line.substr(separator + 3));
+        std::string type, source;
+        if (fields >> type >> source && type.compare(0, 4, "fuse") == 0)
+            sources.push_back(Unescape(source));
+    }
+    return sources;
 }
 
 std::string RealPath(const std::string& path) {
@@ -68,6 +103,37 @@ std::string Because(const std::string& path, const char* what) {
 
 }  // namespace
 
+bool CheckNotMounted(const std::string& path, std::string* whyNot) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) {
+        *whyNot = Because(path, std::strerror(errno));
+        return false;
+    }
+    const bool isBlock = S_ISBLK(info.st_mode);
+    const std::set<dev_t> mounted = MountedDevices();
+    const std::set<dev_t> ours = isBlock ? std::set<dev_t>{info.st_rdev} : LoopDevicesOf(RealPath(path));
+    for (dev_t device : ours) {
+        if (mounted.count(device)) {
+            *whyNot = Because(path, isBlock ? "the device is mounted; unmount it first."
+                                            : "the image is mounted through a loop device; unmount it first.");
+            return false;
+        }
+    }
+    for (const std::string& source : FuseSources()) {
+        struct stat sourceInfo;
+        if (stat(source.c_str(), &sourceInfo) != 0)
+            continue;
+        const bool same = S_ISBLK(sourceInfo.st_mode)
+                              ? ours.count(sourceInfo.st_rdev) != 0
+                              : !isBlock && sourceInfo.st_dev == info.st_dev && sourceInfo.st_ino == info.st_ino;
+        if (same) {
+            *whyNot = Because(path, "it is mounted through FUSE (such as ntfs-3g); unmount it first.");
+            return false;
+        }
+    }
+    return true;
+}
+
 VolumeHandle OpenVolumePath(const std::string& path, bool forWriting, std::string* whyNot) {
     struct stat info;
     if (stat(path.c_str(), &info) != 0) {
@@ -79,18 +145,8 @@ VolumeHandle OpenVolumePath(const std::string& path, bool forWriting, std::strin
         *whyNot = Because(path, "it is neither an image file nor a block device.");
         return kInvalidVolumeHandle;
     }
-    if (forWriting) {
-        std::set<dev_t> mounted = MountedDevices();
-        std::set<dev_t> ours = isBlock ? std::set<dev_t>{info.st_rdev} : LoopDevicesOf(RealPath(path));
-        for (dev_t device : ours) {
-            if (mounted.count(device)) {
-                *whyNot = Because(path, isBlock ? "the device is mounted; unmount it first."
-                                                : "the image is mounted through a loop device; "
-                                                  "unmount it first.");
-                return kInvalidVolumeHandle;
-            }
-        }
-    }
+    if (forWriting && !CheckNotMounted(path, whyNot))
+        return kInvalidVolumeHandle;
     // O_EXCL on a block device fails while anything else holds it open
     // exclusively (a mount included), and keeps others out while we write.
     int flags = (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC;
@@ -111,6 +167,15 @@ VolumeHandle OpenVolumePath(const std::string& path, bool forWriting, std::strin
             *whyNot = Because(path, std::strerror(errno));
             return kInvalidVolumeHandle;
         }
+    }
+    // Held until the handle is closed: a second conversion of the same image
+    // is refused instead of writing over the first.
+    if (!isBlock && flock(fd, (forWriting ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        const int error = errno;
+        close(fd);
+        *whyNot = Because(path, error == EWOULDBLOCK ? "it is in use by another conversion."
+                                                     : std::strerror(error));
+        return kInvalidVolumeHandle;
     }
     return static_cast<VolumeHandle>(fd);
 }

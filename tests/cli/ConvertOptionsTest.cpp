@@ -129,3 +129,31 @@ TEST(CommandLineTest, HelpOfACommandShowsItsOptionsOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConvertOptionsTest, UndoFileOption) {
+    const struct {
+        const char* why;
+        std::vector<std::string> args;
+        bool accepted;
+        const char* undoFileOrError;
+    } kCases[] = {
+        {"no undo file by default", {"a.img"}, true, ""},
+        {"--undo FILE", {"--undo", "a.undo", "a.img"}, true, "a.undo"},
+        {"--undo=FILE after the target", {"a.img", "--undo=/tmp/u"}, true, "/tmp/u"},
+        {"--undo without its file", {"a.img", "--undo"}, false, "--undo needs a FILE"},
+        {"--undo with an empty file", {"--undo", "", "a.img"}, false, "--undo needs a FILE"},
+    };
+    for (const auto& c : kCases) {
+        ConvertOptions options;
+        std::string error;
+        ASSERT_EQ(c.accepted, ParseConvertOptions(c.args, &options, &error)) << c.why << ": " << error;
+        if (c.accepted)
+            EXPECT_EQ(c.undoFileOrError, options.undoFile) << c.why;
+        else
+            EXPECT_NE(std::string::npos, error.find(c.undoFileOrError)) << c.why << ": " << error;
+    }
+}
+
+}  // namespace

@@ -241,6 +241,7 @@ TEST(NFatTest, FlushFatWritesBothCopiesInChunks) {
     device.failing = {150};
     EXPECT_TRUE(fat.FlushFat()) << "one good copy is enough";
     EXPECT_EQ(1u, log.Count("write fat table sector fail, start 16, count 300"));
+    EXPECT_EQ(1u, fat.failedSystemWrites) << "the job reports the failed copy at its end";
     device.failing = {150, 450};
     EXPECT_FALSE(fat.FlushFat());
     EXPECT_EQ(1u, log.Count("write fat table sector fail, start 316, count 300"));
@@ -253,6 +254,8 @@ TEST(NFatTest, FlushDbrWritesBootBackupAndEmptyFsInfo) {
     NFat fat(Boot(1, 16, 300, 100), &device);
     ASSERT_TRUE(fat.FlushDbr());
     EXPECT_EQ(0, std::memcmp(device.Sector(0), fat.bootSector.data(), 512));
+    ASSERT_FALSE(device.writes.empty());
+    EXPECT_EQ(0u, device.writes.back().first) << "the boot sector is the last write";
     EXPECT_EQ(0, std::memcmp(device.Sector(6), fat.bootSector.data(), 512));
     EXPECT_EQ(std::vector<uint8_t>(512, 0), std::vector<uint8_t>(device.Sector(1), device.Sector(2)));
     EXPECT_EQ(0x77, device.Sector(7)[0]) << "the backup FSInfo is not written";
@@ -261,6 +264,7 @@ TEST(NFatTest, FlushDbrWritesBootBackupAndEmptyFsInfo) {
     device.failing = {6};
     EXPECT_TRUE(fat.FlushDbr());
     EXPECT_EQ(1u, log.Count("Don't write backup boot sector to 6 sector"));
+    EXPECT_EQ(1u, fat.failedSystemWrites) << "the job reports the failed backup at its end";
     device.failing = {0};
     EXPECT_FALSE(fat.FlushDbr());
 }

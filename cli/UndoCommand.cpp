@@ -1,0 +1,47 @@
+#include "cli/UndoCommand.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "cli/InterruptGuard.h"
+#include "cli/Messages.h"
+#include "cli/RunLog.h"
+#include "common/SimpleException.h"
+#include "common/TextConv.h"
+#include "engine/fat32/ConvertJob.h"
+#include "engine/volume/VolumeAccess.h"
+#include "process/Log.h"
+
+int RunUndoCommand(const ConvertOptions& options) {
+    // Lives as long as the process: the logging facility keeps the sink.
+    static CRunLog log(options.logFile, options.debug);
+    UseLogSink(&log);
+    std::string whyNot;
+    const VolumeHandle handle = OpenVolumePath(options.target, true, &whyNot);
+    if (!IsOpenVolumeHandle(handle)) {
+        Refuse(whyNot);
+        return 1;
+    }
+    log.Begin(RunLogHeader("undo " + Quoted(options.undoFile) + " " + Quoted(options.target)));
+    int status = 1;
+    try {
+        InterruptGuard guard;
+        // Every check is made before the first write; from there on the
+        // restore runs to its end.
+        guard.HoldInterrupts();
+        ConversionOptions conversion;
+        conversion.targetName = options.target;
+        UndoNtfsToFat32(handle, options.undoFile, conversion);
+        status = 0;
+    } catch (const SimpleException& error) {
+        Refuse("Cannot undo the conversion of " + Quoted(options.target) + ": " + ExceptionText(error));
+    }
+    if (!ReleaseVolume(handle) && status == 0) {
+        Refuse("Closing " + Quoted(options.target) + " failed: " + std::strerror(errno) + ".");
+        status = 1;
+    }
+    if (status == 0)
+        std::printf("%s is the NTFS volume it was before the conversion.\n", Quoted(options.target).c_str());
+    return status;
+}

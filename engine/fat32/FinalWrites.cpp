@@ -1,0 +1,93 @@
+#include "engine/fat32/FinalWrites.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/fat32/BootSector.h"
+#include "engine/fat32/NFat.h"
+
+using namespace fat32;
+
+namespace {
+
+// The size of one FAT write, as FlushFat makes them.
+const uint32_t kFatChunkSectors = 128;
+
+}  // namespace
+
+FinalWrites::FinalWrites(const NFat& fat, const CWriteJournal& journal)
+    : fat_(fat), journal_(journal), clusters_(journal.Clusters()) {
+    const uint32_t perCluster = fat.SectorsPerCluster();
+    for (int pass = 0; pass < 2; ++pass) {
+        const Kind kind = pass == 0 ? kFreeCluster : kUsedCluster;
+        for (size_t i = 0; i < clusters_.size(); ++i) {
+            if (fat.NtfsUses(clusters_[i].cluster) != (kind == kUsedCluster))
+                continue;
+            const uint64_t sector = fat.firstDataSector + uint64_t{clusters_[i].cluster - 2} * perCluster;
+            writes_.push_back(Write{kind, SectorRun{sector, perCluster}, i});
+        }
+    }
+    const uint32_t perFat = fat.geometry.sectorsPerFat;
+    for (uint32_t copy = 0; copy < 2; ++copy) {
+        const uint64_t start = fat.geometry.reservedSectors + uint64_t{copy} * perFat;
+        for (uint32_t done = 0; done < perFat; done += kFatChunkSectors) {
+            const uint32_t count = std::min(perFat - done, kFatChunkSectors);
+            writes_.push_back(Write{kFatSectors, SectorRun{start + done, count}, 0});
+        }
+    }
+    writes_.push_back(Write{kFsInfo, SectorRun{kFsInfoSector, 1}, 0});
+    const uint16_t backup = le16(fat.bootSector.data() + offsetof(RawBootSector, backupBootSector));
+    writes_.push_back(Write{kBackupBoot, SectorRun{backup, 1}, 0});
+    writes_.push_back(Write{kBootSector, SectorRun{0, 1}, 0});
+}
+
+uint64_t FinalWrites::TotalSectors() const {
+    uint64_t total = 0;
+    for (const Write& write : writes_)
+        total += write.run.count;
+    return total;
+}
+
+void FinalWrites::Contents(const Write& write, uint8_t* buffer) const {
+    switch (write.kind) {
+    case kFreeCluster:
+    case kUsedCluster:
+        journal_.Fill(clusters_[write.journalIndex], buffer, write.run.count * kSectorSize);
+        break;
+    case kFatSectors: {
+        // Both copies hold the same table, little-endian entries.
+        const uint64_t copyStart = write.run.sector - fat_.geometry.reservedSectors;
+        const uint64_t firstEntry = (copyStart % fat_.geometry.sectorsPerFat) * kFatEntriesPerSector;
+        const uint64_t entries = uint64_t{write.run.count} * kFatEntriesPerSector;
+        for (uint64_t i = 0; i < entries; ++i)
+            putLe32(buffer + i * 4, firstEntry + i < fat_.fatEntries ? fat_.fat[firstEntry + i] : 0);
+        break;
+    }
+    case kFsInfo: {
+        const SectorImage fsInfo = BuildFat32FsInfoSector();
+        std::memcpy(buffer, fsInfo.data(), kSectorSize);
+        break;
+    }
+    case kBackupBoot:
+    case kBootSector:
+        std::memcpy(buffer, fat_.bootSector.data(), kSectorSize);
+        break;
+    }
+}
+
+std::vector<SectorRun> FinalWrites::MergedRuns() const {
+    std::vector<SectorRun> runs;
+    for (const Write& write : writes_)
+        runs.push_back(write.run);
+    std::sort(runs.begin(), runs.end(), [](const SectorRun& a, const SectorRun& b) { return a.sector < b.sector; });
+    std::vector<SectorRun> merged;
+    for (const SectorRun& run : runs) {
+        if (!merged.empty() && merged.back().sector + merged.back().count >= run.sector) {
+            const uint64_t end = std::max(merged.back().sector + merged.back().count, run.sector + run.count);
+            merged.back().count = static_cast<uint32_t>(end - merged.back().sector);
+        } else {
+            merged.push_back(run);
+        }
+    }
+    return merged;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Every sector a conversion writes once its plan and its journal are complete,
+// in the order it writes them: clusters NTFS does not use, clusters NTFS uses,
+// both FAT copies, the FSInfo sector, the backup boot sector and last the
+// boot sector. Until the second group begins, the NTFS volume is intact.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/fat32/WriteJournal.h"
+
+class NFat;
+
+struct SectorRun {
+    uint64_t sector;
+    uint32_t count;
+};
+
+class FinalWrites {
+public:
+    enum Kind { kFreeCluster, kUsedCluster, kFatSectors, kFsInfo, kBackupBoot, kBootSector };
+    struct Write {
+        Kind kind;
+        SectorRun run;
+        size_t journalIndex;  // clusters only
+    };
+
+    FinalWrites(const NFat& fat, const CWriteJournal& journal);
+
+    const std::vector<Write>& Writes() const { return writes_; }
+    const std::vector<CWriteJournal::Entry>& Clusters() const { return clusters_; }
+    uint64_t TotalSectors() const;
+    // Whether a write leaves NTFS's own data and metadata as they were.
+    static bool KeepsNtfs(const Write& write) { return write.kind == kFreeCluster; }
+
+    // The new contents of one write (run.count sectors).
+    void Contents(const Write& write, uint8_t* buffer) const;
+
+    // The written sectors as few runs as possible, in ascending order.
+    std::vector<SectorRun> MergedRuns() const;
+
+private:
+    const NFat& fat_;
+    const CWriteJournal& journal_;
+    std::vector<CWriteJournal::Entry> clusters_;
+    std::vector<Write> writes_;
+};

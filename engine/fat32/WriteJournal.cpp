@@ -1,0 +1,43 @@
+#include "engine/fat32/WriteJournal.h"
+
+#include <algorithm>
+#include <cstring>
+
+void CWriteJournal::Record(uint32_t cluster, const uint8_t* data, uint32_t clusterBytes) {
+    uint32_t stored = clusterBytes;
+    while (stored > 0 && data[stored - 1] == 0)
+        --stored;
+    latest_[cluster] = entries_.size();
+    entries_.push_back(Entry{cluster, bytes_.size(), stored});
+    bytes_.insert(bytes_.end(), data, data + stored);
+}
+
+std::vector<CWriteJournal::Entry> CWriteJournal::Clusters() const {
+    std::vector<Entry> sorted(entries_);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Entry& a, const Entry& b) { return a.cluster < b.cluster; });
+    // Of several recordings of one cluster, the last one counts.
+    std::vector<Entry> unique;
+    for (const Entry& entry : sorted) {
+        if (!unique.empty() && unique.back().cluster == entry.cluster)
+            unique.back() = entry;
+        else
+            unique.push_back(entry);
+    }
+    return unique;
+}
+
+void CWriteJournal::Fill(const Entry& entry, uint8_t* cluster, uint32_t clusterBytes) const {
+    const uint32_t stored = std::min(entry.storedBytes, clusterBytes);
+    if (stored > 0)
+        std::memcpy(cluster, &bytes_[entry.offset], stored);
+    std::memset(cluster + stored, 0, clusterBytes - stored);
+}
+
+bool CWriteJournal::Read(uint32_t cluster, uint8_t* data, uint32_t clusterBytes) const {
+    const auto found = latest_.find(cluster);
+    if (found == latest_.end())
+        return false;
+    Fill(entries_[found->second], data, clusterBytes);
+    return true;
+}
