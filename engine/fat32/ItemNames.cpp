@@ -2,35 +2,16 @@
 
 #include <cwctype>
 
-#include "common/SimpleException.h"
-#include "common/WinFormat.h"
 #include "engine/fat32/DirEntry.h"
+#include "engine/fat32/LongNameRules.h"
 #include "engine/fat32/ShortName.h"
 #include "engine/ntfs/AttrSimple.h"
 #include "engine/ntfs/DirectoryScan.h"
 #include "engine/ntfs/FileRecord.h"
-#include "process/Log.h"
 
 using namespace ntfs;
 
 namespace {
-
-const wchar_t kForbiddenNameMessage[] =
-    L"The name '%s' contains a character that FAT32 does not allow in file names (\\ / : * ? \" < > | "
-    L"or a control character).\nPlease rename it and try again.";
-
-// POSIX names (further hard links made outside Windows) may hold characters
-// that Windows and every FAT driver reject in a long name.
-bool IsForbiddenInLongName(wchar_t c) {
-    if (c < 0x20)
-        return true;
-    switch (c) {
-    case L'\\': case L'/': case L':': case L'*': case L'?': case L'"': case L'<': case L'>': case L'|':
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool HasLowerCase(const std::wstring& name) {
     for (wchar_t c : name)
@@ -56,6 +37,7 @@ std::wstring NameOf(const CAttr_FileName& name) {
 std::vector<ItemName> DirectoryNames(const FILE_ITEM* firstChild) {
     std::vector<ItemName> names;
     std::vector<DirectoryItemName> shortNameInput;
+    std::vector<FolderName> folderNames;
     for (const FILE_ITEM* item = firstChild; item; item = item->nextSibling) {
         ItemName name;
         name.item = item;
@@ -75,16 +57,15 @@ std::vector<ItemName> DirectoryNames(const FILE_ITEM* firstChild) {
         default:
             break;
         }
-        for (wchar_t c : item->linkName) {
-            if (IsForbiddenInLongName(c)) {
-                LogWarningW(L"'%s' holds a character FAT does not allow.", item->linkName.c_str());
-                throw SimpleException(FormatW(kForbiddenNameMessage, item->linkName.c_str()),
-                                      SimpleException::kUserMessage);
-            }
-        }
+        CheckLongName(item->linkName);
+        const bool posix = item->linkNameSpace == kNameSpacePosix;
+        folderNames.push_back({input.longName, names.size(), posix});
+        if (!input.dosName.empty())
+            folderNames.push_back({input.dosName, names.size(), false});
         names.push_back(name);
         shortNameInput.push_back(input);
     }
+    CheckNamesDistinct(folderNames);
     std::vector<fat32::ShortNameField> fields = AssignShortNames(shortNameInput);
     for (size_t i = 0; i < names.size(); ++i) {
         names[i].shortName = fields[i];

@@ -22,7 +22,8 @@ struct ItemName {
 // Every item of the sibling list firstChild, in list order. Each link uses
 // the name of the directory entry the scan reached it through, and only the
 // DOS name paired with that link; an item without one gets a generated short
-// name. Throws SimpleException (code 1) for a name that FAT cannot hold.
+// name. Throws SimpleException (code 1) for a name that FAT cannot hold, and
+// for a POSIX name that FAT could not tell from a neighbour's (LongNameRules.h).
 std::vector<ItemName> DirectoryNames(const FILE_ITEM* firstChild);
 
 // Bytes of an item's entry set: its long-name entries and its short entry.

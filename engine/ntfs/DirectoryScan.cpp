@@ -120,11 +120,11 @@ bool HasSparseRun(const CAttrNonResident& data) {
 
 class ScanVisitor : public IIndexVisitor {
 public:
-    ScanVisitor(CFileRecord* directory, CNTFSVolume* volume, FILE_ITEM* item)
-        : directory_(directory), volume_(volume), item_(item), last_(nullptr) {}
+    ScanVisitor(CFileRecord* directory, CNTFSVolume* volume, FILE_ITEM* item, const ScanOptions& options)
+        : directory_(directory), volume_(volume), item_(item), last_(nullptr), options_(options) {}
 
     void VisitEntries(CSList<CIndexEntry>& entries) override {
-        ScanEntries(item_, &last_, entries, volume_);
+        ScanEntries(item_, &last_, entries, volume_, options_);
     }
     void IndexDamaged(uint64_t) override {
         LogWarningA("%I64d File Record has a damaged index.", directory_->number);
@@ -136,11 +136,12 @@ private:
     CNTFSVolume* volume_;
     FILE_ITEM* item_;
     FILE_ITEM* last_;
+    const ScanOptions& options_;
 };
 
 }  // namespace
 
-void ScanDirectory(CFileRecord* directory, CNTFSVolume* volume, FILE_ITEM* item) {
+void ScanDirectory(CFileRecord* directory, CNTFSVolume* volume, FILE_ITEM* item, const ScanOptions& options) {
     if (g_openDirectories.empty())
         g_enteredDirectories.clear();  // the root: a new scan
     if (IsOpenDirectory(directory->number) || g_openDirectories.size() >= kMaxDirectoryDepth) {
@@ -152,11 +153,12 @@ void ScanDirectory(CFileRecord* directory, CNTFSVolume* volume, FILE_ITEM* item)
         Refuse(kDirectoryTwiceMessage, LongName(*directory));
     }
     OpenDirectory open(directory->number);
-    ScanVisitor visitor(directory, volume, item);
+    ScanVisitor visitor(directory, volume, item, options);
     EnumerateDirectory(*directory, visitor);
 }
 
-void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entries, CNTFSVolume* volume) {
+void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entries, CNTFSVolume* volume,
+                 const ScanOptions& options) {
     for (CSList<CIndexEntry>::Node* node = entries.head; node; node = node->next) {
         CIndexEntry* entry = node->item;
         const uint64_t recordNumber = entry->RecordNumber();
@@ -193,7 +195,10 @@ void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entri
         }
         // Before the names: a damaged extension record may hold them.
         CheckMember(*record, KeyName(*entry));
-        if (!FindWin32OrDosName(*record)) {
+        // A member named only in the POSIX name space (case-sensitive, any
+        // character but '/' and NUL) has no name Windows vouches for.
+        if (!FindWin32OrDosName(*record) &&
+            !(options.posixOnlyNames && record->FindFileName(kNameSpacePosix))) {
             const std::wstring name = AnyName(*record);
             LogWarningW(L"there is not Win or Dos NameAttr in %I64d File Record '%s'", recordNumber,
                         name.c_str());
@@ -240,7 +245,7 @@ void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entri
         }
         RefreshNamesFromIndex(member, entry);
         if (keyIsDirectory) {
-            ScanDirectory(member, volume, linked);
+            ScanDirectory(member, volume, linked, options);
             ++totaldirectories;
         } else {
             if (data && data->DataSize() >= kFourGiB) {

@@ -36,14 +36,24 @@ const CAttr_FileName* LinkDosName(const FILE_ITEM& item);
 extern int32_t totalfiles;
 extern int32_t totaldirectories;
 
+// What a scan accepts beyond what it always does.
+struct ScanOptions {
+    // Keep members whose only names are POSIX names (as Linux NTFS drivers
+    // write them) instead of refusing the volume. The FAT32 side then checks
+    // that FAT can hold those names and generates their short names.
+    bool posixOnlyNames = false;
+};
+
 // Appends the members of a directory (its record parsed with the root
 // directory mask or the scanned-record mask) as children of item, depth
 // first. Throws SimpleException (code 1) with a sentence for the user when
 // the volume holds something that cannot be converted without loss; the tree
 // built so far stays with its owner.
-void ScanDirectory(CFileRecord* directory, CNTFSVolume* volume, FILE_ITEM* item);
+void ScanDirectory(CFileRecord* directory, CNTFSVolume* volume, FILE_ITEM* item,
+                   const ScanOptions& options = ScanOptions());
 // Handles one list of index entries; last is the directory's last child so far.
-void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entries, CNTFSVolume* volume);
+void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entries, CNTFSVolume* volume,
+                 const ScanOptions& options = ScanOptions());
 // Copies flags and times from the directory entry into the record's Win32,
 // DOS and Win32-and-DOS names: the FAT32 directory takes them from there.
 void RefreshNamesFromIndex(CFileRecord* record, CIndexEntry* entry);

@@ -10,7 +10,7 @@ namespace {
 const uint64_t kRootDirectoryRecord = 5;
 }
 
-FILE_ITEM* ScanVolumeTree(CNTFSVolume* volume) {
+FILE_ITEM* ScanVolumeTree(CNTFSVolume* volume, const ScanOptions& options) {
     totalfiles = 0;
     totaldirectories = 0;
     std::unique_ptr<CFileRecord> root(new CFileRecord(volume));
@@ -22,6 +22,6 @@ FILE_ITEM* ScanVolumeTree(CNTFSVolume* volume) {
     // Freed with everything scanned so far if the scan refuses the volume.
     std::unique_ptr<FILE_ITEM, FileTreeDeleter> tree(new FILE_ITEM(root.release()),
                                                      &FreeTree);
-    ScanDirectory(tree->record, volume, tree.get());
+    ScanDirectory(tree->record, volume, tree.get(), options);
     return tree.release();
 }

@@ -9,4 +9,4 @@ class CNTFSVolume;
 // SimpleException (code 1): "Cannot read root directory of volume." when the
 // volume is not readable NTFS, "Cannot parse attributes" for a damaged root,
 // or a refusal of the scan.
-FILE_ITEM* ScanVolumeTree(CNTFSVolume* volume);
+FILE_ITEM* ScanVolumeTree(CNTFSVolume* volume, const ScanOptions& options = ScanOptions());

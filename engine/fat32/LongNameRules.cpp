@@ -1,0 +1,69 @@
+#include "engine/fat32/LongNameRules.h"
+
+#include <unordered_map>
+
+#include "common/SimpleException.h"
+#include "common/WinFormat.h"
+#include "engine/fat32/OemCodePage.h"
+#include "process/Log.h"
+
+namespace {
+
+const wchar_t kForbiddenNameMessage[] =
+    L"The name '%s' contains a character that FAT32 does not allow in file names (\\ / : * ? \" < > | "
+    L"or a control character).\nPlease rename it and try again.";
+const wchar_t kTrailingDotMessage[] =
+    L"The name '%s' ends in a dot or a space, which FAT32 drops from file names.\nPlease rename it and try "
+    L"again.";
+const wchar_t kCaseClashMessage[] =
+    L"The names '%s' and '%s' in one folder differ only in letter case, which FAT32 does not tell apart.\n"
+    L"Please rename one of them and try again.";
+
+bool IsForbiddenInLongName(wchar_t c) {
+    if (c < 0x20)
+        return true;
+    switch (c) {
+    case L'\\': case L'/': case L':': case L'*': case L'?': case L'"': case L'<': case L'>': case L'|':
+        return true;
+    default:
+        return false;
+    }
+}
+
+[[noreturn]] void RefuseName(const wchar_t* format, const std::wstring& name, const char* why) {
+    LogWarningW(L"'%s' %hs.", name.c_str(), why);
+    throw SimpleException(FormatW(format, name.c_str()), SimpleException::kUserMessage);
+}
+
+// Upper-cased one UTF-16 unit at a time, as NTFS compares names; a unit of a
+// surrogate pair stays as it is.
+std::wstring CaseFolded(const std::wstring& name) {
+    std::wstring folded(name);
+    for (wchar_t& c : folded)
+        c = static_cast<wchar_t>(UpperCaseChar(static_cast<uint32_t>(c)));
+    return folded;
+}
+
+}  // namespace
+
+void CheckLongName(const std::wstring& name) {
+    for (wchar_t c : name) {
+        if (IsForbiddenInLongName(c))
+            RefuseName(kForbiddenNameMessage, name, "holds a character FAT does not allow");
+    }
+    if (!name.empty() && (name.back() == L'.' || name.back() == L' '))
+        RefuseName(kTrailingDotMessage, name, "ends in a dot or a space");
+}
+
+void CheckNamesDistinct(const std::vector<FolderName>& names) {
+    std::unordered_map<std::wstring, const FolderName*> seen;
+    for (const FolderName& name : names) {
+        auto inserted = seen.emplace(CaseFolded(name.name), &name);
+        const FolderName& earlier = *inserted.first->second;
+        if (inserted.second || earlier.item == name.item || !(earlier.posix || name.posix))
+            continue;
+        LogWarningW(L"'%s' and '%s' differ only in letter case.", earlier.name.c_str(), name.name.c_str());
+        throw SimpleException(FormatW(kCaseClashMessage, earlier.name.c_str(), name.name.c_str()),
+                              SimpleException::kUserMessage);
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+// What a FAT long name may be, and which names one directory may hold side by
+// side. NTFS checks this for Win32 names; POSIX names (as Linux NTFS drivers
+// write them) are checked here before anything is written.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Throws SimpleException (code 1, naming it) for a long name FAT cannot hold
+// as it stands: a control character or one of \ / : * ? " < > |, or a
+// trailing dot or space, which FAT drivers drop (so "notes." would open as
+// "notes"). A name read from NTFS has at most 255 characters, which is also
+// FAT's limit.
+void CheckLongName(const std::wstring& name);
+
+// One name an item of a directory is found by: its long name or its DOS name.
+struct FolderName {
+    std::wstring name;
+    size_t item;  // the item's place in its directory
+    bool posix;   // NTFS compared this name with no other (a POSIX name)
+};
+
+// Throws SimpleException (code 1, naming both) when names of two different
+// items are equal apart from letter case and one of them is a POSIX name:
+// FAT drivers find names without regard to case, so one of the two could
+// not be opened. Win32 and DOS names alone are left to NTFS, which keeps
+// them apart with its own case table.
+void CheckNamesDistinct(const std::vector<FolderName>& names);
