@@ -38,6 +38,10 @@ const OptionRule kOptions[] = {
     {"--dry-run", nullptr, "convert", nullptr, [](ConvertOptions* o, const std::string&) { o->dryRun = true; return true; },
      "scan and plan only: print the totals and whether the volume\n"
      "                   can be converted, and write nothing"},
+    {"--strict-names", nullptr, "convert", nullptr,
+     [](ConvertOptions* o, const std::string&) { o->strictNames = true; return true; },
+     "refuse the volume when an item's only name is a POSIX name\n"
+     "                   (as Linux writes them), as the Windows wizard does"},
     {"--log", nullptr, "convert", "FILE", [](ConvertOptions* o, const std::string& v) { o->logFile = v; return true; },
      "append the log to FILE (default: DefaultLog.log here)"},
     {"--undo", nullptr, "convert", "FILE", [](ConvertOptions* o, const std::string& v) { o->undoFile = v; return true; },

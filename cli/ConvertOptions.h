@@ -11,6 +11,7 @@ struct ConvertOptions {
     bool debug = false;   // trace and debug lines on standard error
     bool yes = false;     // convert without asking
     bool dryRun = false;  // scan and plan only, write nothing
+    bool strictNames = false;  // refuse items named only in the POSIX name space
     std::string logFile = "DefaultLog.log";
     unsigned codePage = 437;  // the OEM code page of short names and the label
     std::string undoFile;     // convert: where to save what is overwritten; undo: what to read

@@ -68,7 +68,10 @@ int RunTreeCommand(const std::string& target, bool debug) {
         CVolumeDevice device(handle, 0);
         CNTFSVolume volume(&device);
         try {
-            std::unique_ptr<FILE_ITEM, FileTreeDeleter> tree(ScanVolumeTree(&volume), &FreeTree);
+            // What `convert` keeps by default: POSIX-only names too.
+            ScanOptions scan;
+            scan.posixOnlyNames = true;
+            std::unique_ptr<FILE_ITEM, FileTreeDeleter> tree(ScanVolumeTree(&volume, scan), &FreeTree);
             PrintTree(tree.get(), stdout);
         } catch (const SimpleException& error) {
             Refuse("Cannot read " + Quoted(target) + ": " + WideToAnsi(error.message));

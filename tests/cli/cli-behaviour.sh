@@ -157,4 +157,23 @@ for log in "$work/no/such/folder/x.log" /dev/full; do
     grep -q "The volume can be converted" "$work/out" || fail "unwritable log $log: $(cat "$work/out")"
 done
 echo "ok   --debug: stages with times and counts; an unwritable log is one warning"
+
+# --- POSIX-only names: converted by default, refused with --strict-names. ----
+image=$work/posix.img
+xz -dc "$root/tests/e2e/volumes/posixnames/volume.img.xz" | cp --sparse=always /dev/stdin "$image"
+before=$(digest "$image")
+refusal="vuzazeduvu: Find a NTFS File/Directory 'a+b=c;d[1].txt' without Dos and Win namespace,The volume \
+may install an opearting system."
+for args in "convert --strict-names --dry-run" "convert --yes --strict-names"; do
+    run strict $args "$image"
+    rc=$?
+    [ $rc -eq 1 ] || fail "$args: exit $rc, expected 1"
+    [ "$(head -1 "$work/err")" = "$refusal" ] || fail "$args: $(head -2 "$work/err")"
+    [ "$(digest "$image")" = "$before" ] || fail "$args: the image changed"
+done
+run strict convert --dry-run "$image"
+[ $? -eq 0 ] || fail "POSIX-only names refused without --strict-names: $(head -2 "$work/err")"
+run strict tree "$image"
+grep -qF "Folder/only a posix name.txt	-	700	" "$work/out" || fail "tree leaves out POSIX-only names: $(head -3 "$work/out")"
+echo "ok   --strict-names: POSIX-only names refused as the wizard refuses them, the image unchanged"
 exit $failed
