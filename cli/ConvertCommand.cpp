@@ -101,6 +101,9 @@ int RunJob(const ConvertOptions& options, VolumeHandle handle) {
     ConversionOptions conversion;
     conversion.targetName = options.target;
     conversion.undoFile = options.undoFile;
+    // Linux drivers name files in the POSIX name space only; unlike the
+    // wizard, the command line converts them unless told not to.
+    conversion.posixOnlyNames = !options.strictNames;
     try {
         // The clock on the line keeps moving while the engine works without
         // reporting (a slow device, a long scan).
@@ -149,7 +152,7 @@ int RefuseOrAsk(const ConvertOptions& options, VolumeHandle handle, CRunLog& log
         return 1;
     }
     log.Begin(RunLogHeader(std::string("convert ") + (options.dryRun ? "--dry-run " : "") +
-                           (options.yes ? "--yes " : "") +
+                           (options.yes ? "--yes " : "") + (options.strictNames ? "--strict-names " : "") +
                            (options.undoFile.empty() ? "" : "--undo " + Quoted(options.undoFile) + " ") + Quoted(options.target)));
     if (options.dryRun || options.yes)
         return -1;

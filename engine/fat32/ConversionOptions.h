@@ -27,4 +27,8 @@ struct ConversionOptions {
     // memory): it is not checked for write protection or room, nor is the
     // undo file's place compared with it.
     bool systemTarget = true;
+    // Keep items whose only names are POSIX names (as Linux NTFS drivers
+    // write them) when FAT32 can hold those names; false refuses the volume,
+    // as the Windows wizard does.
+    bool posixOnlyNames = false;
 };

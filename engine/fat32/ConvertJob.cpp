@@ -56,7 +56,8 @@ typedef std::function<VolumeShape()> VolumeShapeQuery;
 // tree, NTFS volume.
 class ScannedVolume {
 public:
-    ScannedVolume(CVolumeDevice& device, const VolumeShapeQuery& shape, ProgressInforAssist& assist);
+    ScannedVolume(CVolumeDevice& device, const VolumeShapeQuery& shape, ProgressInforAssist& assist,
+                  const ConversionOptions& options);
 
     FILE_ITEM* Root() const { return tree->Get(); }
     const char* Label() const { return hasLabel ? label : nullptr; }
@@ -72,16 +73,17 @@ public:
     NtfsClusterBitmap ntfsClusters;
 
 private:
-    void Scan(ProgressInforAssist& assist);
+    void Scan(ProgressInforAssist& assist, const ConversionOptions& options);
     void LayOut(const VolumeShape& shape);
     void ReadLabel();
     void ReadNtfsClusters(int64_t sectors);
 };
 
-ScannedVolume::ScannedVolume(CVolumeDevice& device, const VolumeShapeQuery& shape, ProgressInforAssist& assist)
+ScannedVolume::ScannedVolume(CVolumeDevice& device, const VolumeShapeQuery& shape, ProgressInforAssist& assist,
+                             const ConversionOptions& options)
     : device(device), volume(&device), clusterBytes(0), hasLabel(false) {
     std::memset(label, 0, sizeof label);
-    Scan(assist);
+    Scan(assist, options);
     const VolumeShape volumeShape = shape();
     LayOut(volumeShape);
     ReadLabel();
@@ -107,7 +109,7 @@ void RefuseUnusableNtfsLayout(CVolumeDevice& device) {
     }
 }
 
-void ScannedVolume::Scan(ProgressInforAssist& assist) {
+void ScannedVolume::Scan(ProgressInforAssist& assist, const ConversionOptions& options) {
     RefuseUnusableNtfsLayout(device);
     std::unique_ptr<CFileRecord> root(new CFileRecord(&volume));
     if (!root->Load(kRootDirectoryRecord))
@@ -125,7 +127,9 @@ void ScannedVolume::Scan(ProgressInforAssist& assist) {
     device.progressSink = &assist;
 
     tree.reset(new FileTreeHolder(new FILE_ITEM(root.release()), &FreeTree));
-    ScanDirectory(Root()->record, &volume, Root());
+    ScanOptions scanOptions;
+    scanOptions.posixOnlyNames = options.posixOnlyNames;
+    ScanDirectory(Root()->record, &volume, Root(), scanOptions);
 
     assist.base = assist.base + assist.span;
     assist.span = 0.0f;
@@ -228,7 +232,7 @@ ConversionTotals Convert(IProgressInfor* progress, CVolumeDevice& device, const 
     IProgressInfor* sink = progress ? progress : &none;
     ProgressInforAssist assist(sink);
     Start(sink, assist);
-    ScannedVolume scanned(device, shape, assist);
+    ScannedVolume scanned(device, shape, assist, options);
     BuildFat32(scanned.bootSector, &scanned.device, &assist, scanned.Root(), scanned.Label(), &scanned.ntfsClusters,
                options, false);
     flush();
@@ -242,7 +246,7 @@ ConversionTotals Plan(IProgressInfor* progress, CVolumeDevice& device, const Vol
     IProgressInfor* sink = progress ? progress : &none;
     ProgressInforAssist assist(sink);
     Start(sink, assist);
-    ScannedVolume scanned(device, shape, assist);
+    ScannedVolume scanned(device, shape, assist, options);
     const ClusterPlan plan = BuildFat32(scanned.bootSector, &scanned.device, &assist, scanned.Root(),
                                        scanned.Label(), &scanned.ntfsClusters, options, true);
     ConversionTotals totals = ScanTotals(scanned);
