@@ -162,13 +162,15 @@ echo "ok   --debug: stages with times and counts; an unwritable log is one warni
 image=$work/posix.img
 xz -dc "$root/tests/e2e/volumes/posixnames/volume.img.xz" | cp --sparse=always /dev/stdin "$image"
 before=$(digest "$image")
-refusal="vuzazeduvu: Find a NTFS File/Directory 'a+b=c;d[1].txt' without Dos and Win namespace,The volume \
-may install an opearting system."
+# The wizard's sentence as it stands, after the command line's own prefix.
+refusal="Find a NTFS File/Directory 'a+b=c;d[1].txt' without Dos and Win namespace,The volume may install \
+an opearting system.
+VuzaZeduvu has stopped converting, please move it to the other volume and try again."
 for args in "convert --strict-names --dry-run" "convert --yes --strict-names"; do
     run strict $args "$image"
     rc=$?
     [ $rc -eq 1 ] || fail "$args: exit $rc, expected 1"
-    [ "$(head -1 "$work/err")" = "$refusal" ] || fail "$args: $(head -2 "$work/err")"
+    [[ $(cat "$work/err") == "vuzazeduvu: "*": $refusal" ]] || fail "$args: $(head -2 "$work/err")"
     [ "$(digest "$image")" = "$before" ] || fail "$args: the image changed"
 done
 run strict convert --dry-run "$image"
