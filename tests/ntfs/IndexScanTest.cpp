@@ -177,11 +177,11 @@ void Collect(const FILE_ITEM* item, const std::string& parent, std::vector<std::
     }
 }
 
-ScanResult Scan(TestVolume& v) {
+ScanResult Scan(TestVolume& v, const ScanOptions& options = ScanOptions()) {
     ScanResult result;
     CNTFSVolume volume(&v.device);
     try {
-        std::unique_ptr<FILE_ITEM, FileTreeDeleter> tree(ScanVolumeTree(&volume), &FreeTree);
+        std::unique_ptr<FILE_ITEM, FileTreeDeleter> tree(ScanVolumeTree(&volume, options), &FreeTree);
         Collect(tree->firstChild, "", result.lines);
         result.files = totalfiles;
         result.directories = totaldirectories;
@@ -378,6 +378,48 @@ TEST(DirectoryScanTest, RefusesWhatCannotBeConvertedWithoutLoss) {
         if (c.message.empty()) {
             EXPECT_EQ(1u, r.lines.size()) << c.why;
         }
+    }
+}
+
+TEST(DirectoryScanTest, PosixOnlyNamesAreKeptOnlyWhenAsked) {
+    const std::wstring kRefusal =
+        L"without Dos and Win namespace,The volume may install an opearting system.\nVuzaZeduvu has stopped "
+        L"converting, please move it to the other volume and try again.";
+    // A POSIX-named folder holding a POSIX-named file, and a record with no
+    // name at all, which no option lets through.
+    const auto posixTree = [](TestVolume& v) {
+        v.PutRoot(Entries({Entry(16, u"Linux dir", 0, kDirFlag)}));
+        v.PutRecord(16, FileRecordBytes({ResidentAttr(0x10, StdInfoValue(0)),
+                                         ResidentAttr(0x30, FileNameValue(u"Linux dir", 0, 5, kDirFlag)),
+                                         ResidentAttr(0x90, IndexRootValue(Entries({Entry(17, u"notes.md", 0)}), 0),
+                                                      u"$I30")},
+                                        3));
+        v.PutRecord(17, FileRecordBytes({ResidentAttr(0x10, StdInfoValue(0)),
+                                         ResidentAttr(0x30, FileNameValue(u"notes.md", 0, 16))}));
+    };
+    const auto nameless = [](TestVolume& v) {
+        v.PutRoot(Entries({Entry(16, u"gone", 0)}));
+        v.PutRecord(16, FileRecordBytes({ResidentAttr(0x10, StdInfoValue(0))}));
+    };
+    const struct {
+        const char* why;
+        std::function<void(TestVolume&)> build;
+        bool posixOnlyNames;
+        std::vector<std::string> lines;
+        std::wstring refusal;
+    } kCases[] = {
+        {"refused by default", posixTree, false, {}, L"Find a NTFS File/Directory 'Linux dir' " + kRefusal},
+        {"kept when asked, with what lies below", posixTree, true, {"/Linux dir 16", "/Linux dir/notes.md 17"}, L""},
+        {"a record without names is refused all the same", nameless, true, {}, L"Find a NTFS File/Directory '' " + kRefusal},
+    };
+    for (const auto& c : kCases) {
+        TestVolume v;
+        c.build(v);
+        ScanOptions options;
+        options.posixOnlyNames = c.posixOnlyNames;
+        const ScanResult r = Scan(v, options);
+        EXPECT_EQ(c.refusal, r.refusal) << c.why;
+        EXPECT_EQ(c.lines, r.lines) << c.why;
     }
 }
 
