@@ -17,7 +17,7 @@ void CheckLongName(const std::wstring& name);
 struct FolderName {
     std::wstring name;
     size_t item;  // the item's place in its directory
-    bool posix;   // NTFS compared this name with no other (a POSIX name)
+    bool posix;   // a POSIX name: NTFS kept it apart from its neighbours only case-sensitively
 };
 
 // Throws SimpleException (code 1, naming both) when names of two different
