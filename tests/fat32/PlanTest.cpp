@@ -535,7 +535,7 @@ protected:
         ProgressInforAssist assist(&sink);
         assist.base = 0.38f;
         try {
-            BuildFat32(BuildFat32BootSector(8, 2048, 63, 255, 512), &device, &assist, tree.Get(), "LBL");
+            BuildFat32(BuildFat32BootSector(8, 2048, 63, 255, 512), &device, &assist, tree.Get(), "LBL", 1);
         } catch (const SimpleException& e) {
             return Message(e);
         }
