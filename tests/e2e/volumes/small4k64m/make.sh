@@ -30,4 +30,39 @@ striped two.bin	+1234
 LIST
 vz_file "last.txt" 9000 LAST.TXT
 
+# Files in the lowest free clusters, where the FAT32 system area goes, so
+# that their data has to move. ntfs-3g hands out the low clusters of its MFT
+# zone last: a ballast takes all free space, is cut back to where it reached
+# them (read from the unmounted image), and the next files land there.
+(cd "$VZ_MNT" && python3 -c '
+import errno, os, sys
+fd = os.open(".ballast", os.O_WRONLY | os.O_CREAT)
+for chunk in (64 * int(sys.argv[1]), int(sys.argv[1])):
+    try:
+        while True:
+            os.write(fd, b"\0" * chunk)
+    except OSError as e:
+        if e.errno != errno.ENOSPC:
+            raise
+os.close(fd)
+' "$c")
+vz_umount
+ballast=$(fls "$VZ_IMG" | awk -F'[ \t:-]+' '$NF == ".ballast" { print $2 }')
+# The clusters in file order; the first one below the ballast's first is
+# where the allocation went back to the start of the volume.
+keep=$(istat "$VZ_IMG" "$ballast" | awk '/^Type: \$DATA/ { on = 1; next } on && /^[0-9 ]+$/ {
+    for (i = 1; i <= NF; i++) { if (n && $i < first) { print n; exit } if (!n) first = $i; n++ } }') || true
+[ -n "$keep" ] || { echo "$VZ_CASE: the ballast never reached the low clusters" >&2; exit 1; }
+vz_mount
+truncate -s $((keep * c)) "$VZ_MNT/.ballast"
+vz_file "low one.bin" 0
+vz_file "low two.bin" 0
+vz_interleave "$c" 3 "low one.bin" "low two.bin"
+vz_files <<LIST
+low one.bin	+777	
+LIST
+rm "$VZ_MNT/.ballast"
+vz_dos "low one.bin" LOWONE.BIN
+vz_dos "low two.bin" LOWTWO.BIN
+
 vz_finish
