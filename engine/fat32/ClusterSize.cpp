@@ -22,20 +22,20 @@ Fat32Layout ChooseFat32Layout(uint32_t ntfsSectorsPerCluster, uint32_t totalSect
     // Halving the cluster size about doubles the count, so the first size
     // that is enough is the largest. The FAT limits bite only on volumes far
     // larger than these.
-    uint32_t smallestCount = 0;
     for (uint32_t sectors = ntfsSectorsPerCluster / 2; sectors >= 1; sectors /= 2) {
         Fat32Geometry geometry;
-        if (LayOutFat32(sectors, ntfsSectorsPerCluster, totalSectors, &geometry) != Fat32LayoutFault::kNone)
-            continue;
-        smallestCount = geometry.clusterCount;
-        if (geometry.clusterCount >= kMinFat32Clusters) {
+        if (LayOutFat32(sectors, ntfsSectorsPerCluster, totalSectors, &geometry) == Fat32LayoutFault::kNone &&
+            geometry.clusterCount >= kMinFat32Clusters) {
             layout.geometry = geometry;
             layout.clustersPerNtfsCluster = ntfsSectorsPerCluster / sectors;
             return layout;
         }
     }
-    if (ntfsSectorsPerCluster == 1)
-        smallestCount = layout.geometry.clusterCount;
+    Fat32Geometry smallest;
+    const uint32_t smallestCount =
+        LayOutFat32(1, ntfsSectorsPerCluster, totalSectors, &smallest) == Fat32LayoutFault::kNone
+            ? smallest.clusterCount
+            : 0;
     LogErrorA("%u clusters of 512 bytes are too few for FAT32.", smallestCount);
     throw SimpleException(TooFewClustersError(smallestCount), SimpleException::kUserMessage);
 }
