@@ -17,10 +17,6 @@ namespace {
 
 const uint32_t kFatChunkSectors = 128;
 
-}  // namespace
-
-namespace {
-
 bool IsPowerOfTwo(uint64_t value) { return value != 0 && (value & (value - 1)) == 0; }
 
 }  // namespace
