@@ -303,6 +303,9 @@ TEST_P(WriteFaultTest, StopBeforeTheLastStepLeavesTheNtfsVolumeReadable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, WriteFaultTest,
-                         ::testing::Values("tests/fat32/fixtures/convert", "tests/e2e/volumes/small4k64m"));
+                         ::testing::Values("tests/fat32/fixtures/convert", "tests/e2e/volumes/small4k64m"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return fs::path(info.param).filename().string();
+                         });
 
 }  // namespace
