@@ -36,12 +36,13 @@ std::wstring ClusterSizeUnusableError(uint64_t clusterBytes) {
                    FormatSize(static_cast<int64_t>(clusterBytes)).c_str());
 }
 
-Fat32Geometry ComputeFat32Geometry(uint32_t sectorsPerCluster, uint32_t totalSectors) {
+Fat32LayoutFault LayOutFat32(uint32_t sectorsPerCluster, uint32_t alignSectors, uint32_t totalSectors,
+                             Fat32Geometry* geometry) {
     const uint64_t s = sectorsPerCluster;
     const uint64_t t = totalSectors;
-    if (s == 0)
-        throw SimpleException(std::wstring(L"The cluster size of the volume is not valid."),
-                              SimpleException::kUserMessage);
+    const uint64_t align = alignSectors;
+    if (s == 0 || align < s || align % s != 0)
+        return Fat32LayoutFault::kBadClusterSize;
 
     // The smallest F whose 128 * F entries cover the C + 2 entries of a volume
     // with at least 16 reserved sectors: F * (128S + 2) >= T + 2S - 16. In 64
@@ -52,27 +53,40 @@ Fat32Geometry ComputeFat32Geometry(uint32_t sectorsPerCluster, uint32_t totalSec
     if (sectorsPerFat == 0)
         sectorsPerFat = 1;
     if (sectorsPerFat * kSectorSize > kMaxFatBytes)
-        throw SimpleException(FormatClusterSizeError(sectorsPerCluster),
-                              SimpleException::kUserMessage);
+        return Fat32LayoutFault::kFatTooLarge;
 
-    // D is the smallest multiple of S that is at least 2F + 16.
-    uint64_t firstDataSector = CeilDiv(2 * sectorsPerFat + kMinReservedSectors, s) * s;
+    // D is the smallest multiple of the alignment that is at least 2F + 16.
+    // A larger D only leaves fewer clusters, which the FAT still covers.
+    uint64_t firstDataSector = CeilDiv(2 * sectorsPerFat + kMinReservedSectors, align) * align;
     if (firstDataSector + s > t)
-        throw SimpleException(std::wstring(L"The volume is too small to convert to FAT32."),
-                              SimpleException::kUserMessage);
+        return Fat32LayoutFault::kNoDataCluster;
     uint64_t clusterCount = (t - firstDataSector) / s;
     if (clusterCount > kMaxClusterCount)
-        throw SimpleException(FormatClusterSizeError(sectorsPerCluster),
-                              SimpleException::kUserMessage);
+        return Fat32LayoutFault::kTooManyClusters;
 
+    geometry->sectorsPerCluster = sectorsPerCluster;
+    geometry->sectorsPerFat = static_cast<uint32_t>(sectorsPerFat);
+    geometry->reservedSectors = static_cast<uint32_t>(firstDataSector - 2 * sectorsPerFat);
+    geometry->firstDataSector = static_cast<uint32_t>(firstDataSector);
+    geometry->clusterCount = static_cast<uint32_t>(clusterCount);
+    geometry->totalSectors = static_cast<uint32_t>(firstDataSector + clusterCount * s);
+    return Fat32LayoutFault::kNone;
+}
+
+Fat32Geometry ComputeFat32Geometry(uint32_t sectorsPerCluster, uint32_t totalSectors) {
     Fat32Geometry geometry;
-    geometry.sectorsPerCluster = sectorsPerCluster;
-    geometry.sectorsPerFat = static_cast<uint32_t>(sectorsPerFat);
-    geometry.reservedSectors = static_cast<uint32_t>(firstDataSector - 2 * sectorsPerFat);
-    geometry.firstDataSector = static_cast<uint32_t>(firstDataSector);
-    geometry.clusterCount = static_cast<uint32_t>(clusterCount);
-    geometry.totalSectors = static_cast<uint32_t>(firstDataSector + clusterCount * s);
-    return geometry;
+    switch (LayOutFat32(sectorsPerCluster, sectorsPerCluster, totalSectors, &geometry)) {
+        case Fat32LayoutFault::kNone:
+            return geometry;
+        case Fat32LayoutFault::kBadClusterSize:
+            throw SimpleException(std::wstring(L"The cluster size of the volume is not valid."),
+                                  SimpleException::kUserMessage);
+        case Fat32LayoutFault::kNoDataCluster:
+            throw SimpleException(std::wstring(L"The volume is too small to convert to FAT32."),
+                                  SimpleException::kUserMessage);
+        default:
+            throw SimpleException(FormatClusterSizeError(sectorsPerCluster), SimpleException::kUserMessage);
+    }
 }
 
 Fat32Geometry ReadFat32Geometry(const SectorImage& bootSector) {
@@ -133,9 +147,7 @@ SectorImage EncodeFat32BootSector(const Fat32Geometry& geometry, uint32_t sector
     return image;
 }
 
-SectorImage BuildFat32BootSector(uint32_t sectorsPerCluster, uint32_t totalSectors,
-                                 uint32_t sectorsPerTrack, uint32_t heads,
-                                 uint32_t bytesPerSector) {
+void RefuseUnusableClusters(uint32_t sectorsPerCluster, uint32_t bytesPerSector) {
     // Every sector number of the layout counts 512-byte sectors and the FAT
     // size assumes 128 entries per sector, so another sector size would give
     // a boot sector that contradicts the layout.
@@ -146,9 +158,20 @@ SectorImage BuildFat32BootSector(uint32_t sectorsPerCluster, uint32_t totalSecto
         (sectorsPerCluster & (sectorsPerCluster - 1)) != 0)
         throw SimpleException(ClusterSizeUnusableError(static_cast<uint64_t>(sectorsPerCluster) * bytesPerSector),
                               SimpleException::kUserMessage);
-    Fat32Geometry geometry = ComputeFat32Geometry(sectorsPerCluster, totalSectors);
+}
+
+SectorImage BuildFat32BootSector(const Fat32Geometry& geometry, uint32_t sectorsPerTrack, uint32_t heads,
+                                 uint32_t bytesPerSector) {
     return EncodeFat32BootSector(geometry, sectorsPerTrack, heads, bytesPerSector,
                                  MakeVolumeSerial(CurrentLocalTime()));
+}
+
+SectorImage BuildFat32BootSector(uint32_t sectorsPerCluster, uint32_t totalSectors,
+                                 uint32_t sectorsPerTrack, uint32_t heads,
+                                 uint32_t bytesPerSector) {
+    RefuseUnusableClusters(sectorsPerCluster, bytesPerSector);
+    return BuildFat32BootSector(ComputeFat32Geometry(sectorsPerCluster, totalSectors), sectorsPerTrack, heads,
+                                bytesPerSector);
 }
 
 SectorImage BuildFat32FsInfoSector() {

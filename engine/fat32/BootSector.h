@@ -25,6 +25,15 @@ struct Fat32Geometry {
 // when the volume has no room for a single data cluster.
 Fat32Geometry ComputeFat32Geometry(uint32_t sectorsPerCluster, uint32_t totalSectors);
 
+// What keeps LayOutFat32 from giving a geometry.
+enum class Fat32LayoutFault { kNone, kBadClusterSize, kFatTooLarge, kNoDataCluster, kTooManyClusters };
+
+// The geometry as ComputeFat32Geometry makes it, with the first data sector
+// on a multiple of alignSectors (a multiple of sectorsPerCluster: the
+// old file system's cluster when FAT32 clusters are smaller). Throws nothing.
+Fat32LayoutFault LayOutFat32(uint32_t sectorsPerCluster, uint32_t alignSectors, uint32_t totalSectors,
+                             Fat32Geometry* geometry);
+
 // The geometry that a boot sector image describes (two FATs, fields as written
 // by BuildFat32BootSector).
 Fat32Geometry ReadFat32Geometry(const fat32::SectorImage& bootSector);
@@ -36,6 +45,14 @@ Fat32Geometry ReadFat32Geometry(const fat32::SectorImage& bootSector);
 fat32::SectorImage BuildFat32BootSector(uint32_t sectorsPerCluster, uint32_t totalSectors,
                                         uint32_t sectorsPerTrack, uint32_t heads,
                                         uint32_t bytesPerSector);
+
+// Throws the refusal of BuildFat32BootSector for a sector size other than 512
+// bytes or a cluster size FAT32 cannot hold.
+void RefuseUnusableClusters(uint32_t sectorsPerCluster, uint32_t bytesPerSector);
+
+// The boot sector for a geometry chosen elsewhere, serial number from the clock.
+fat32::SectorImage BuildFat32BootSector(const Fat32Geometry& geometry, uint32_t sectorsPerTrack,
+                                        uint32_t heads, uint32_t bytesPerSector);
 
 // The same image with a given serial number (BuildFat32BootSector takes it
 // from the clock).

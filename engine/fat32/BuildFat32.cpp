@@ -85,14 +85,14 @@ void OpenWriting(CVolumeDevice* device, const FinalWrites& writes, const Convers
 }  // namespace
 
 void BuildFat32(const SectorImage& bootSector, CVolumeDevice* device, ProgressInforAssist* assist,
-                FILE_ITEM* root, const char* label) {
-    BuildFat32(bootSector, device, assist, root, label, nullptr, ConversionOptions(), false);
+                FILE_ITEM* root, const char* label, uint32_t clustersPerNtfsCluster) {
+    BuildFat32(bootSector, device, assist, root, label, clustersPerNtfsCluster, nullptr, ConversionOptions(), false);
 }
 
 ClusterPlan BuildFat32(const SectorImage& bootSector, CVolumeDevice* device, ProgressInforAssist* assist,
-                       FILE_ITEM* root, const char* label, const NtfsClusterBitmap* ntfsClusters,
-                       const ConversionOptions& options, bool dryRun) {
-    NFat fat(bootSector, device);
+                       FILE_ITEM* root, const char* label, uint32_t clustersPerNtfsCluster,
+                       const NtfsClusterBitmap* ntfsClusters, const ConversionOptions& options, bool dryRun) {
+    NFat fat(bootSector, device, clustersPerNtfsCluster);
     fat.PreferNtfsFree(ntfsClusters);
     RelocationSet relocations;
     const ClusterPlan plan = PlanClusters(fat, root, relocations);

@@ -1,5 +1,7 @@
 #pragma once
 // Plans and writes the FAT32 structures for a scanned NTFS tree.
+#include <cstdint>
+
 #include "engine/fat32/ClusterPlan.h"
 #include "engine/fat32/ConversionOptions.h"
 #include "engine/fat32/Layout.h"
@@ -14,8 +16,9 @@ struct FILE_ITEM;
 // 2, both FATs and last the boot sector. Throws SimpleException on every
 // failure; when clusters could not be read or written on the way, it still
 // finishes and then throws a sentence that says how many.
+// Each NTFS cluster is clustersPerNtfsCluster FAT32 clusters (ClusterMap).
 void BuildFat32(const fat32::SectorImage& bootSector, CVolumeDevice* device, ProgressInforAssist* assist,
-                FILE_ITEM* root, const char* label);
+                FILE_ITEM* root, const char* label, uint32_t clustersPerNtfsCluster);
 
 // The same with NTFS's cluster bitmap, so that new clusters come first from
 // those NTFS does not use; every write is decided before the first is made,
@@ -23,5 +26,5 @@ void BuildFat32(const fat32::SectorImage& bootSector, CVolumeDevice* device, Pro
 // of the options. With dryRun it stops before the first write (the undo file
 // included) and only reports the plan.
 ClusterPlan BuildFat32(const fat32::SectorImage& bootSector, CVolumeDevice* device, ProgressInforAssist* assist,
-                       FILE_ITEM* root, const char* label, const NtfsClusterBitmap* ntfsClusters,
-                       const ConversionOptions& options, bool dryRun);
+                       FILE_ITEM* root, const char* label, uint32_t clustersPerNtfsCluster,
+                       const NtfsClusterBitmap* ntfsClusters, const ConversionOptions& options, bool dryRun);

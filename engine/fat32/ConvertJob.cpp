@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "common/SimpleException.h"
-#include "common/SizeText.h"
 #include "common/TextConv.h"
 #include "common/WinFormat.h"
 #include "engine/fat32/BootSector.h"
 #include "engine/fat32/BuildFat32.h"
 #include "engine/fat32/ClusterPlan.h"
+#include "engine/fat32/ClusterSize.h"
 #include "engine/fat32/NFat.h"
 #include "engine/fat32/ProgressInforAssist.h"
 #include "engine/fat32/ShortName.h"
@@ -37,8 +37,6 @@ namespace {
 const uint64_t kRootDirectoryRecord = 5;
 const uint64_t kVolumeRecord = 3;
 const int64_t kMaxSectors = int64_t{1} << 32;
-// Fewer clusters than this and every FAT driver reads the volume as FAT16.
-const uint32_t kMinFat32Clusters = 65525;
 const size_t kLabelBuffer = 260;
 
 class NoProgress : public IProgressInfor {
@@ -67,7 +65,8 @@ public:
     std::unique_ptr<FileTreeHolder> tree;
     std::unique_ptr<CFileRecord> volumeRecord;
     SectorImage bootSector;
-    uint32_t clusterBytes;
+    uint32_t clustersPerNtfsCluster;  // more than 1 on volumes too small for NTFS's cluster size
+    uint32_t clusterBytes;            // of a FAT32 cluster
     char label[kLabelBuffer];
     bool hasLabel;
     NtfsClusterBitmap ntfsClusters;
@@ -81,7 +80,7 @@ private:
 
 ScannedVolume::ScannedVolume(CVolumeDevice& device, const VolumeShapeQuery& shape, ProgressInforAssist& assist,
                              const ConversionOptions& options)
-    : device(device), volume(&device), clusterBytes(0), hasLabel(false) {
+    : device(device), volume(&device), clustersPerNtfsCluster(1), clusterBytes(0), hasLabel(false) {
     std::memset(label, 0, sizeof label);
     Scan(assist, options);
     const VolumeShape volumeShape = shape();
@@ -152,22 +151,14 @@ void ScannedVolume::LayOut(const VolumeShape& shape) {
     if (sectors >= kMaxSectors)
         throw SimpleException(L"The coverting volume cannot more than 2TB.", SimpleException::kUserMessage);
     const uint32_t sectorsPerCluster = volume.bytesPerSector ? volume.clusterSize / volume.bytesPerSector : 0;
-    bootSector = BuildFat32BootSector(sectorsPerCluster, static_cast<uint32_t>(sectors),
-                                      geometry.SectorsPerTrack, geometry.TracksPerCylinder,
+    RefuseUnusableClusters(sectorsPerCluster, volume.bytesPerSector);
+    const Fat32Layout layout = ChooseFat32Layout(sectorsPerCluster, static_cast<uint32_t>(sectors));
+    bootSector = BuildFat32BootSector(layout.geometry, geometry.SectorsPerTrack, geometry.TracksPerCylinder,
                                       volume.bytesPerSector);
-    clusterBytes = volume.clusterSize;
-    const Fat32Geometry layout = ReadFat32Geometry(bootSector);
-    LogDebugA("layout: %lld sectors, %u FAT32 clusters", static_cast<long long>(sectors), layout.clusterCount);
-    if (layout.clusterCount < kMinFat32Clusters) {
-        LogErrorA("%u clusters are too few for FAT32.", layout.clusterCount);
-        throw SimpleException(
-            FormatW(L"The volume is too small to convert to FAT32 with its cluster size of %s: it would "
-                    L"have %u clusters, and FAT32 needs at least 65525 (with fewer, every system reads "
-                    L"the volume as FAT16).\nPlease convert a larger volume, or one formatted with smaller "
-                    L"clusters.",
-                    FormatSize(static_cast<int64_t>(clusterBytes)).c_str(), layout.clusterCount),
-            SimpleException::kUserMessage);
-    }
+    clustersPerNtfsCluster = layout.clustersPerNtfsCluster;
+    clusterBytes = layout.geometry.sectorsPerCluster * kSectorSize;
+    LogDebugA("layout: %lld sectors, %u FAT32 clusters of %u bytes, %u to an NTFS cluster",
+              static_cast<long long>(sectors), layout.geometry.clusterCount, clusterBytes, clustersPerNtfsCluster);
 }
 
 void ScannedVolume::ReadLabel() {
@@ -190,7 +181,8 @@ void ScannedVolume::ReadLabel() {
 // Without NTFS's bitmap every free cluster counts as NTFS's: all writes
 // then wait for the last step.
 void ScannedVolume::ReadNtfsClusters(int64_t sectors) {
-    uint64_t clusters = static_cast<uint64_t>(sectors) * kSectorSize / clusterBytes;
+    // $Bitmap counts NTFS clusters, whatever size the FAT32 clusters have.
+    uint64_t clusters = static_cast<uint64_t>(sectors) * kSectorSize / volume.clusterSize;
     if (clusters > volume.DeviceClusters())
         clusters = volume.DeviceClusters();
     if (!ntfsClusters.Read(&volume, clusters))
@@ -233,8 +225,8 @@ ConversionTotals Convert(IProgressInfor* progress, CVolumeDevice& device, const 
     ProgressInforAssist assist(sink);
     Start(sink, assist);
     ScannedVolume scanned(device, shape, assist, options);
-    BuildFat32(scanned.bootSector, &scanned.device, &assist, scanned.Root(), scanned.Label(), &scanned.ntfsClusters,
-               options, false);
+    BuildFat32(scanned.bootSector, &scanned.device, &assist, scanned.Root(), scanned.Label(),
+               scanned.clustersPerNtfsCluster, &scanned.ntfsClusters, options, false);
     flush();
     assist.SetStage(1.0f, L"Converting NTFS to FAT32 is successful.");
     return ScanTotals(scanned);
@@ -248,7 +240,8 @@ ConversionTotals Plan(IProgressInfor* progress, CVolumeDevice& device, const Vol
     Start(sink, assist);
     ScannedVolume scanned(device, shape, assist, options);
     const ClusterPlan plan = BuildFat32(scanned.bootSector, &scanned.device, &assist, scanned.Root(),
-                                       scanned.Label(), &scanned.ntfsClusters, options, true);
+                                       scanned.Label(), scanned.clustersPerNtfsCluster, &scanned.ntfsClusters,
+                                       options, true);
     ConversionTotals totals = ScanTotals(scanned);
     totals.clustersNeeded = plan.needed;
     totals.clustersFree = plan.free;

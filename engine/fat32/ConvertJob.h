@@ -14,7 +14,7 @@ class CVolumeDevice;
 struct ConversionTotals {
     int32_t files = 0;
     int32_t directories = 0;
-    uint32_t clusterBytes = 0;
+    uint32_t clusterBytes = 0;    // of a FAT32 cluster: NTFS's, or a part of it on a small volume
     uint64_t clustersNeeded = 0;  // new clusters: moved data, resident data, directories, copies
     uint64_t clustersFree = 0;
     int32_t streamsDropped = 0;   // named streams left out (each is logged)

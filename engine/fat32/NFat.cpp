@@ -17,20 +17,25 @@ namespace {
 
 const uint32_t kFatChunkSectors = 128;
 
+bool IsPowerOfTwo(uint64_t value) { return value != 0 && (value & (value - 1)) == 0; }
+
 }  // namespace
 
-NFat::NFat(const SectorImage& image, CVolumeDevice* device)
+NFat::NFat(const SectorImage& image, CVolumeDevice* device, uint32_t clustersPerNtfsCluster)
     : fatEntries(0), nextFree(kFirstDataCluster), bootSector(image), firstDataSector(0),
-      clusterCount(0), device(device), failedClusters(0), failedSystemWrites(0), journal(nullptr),
-      ntfsClusters_(nullptr), nextFallback_(kFirstDataCluster) {
-    geometry = ReadFat32Geometry(image);
+      clusterCount(0), device(device), geometry(ReadFat32Geometry(image)),
+      map(geometry.firstDataSector, geometry.sectorsPerCluster, clustersPerNtfsCluster), failedClusters(0),
+      failedSystemWrites(0), journal(nullptr), ntfsClusters_(nullptr), nextFallback_(kFirstDataCluster) {
     firstDataSector = geometry.firstDataSector;
     clusterCount = geometry.clusterCount;
     // The table covers every entry of one FAT copy; a valid layout makes that
-    // at least C + 2 entries, checked here since the image is only bytes.
-    uint64_t entries = static_cast<uint64_t>(geometry.sectorsPerFat) * kFatEntriesPerSector;
+    // at least C + 2 entries, and starts the data area on an NTFS cluster
+    // boundary, checked here since the image is only bytes.
+    const uint64_t entries = static_cast<uint64_t>(geometry.sectorsPerFat) * kFatEntriesPerSector;
+    const uint64_t ntfsClusterSectors = static_cast<uint64_t>(geometry.sectorsPerCluster) * clustersPerNtfsCluster;
     if (geometry.sectorsPerCluster == 0 || entries < static_cast<uint64_t>(clusterCount) + 2 ||
-        entries * 4 > kMaxFatBytes)
+        entries * 4 > kMaxFatBytes || !IsPowerOfTwo(clustersPerNtfsCluster) ||
+        ntfsClusterSectors > kMaxSectorsPerCluster || firstDataSector % ntfsClusterSectors != 0)
         throw SimpleException(L"The FAT32 layout of the volume is not valid.", SimpleException::kUserMessage);
     fatEntries = static_cast<uint32_t>(entries);
     fat.reset(new uint32_t[fatEntries]());
@@ -39,14 +44,6 @@ NFat::NFat(const SectorImage& image, CVolumeDevice* device)
 }
 
 NFat::~NFat() {}
-
-int64_t NFat::FatNumber(int64_t ntfsCluster) const {
-    return ntfsCluster - static_cast<int64_t>(firstDataSector / geometry.sectorsPerCluster) + 2;
-}
-
-int64_t NFat::NtfsCluster(int64_t fatNumber) const {
-    return static_cast<int64_t>(firstDataSector / geometry.sectorsPerCluster) + fatNumber - 2;
-}
 
 uint64_t NFat::CountFreeClusters() const {
     uint64_t free = 0;
@@ -126,10 +123,10 @@ bool NFat::WriteCluster(uint32_t cluster, const uint8_t* data) {
     return true;
 }
 
-bool NFat::ReadNtfsCluster(int64_t ntfsCluster, uint8_t* data) {
+bool NFat::ReadSlot(int64_t slot, uint8_t* data) {
     const uint32_t sectors = geometry.sectorsPerCluster;
-    const uint64_t sector = static_cast<uint64_t>(ntfsCluster) * sectors;
-    if (ntfsCluster < 0 || !device->ReadSectors(data, sector, sectors)) {
+    const uint64_t sector = map.Sector(slot);
+    if (slot < 0 || !device->ReadSectors(data, sector, sectors)) {
         LogErrorA("ReadSector err, s:%d, n%d", static_cast<int>(sector), static_cast<int>(sectors));
         std::memset(data, 0, BytesPerCluster());
         ++failedClusters;
@@ -141,7 +138,7 @@ bool NFat::ReadNtfsCluster(int64_t ntfsCluster, uint8_t* data) {
 bool NFat::ReadDataCluster(uint32_t cluster, uint8_t* data) {
     if (journal && journal->Read(cluster, data, BytesPerCluster()))
         return true;
-    return ReadNtfsCluster(NtfsCluster(cluster), data);
+    return ReadSlot(Slot(cluster), data);
 }
 
 bool NFat::FlushFat() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/fat32/BootSector.h"
+#include "engine/fat32/ClusterMap.h"
 #include "engine/fat32/Layout.h"
 
 class CVolumeDevice;
@@ -16,17 +17,19 @@ class NtfsClusterBitmap;
 class NFat {
 public:
     // The whole table for the geometry of bootSector: entries 0 and 1 set,
-    // every other entry free.
-    NFat(const fat32::SectorImage& bootSector, CVolumeDevice* device);
+    // every other entry free. Each NTFS cluster is clustersPerNtfsCluster of
+    // its clusters (ClusterMap).
+    NFat(const fat32::SectorImage& bootSector, CVolumeDevice* device, uint32_t clustersPerNtfsCluster = 1);
     NFat(const NFat&) = delete;
     NFat& operator=(const NFat&) = delete;
     virtual ~NFat();
 
-    // FAT32 cluster N of NTFS cluster L is L - D/S + 2: every NTFS cluster
-    // behind the system area is one FAT32 cluster at the same place. Numbers
-    // at 2 and below lie in the future system area or in the root's cluster 2.
-    int64_t FatNumber(int64_t ntfsCluster) const;
-    int64_t NtfsCluster(int64_t fatNumber) const;
+    // The FAT32 cluster at a slot and back (ClusterMap): numbers at 2 and
+    // below lie in the future system area or in the root's cluster 2.
+    int64_t FatNumber(int64_t slot) const { return map.FatNumber(slot); }
+    int64_t Slot(int64_t fatNumber) const { return map.Slot(fatNumber); }
+    // The NTFS cluster that holds a FAT32 cluster.
+    int64_t NtfsCluster(int64_t fatNumber) const { return map.NtfsCluster(fatNumber); }
     bool IsDataCluster(uint64_t cluster) const {
         return cluster >= fat32::kFirstDataCluster && cluster <= lastCluster();
     }
@@ -55,8 +58,9 @@ public:
     // anything lands in the system area or beyond the volume. A failed write
     // is logged, counted in failedClusters and passed over (false).
     bool WriteCluster(uint32_t cluster, const uint8_t* data);
-    // Reads one NTFS cluster; a failed read is logged, counted and gives zeros.
-    bool ReadNtfsCluster(int64_t ntfsCluster, uint8_t* data);
+    // Reads the cluster-sized slot (ClusterMap); a failed read is logged,
+    // counted and gives zeros.
+    bool ReadSlot(int64_t slot, uint8_t* data);
     // A data cluster as the conversion has made it so far: its new contents
     // when the journal holds them (nothing is on the volume yet), else what
     // the volume holds.
@@ -75,6 +79,7 @@ public:
     uint32_t clusterCount;
     CVolumeDevice* device;
     Fat32Geometry geometry;
+    ClusterMap map;
     // Clusters that could not be read or written while data and directories
     // were written; the job reports them at the end.
     uint32_t failedClusters;

@@ -30,7 +30,7 @@ void ReplaceWithChainRun(NFat& fat, CAttrNonResident* data, uint32_t first) {
     data->runs.RemoveAll();
     if (first == 0)
         return;
-    data->runs.InsertEntry(new tagDataRun_Entry{fat.NtfsCluster(first), kAllOnes, kAllOnes, kAllOnes});
+    data->runs.InsertEntry(new tagDataRun_Entry{fat.Slot(first), kAllOnes, kAllOnes, kAllOnes});
 }
 
 uint32_t ClustersOfSize(uint64_t bytes, uint32_t clusterBytes) {
@@ -44,6 +44,11 @@ void CopyRun(NFat& fat, int64_t source, uint32_t count, uint32_t first, uint8_t*
         CopyCluster(fat, source + i, destination, buffer);
         destination = fat.fat[destination];
     }
+}
+
+[[noreturn]] void RefuseDamagedRuns(const FILE_ITEM& item) {
+    LogWarningA("%I64d File Record has runs outside the volume or shared with another file.", item.record->number);
+    throw SimpleException(FormatW(kDamagedRecordMessage, item.linkName.c_str()), SimpleException::kUserMessage);
 }
 
 void MoveFile(NFat& fat, CAttrNonResident* data, uint8_t* buffer) {
@@ -109,14 +114,14 @@ bool MapDataRuns(NFat& fat, const CSList<tagDataRun_Entry>& runs, uint32_t* toMo
     int64_t previousLast = 0;
     bool hasPrevious = false;
     const int64_t lastCluster = fat.lastCluster();
-    // The NTFS cluster that becomes the last FAT32 data cluster.
-    const uint64_t lastLcn = static_cast<uint64_t>(fat.NtfsCluster(lastCluster));
+    // The slot of the last FAT32 data cluster.
+    const uint64_t lastSlot = static_cast<uint64_t>(fat.Slot(lastCluster));
     for (auto* node = runs.head; node; node = node->next) {
         const tagDataRun_Entry& run = *node->item;
-        // Every cluster of the run must be an NTFS cluster inside the FAT32
-        // volume, checked without the sums that a damaged LCN or length
-        // near 2^63 would overflow; within it, the FAT numbers below fit.
-        if (!RunInsideVolume(run.runLcn, run.runLength, lastLcn))
+        // Every cluster of the run must lie inside the FAT32 volume, checked
+        // without the sums that a damaged LCN or length near 2^63 would
+        // overflow; within it, the FAT numbers below fit.
+        if (!RunInsideVolume(run.runLcn, run.runLength, lastSlot))
             return false;
         const int64_t n = fat.FatNumber(run.runLcn);
         const int64_t length = static_cast<int64_t>(run.runLength);
@@ -155,6 +160,9 @@ uint64_t PlanRelocations(FILE_ITEM* list, NFat& fat, RelocationSet& set) {
         CAttrBase* data = record->IsDirectory() ? nullptr : record->UnnamedData();
         if (data && data->IsNonResident()) {
             CAttrNonResident* stream = static_cast<CAttrNonResident*>(data);
+            // From here on the runs count FAT32 clusters: slots, not NTFS clusters.
+            if (!fat.map.RunsToSlots(stream->runs))
+                RefuseDamagedRuns(*item);
             // Clusters allocated past the end of the data stay free in FAT32.
             TrimRunsToClusters(stream->runs, ClustersOfSize(stream->DataSize(), fat.BytesPerCluster()));
             if (!set.mappedRecords.insert(record->number).second) {
@@ -163,12 +171,8 @@ uint64_t PlanRelocations(FILE_ITEM* list, NFat& fat, RelocationSet& set) {
                 total += ClustersOfSize(stream->DataSize(), fat.BytesPerCluster());
             } else {
                 uint32_t count = 0;
-                if (!MapDataRuns(fat, stream->runs, &count)) {
-                    LogWarningA("%I64d File Record has runs outside the volume or shared with another file.",
-                                record->number);
-                    throw SimpleException(FormatW(kDamagedRecordMessage, item->linkName.c_str()),
-                                          SimpleException::kUserMessage);
-                }
+                if (!MapDataRuns(fat, stream->runs, &count))
+                    RefuseDamagedRuns(*item);
                 if (count > 0)
                     set.moved.push_back(stream);
                 total += count;
@@ -181,7 +185,7 @@ uint64_t PlanRelocations(FILE_ITEM* list, NFat& fat, RelocationSet& set) {
 }
 
 void CopyCluster(NFat& fat, int64_t source, uint32_t destination, uint8_t* buffer) {
-    const bool read = fat.ReadNtfsCluster(source, buffer);
+    const bool read = fat.ReadSlot(source, buffer);
     if (!fat.WriteCluster(destination, buffer) && !read)
         --fat.failedClusters;  // one cluster, counted once
 }

@@ -25,13 +25,13 @@ struct RelocationSet {
     std::unordered_set<uint64_t> mappedRecords;
 };
 
-// Whether the length clusters from NTFS cluster lcn on all lie at or below
-// lastLcn (and are clusters at all: no negative LCN, no empty run).
+// Whether the length clusters from lcn on all lie at or below lastLcn (and
+// are clusters at all: no negative number, no empty run).
 bool RunInsideVolume(int64_t lcn, uint64_t length, uint64_t lastLcn);
 
-// Chains the in-place clusters of one file's runs in the FAT and sets
-// *toMove to the number of its clusters at FAT number 2 or below. False when
-// the runs are not usable: a cluster outside the volume or one that another
+// Chains the in-place clusters of one file's runs (in slots, ClusterMap) in
+// the FAT and sets *toMove to the number of its clusters at FAT number 2 or
+// below. False when the runs are not usable: a cluster outside the volume or one that another
 // file already uses (nothing is written; the caller refuses the volume).
 bool MapDataRuns(NFat& fat, const CSList<tagDataRun_Entry>& runs, uint32_t* toMove);
 
@@ -46,11 +46,11 @@ uint64_t PlanRelocations(FILE_ITEM* list, NFat& fat, RelocationSet& set);
 // attribute's runs with one chain run naming its first FAT32 cluster.
 void RelocateFiles(NFat& fat, RelocationSet& set);
 
-// Copies NTFS cluster source to FAT32 cluster destination through buffer
-// (one cluster). A failed read copies zeros; failures are logged and counted.
+// Copies the cluster at slot source (ClusterMap) to FAT32 cluster
+// destination through buffer (one cluster). A failed read copies zeros; failures are logged and counted.
 void CopyCluster(NFat& fat, int64_t source, uint32_t destination, uint8_t* buffer);
 
 // The run that stands for a whole FAT32 chain once a file's data has new
-// clusters: its LCN is the chain's first cluster in NTFS numbering, every
-// other field all one bits.
+// clusters: its LCN is the slot of the chain's first cluster, every other
+// field all one bits.
 bool IsChainRun(const tagDataRun_Entry& run);

@@ -199,6 +199,41 @@ TEST_F(ConvertTest, FilledVolumeConvertsWithEveryFileIntact) {
             << stage;
 }
 
+// Volumes with too few NTFS clusters for FAT32 get smaller FAT32 clusters
+// inside them; data in the future FAT area moves, the rest stays.
+TEST_F(ConvertTest, SmallVolumesConvertWithSmallerClusters) {
+    const struct {
+        const char* name;
+        uint32_t clusterBytes;
+    } kCases[] = {
+        {"small4k64m", 512},   // eight to an NTFS cluster, fragments moved out of the FAT area
+        {"small4k200m", 2048},  // two to an NTFS cluster
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const fs::path volume = kSource / "tests/e2e/volumes" / c.name;
+        const fs::path original = Unpack(volume / "volume.img.xz", dir.path() / "original.img");
+        const fs::path image = dir.path() / "volume.img";
+        fs::remove(image);
+        fs::copy_file(original, image);
+        std::string whyNot;
+        VolumeHandle handle = OpenVolumePath(image.string(), false, &whyNot);
+        ASSERT_TRUE(IsOpenVolumeHandle(handle)) << whyNot;
+        const ConversionTotals plan = PlanNtfsToFat32(nullptr, handle);
+        ReleaseVolume(handle);
+        EXPECT_EQ(c.clusterBytes, plan.clusterBytes);
+
+        const Outcome outcome = Convert(image);
+        ASSERT_TRUE(outcome.converted) << WideToAnsi(outcome.message);
+        const Command fsck = RunTool("fsck.fat -n " + Quote(image.string()));
+        EXPECT_EQ(std::vector<std::string>(), UnexpectedFsckLines(fsck.output)) << fsck.output;
+        const Command verbose = RunTool("fsck.fat -n -v " + Quote(image.string()));
+        EXPECT_NE(std::string::npos, verbose.output.find(" " + std::to_string(c.clusterBytes) + " bytes per cluster"))
+            << verbose.output;
+        ExpectSameTree(original, image, ReadTree(volume / "expected.tree"));
+    }
+}
+
 // A further hard link has a copy of its own: deleting one name leaves the
 // others' bytes and a volume without cross-linked clusters.
 TEST_F(ConvertTest, HardLinksKeepTheirDataWhenOneIsDeleted) {

@@ -112,6 +112,53 @@ TEST(NFatTest, NumbersNtfsClustersBehindTheSystemArea) {
     EXPECT_EQ(5000u, fat.CountFreeClusters());
 }
 
+// 512-byte FAT32 clusters, eight to an NTFS cluster of 4 KiB: D = 1000 is
+// NTFS cluster 125, which holds FAT32 clusters 2 to 9.
+TEST(NFatTest, NumbersSmallerClustersInsideNtfsClusters) {
+    NFat fat(Boot1000(), nullptr, 8);
+    EXPECT_EQ(2, fat.FatNumber(125 * 8));
+    EXPECT_EQ(10, fat.FatNumber(126 * 8));
+    const struct {
+        int64_t fatNumber, ntfsCluster;
+    } kHolders[] = {{2, 125}, {9, 125}, {10, 126}, {1, 124}, {-6, 124}, {-7, 123}, {-998, 0}, {5001, 749}};
+    for (const auto& c : kHolders)
+        EXPECT_EQ(c.ntfsCluster, fat.NtfsCluster(c.fatNumber)) << "FAT32 cluster " << c.fatNumber;
+
+    CSList<tagDataRun_Entry> runs;
+    Runs({{126, 2}, {kSparseLcn, 1}, {130, 1}}, &runs);
+    ASSERT_TRUE(fat.map.RunsToSlots(runs));
+    std::vector<std::vector<int64_t>> slots;
+    for (auto* node = runs.head; node; node = node->next)
+        slots.push_back({node->item->runLcn, int64_t(node->item->runLength), int64_t(node->item->vcnFirst),
+                         int64_t(node->item->vcnLast)});
+    EXPECT_EQ((std::vector<std::vector<int64_t>>{{1008, 16, 0, 15}, {kSparseLcn, 8, 16, 23}, {1040, 8, 24, 31}}),
+              slots);
+
+    Runs({{126, 2}, {INT64_MAX / 4, 1}}, &runs);
+    EXPECT_FALSE(fat.map.RunsToSlots(runs)) << "an LCN that does not fit once scaled";
+    EXPECT_EQ(126, runs.head->item->runLcn) << "left as it was";
+}
+
+TEST(NFatTest, RefusesARatioTheLayoutCannotHave) {
+    const struct {
+        const char* why;
+        uint32_t ratio;
+    } kCases[] = {
+        {"not a power of two", 3},
+        {"no ratio", 0},
+        {"D = 1000 is not on a 16-sector NTFS cluster", 16},
+        {"NTFS clusters of 256 sectors", 256},
+    };
+    for (const auto& c : kCases) {
+        try {
+            NFat fat(Boot1000(), nullptr, c.ratio);
+            ADD_FAILURE() << c.why;
+        } catch (const SimpleException& e) {
+            EXPECT_EQ("The FAT32 layout of the volume is not valid.", Message(e)) << c.why;
+        }
+    }
+}
+
 TEST(NFatTest, MapDataRunsChainsInPlaceRunsAndCountsTheRest) {
     const struct {
         const char* why;
@@ -525,7 +572,7 @@ protected:
         return all;
     }
     // Builds FAT32 over the scanned volume; the message of a failure, or "".
-    std::string Build() {
+    std::string Build(const SectorImage& boot = BuildFat32BootSector(8, 2048, 63, 255, 512), uint32_t ratio = 1) {
         CNTFSVolume ntfs(&device);
         FileTreeHolder tree(ScanVolumeTree(&ntfs), &FreeTree);
         struct : IProgressInfor {
@@ -535,7 +582,7 @@ protected:
         ProgressInforAssist assist(&sink);
         assist.base = 0.38f;
         try {
-            BuildFat32(BuildFat32BootSector(8, 2048, 63, 255, 512), &device, &assist, tree.Get(), "LBL");
+            BuildFat32(boot, &device, &assist, tree.Get(), "LBL", ratio);
         } catch (const SimpleException& e) {
             return Message(e);
         }
@@ -544,7 +591,7 @@ protected:
     // The root directory's short entry named name11.
     const uint8_t* RootEntry(const char* name11) {
         const Fat32Geometry g = ReadFat32Geometry(*reinterpret_cast<const SectorImage*>(device.Sector(0)));
-        for (uint32_t at = 0; at < 4096; at += 32) {
+        for (uint32_t at = 0; at < g.sectorsPerCluster * 512; at += 32) {
             const uint8_t* entry = device.Sector(g.firstDataSector) + at;
             if (std::memcmp(entry, name11, 11) == 0)
                 return entry;
@@ -584,6 +631,61 @@ TEST_F(BuildTest, UnreadableClusterEndsInAnErrorAfterTheVolumeIsWritten) {
     EXPECT_EQ(1u, log.Count("ReadSector err, s:16, n8"));
     EXPECT_EQ(0, std::memcmp(device.Sector(0) + 82, "FAT32   ", 8)) << "the boot sector is written last";
     EXPECT_NE(nullptr, RootEntry("MOVED   BIN"));
+}
+
+// The same volume with FAT32 clusters of 512 bytes, eight to an NTFS
+// cluster: D = 48 is NTFS cluster 6, so NTFS cluster 2 moves as eight FAT32
+// clusters, and a file at NTFS cluster 40 stays at FAT32 cluster 274 with a
+// chain only as long as its size.
+TEST_F(BuildTest, SmallerClustersMoveWhatIsInTheFatAreaAndKeepTheRest) {
+    Bytes kept;
+    for (char block = 'A'; block < 'A' + 16; ++block)
+        kept.insert(kept.end(), 512, block);
+    volume.PutRecord(18, volume.FileRecord(u"KEPT.BIN", {NonResidentAttr(0x80, Bytes{0x11, 0x02, 40}, 0, 1, 5000)}));
+    volume.PutClusters(40, kept);
+    Bytes entries = IndexEntry(18, 1, FileNameValue(u"KEPT.BIN", 3));
+    Append(entries, PlanTest_Entries());
+    volume.PutRoot(entries);
+    device.image = volume.image;
+    device.image.resize(2048 * 512);
+
+    Fat32Geometry g;
+    ASSERT_EQ(Fat32LayoutFault::kNone, LayOutFat32(1, 8, 2048, &g));
+    ASSERT_EQ(48u, g.firstDataSector);
+    ASSERT_EQ("", Build(EncodeFat32BootSector(g, 63, 255, 512, 1), 8));
+
+    EXPECT_EQ(1, device.Sector(0)[13]) << "sectors per cluster";
+    std::vector<uint32_t> fat(g.sectorsPerFat * 128);
+    for (size_t i = 0; i < fat.size(); ++i)
+        fat[i] = le32(device.Sector(g.reservedSectors) + i * 4);
+    auto chainOf = [&fat](const uint8_t* entry) {
+        std::vector<uint32_t> chain;
+        for (uint32_t c = le16(entry + 20) << 16 | le16(entry + 26); c >= 2 && c < fat.size() && chain.size() < 50;
+             c = fat[c])
+            chain.push_back(c);
+        return chain;
+    };
+    auto bytesOf = [this](const std::vector<uint32_t>& chain) {
+        std::string bytes;
+        for (uint32_t c : chain)
+            bytes.append(reinterpret_cast<const char*>(device.Sector(48 + c - 2)), 512);
+        return bytes;
+    };
+
+    const uint8_t* keptEntry = RootEntry("KEPT    BIN");
+    ASSERT_NE(nullptr, keptEntry);
+    const std::vector<uint32_t> keptChain = chainOf(keptEntry);
+    EXPECT_EQ((std::vector<uint32_t>{274, 275, 276, 277, 278, 279, 280, 281, 282, 283}), keptChain);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(kept.data()), 5000), bytesOf(keptChain).substr(0, 5000));
+    EXPECT_EQ(0u, fat[284]) << "the rest of NTFS cluster 41 lies past the file's end: free";
+
+    const uint8_t* moved = RootEntry("MOVED   BIN");
+    ASSERT_NE(nullptr, moved);
+    const std::vector<uint32_t> movedChain = chainOf(moved);
+    ASSERT_EQ(8u, movedChain.size());
+    for (uint32_t c : movedChain)
+        EXPECT_GE(c, 3u);
+    EXPECT_EQ(std::string(4096, 'm'), bytesOf(movedChain));
 }
 
 }  // namespace

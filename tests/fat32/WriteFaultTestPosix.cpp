@@ -26,7 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kFixture = fs::path(VZ_SOURCE_DIR) / "tests/fat32/fixtures/convert/volume.img.xz";
 const uint64_t kSector = 512;
 
 struct PowerCut {};
@@ -195,13 +194,17 @@ void Undo(MemoryImage& image, const std::string& undoFile) {
     ReleaseVolume(handle);
 }
 
-class WriteFaultTest : public ::testing::Test {
+// Each test runs on each fixture volume (a folder of the source tree with its
+// volume.img.xz): a filled volume of 4 KiB clusters, and a small one whose
+// FAT32 clusters are 512 bytes, eight to an NTFS cluster.
+class WriteFaultTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         if (RunTool("command -v xz icat").exitCode != 0)
             GTEST_SKIP() << "xz and The Sleuth Kit are needed";
         unpacked = dir.path() / "original.img";
-        ASSERT_EQ(0, RunTool("xz -dc " + Quote(kFixture.string()) + " > " + Quote(unpacked.string())).exitCode);
+        const fs::path fixture = fs::path(VZ_SOURCE_DIR) / GetParam() / "volume.img.xz";
+        ASSERT_EQ(0, RunTool("xz -dc " + Quote(fixture.string()) + " > " + Quote(unpacked.string())).exitCode);
         original = ReadWholeFile(unpacked);
         ntfsSectors = NtfsSectors(unpacked, original);
         // In memory too where there is a tmpfs: the undo file is flushed on every run.
@@ -224,7 +227,7 @@ protected:
 
 // The whole conversion, once, with its writes in order: clusters NTFS does
 // not use come first, and the boot sector is the very last write.
-TEST_F(WriteFaultTest, WritesNtfsFreeClustersFirstAndTheBootSectorLast) {
+TEST_P(WriteFaultTest, WritesNtfsFreeClustersFirstAndTheBootSectorLast) {
     MemoryImage image(original);
     uint64_t writes = 0;
     const Outcome run = Convert(image, Fault::kNone, 0, undoFile, &writes);
@@ -246,7 +249,7 @@ TEST_F(WriteFaultTest, WritesNtfsFreeClustersFirstAndTheBootSectorLast) {
 
 // Every k: stopped dead at write k, or write k failing. The run never reports
 // success; the NTFS bytes are untouched or the undo file restores every byte.
-TEST_F(WriteFaultTest, StoppedOrFailingAtAnyWriteLeavesNtfsOrCanBeUndone) {
+TEST_P(WriteFaultTest, StoppedOrFailingAtAnyWriteLeavesNtfsOrCanBeUndone) {
     MemoryImage image(original);
     uint64_t total = 0;
     const Outcome full = Convert(image, Fault::kNone, 0, undoFile, &total);
@@ -284,7 +287,7 @@ TEST_F(WriteFaultTest, StoppedOrFailingAtAnyWriteLeavesNtfsOrCanBeUndone) {
 
 // A stop while only clusters NTFS does not use were written leaves a volume
 // that The Sleuth Kit lists exactly as before, with no undo at all.
-TEST_F(WriteFaultTest, StopBeforeTheLastStepLeavesTheNtfsVolumeReadable) {
+TEST_P(WriteFaultTest, StopBeforeTheLastStepLeavesTheNtfsVolumeReadable) {
     MemoryImage image(original);
     const Command before = RunTool("fls -r -p -f ntfs " + Quote(unpacked.string()));
     ASSERT_EQ(0, before.exitCode);
@@ -298,5 +301,11 @@ TEST_F(WriteFaultTest, StopBeforeTheLastStepLeavesTheNtfsVolumeReadable) {
     EXPECT_EQ(0, after.exitCode);
     EXPECT_EQ(before.output, after.output);
 }
+
+INSTANTIATE_TEST_SUITE_P(Volumes, WriteFaultTest,
+                         ::testing::Values("tests/fat32/fixtures/convert", "tests/e2e/volumes/small4k64m"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return fs::path(info.param).filename().string();
+                         });
 
 }  // namespace
