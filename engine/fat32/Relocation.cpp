@@ -4,9 +4,11 @@
 
 #include "common/SimpleException.h"
 #include "common/WinFormat.h"
+#include "engine/fat32/ExpandedData.h"
 #include "engine/fat32/NFat.h"
 #include "engine/fat32/ValidLength.h"
 #include "engine/ntfs/AttrBase.h"
+#include "engine/ntfs/CompressedStream.h"
 #include "engine/ntfs/DirectoryScan.h"
 #include "engine/ntfs/FileRecord.h"
 #include "engine/ntfs/ScanMessages.h"
@@ -26,17 +28,6 @@ bool Mark(NFat& fat, int64_t cluster, uint32_t value) {
     return true;
 }
 
-void ReplaceWithChainRun(NFat& fat, CAttrNonResident* data, uint32_t first) {
-    data->runs.RemoveAll();
-    if (first == 0)
-        return;
-    data->runs.InsertEntry(new tagDataRun_Entry{fat.NtfsCluster(first), kAllOnes, kAllOnes, kAllOnes});
-}
-
-uint32_t ClustersOfSize(uint64_t bytes, uint32_t clusterBytes) {
-    return static_cast<uint32_t>((bytes + clusterBytes - 1) / clusterBytes);
-}
-
 // Copies count clusters, the first from source on, to the chain from first on.
 void CopyRun(NFat& fat, int64_t source, uint32_t count, uint32_t first, uint8_t* buffer) {
     uint32_t destination = first;
@@ -53,7 +44,10 @@ void MoveFile(NFat& fat, CAttrNonResident* data, uint8_t* buffer) {
         const uint32_t length = static_cast<uint32_t>(node->item->runLength);
         const int64_t n = fat.FatNumber(lcn);
         uint32_t start, last;
-        if (n >= 3) {
+        if (lcn == kSparseLcn) {
+            start = fat.AllocClusters(length, &last);
+            WriteZeroClusters(fat, start, length, buffer);
+        } else if (n >= 3) {
             start = static_cast<uint32_t>(n);
             last = static_cast<uint32_t>(n + length - 1);
         } else if (n + length > 3) {
@@ -78,21 +72,23 @@ void MoveFile(NFat& fat, CAttrNonResident* data, uint8_t* buffer) {
     ReplaceWithChainRun(fat, data, first);
 }
 
-void CopyLink(NFat& fat, CAttrNonResident* data, uint8_t* buffer) {
-    uint32_t remaining = ClustersOfSize(data->DataSize(), fat.BytesPerCluster());
-    const uint32_t first = fat.AllocClusters(remaining);
-    uint32_t destination = first;
-    for (auto* node = data->runs.head; node && remaining > 0; node = node->next) {
-        const uint64_t length = node->item->runLength;
-        for (uint64_t i = 0; i < length && remaining > 0; ++i, --remaining) {
-            CopyCluster(fat, node->item->runLcn + static_cast<int64_t>(i), destination, buffer);
-            destination = fat.fat[destination];
-        }
-    }
-    ReplaceWithChainRun(fat, data, first);
+[[noreturn]] void RefuseUnmappable(const FILE_ITEM& item) {
+    LogWarningA("%I64d File Record has runs outside the volume or shared with another file.", item.record->number);
+    throw SimpleException(FormatW(kDamagedRecordMessage, item.linkName.c_str()), SimpleException::kUserMessage);
 }
 
 }  // namespace
+
+void ReplaceWithChainRun(NFat& fat, CAttrNonResident* data, uint32_t first) {
+    data->runs.RemoveAll();
+    if (first == 0)
+        return;
+    data->runs.InsertEntry(new tagDataRun_Entry{fat.NtfsCluster(first), kAllOnes, kAllOnes, kAllOnes});
+}
+
+uint32_t ClustersOfSize(uint64_t bytes, uint32_t clusterBytes) {
+    return static_cast<uint32_t>((bytes + clusterBytes - 1) / clusterBytes);
+}
 
 bool IsChainRun(const tagDataRun_Entry& run) {
     return run.runLength == kAllOnes && run.vcnFirst == kAllOnes && run.vcnLast == kAllOnes;
@@ -113,6 +109,15 @@ bool MapDataRuns(NFat& fat, const CSList<tagDataRun_Entry>& runs, uint32_t* toMo
     const uint64_t lastLcn = static_cast<uint64_t>(fat.NtfsCluster(lastCluster));
     for (auto* node = runs.head; node; node = node->next) {
         const tagDataRun_Entry& run = *node->item;
+        // A hole gets new zero-filled clusters when the file is rebuilt; the
+        // runs on either side of it are linked to them then.
+        if (run.runLcn == kSparseLcn) {
+            if (run.runLength > UINT32_MAX - count)
+                return false;
+            count += static_cast<uint32_t>(run.runLength);
+            hasPrevious = false;
+            continue;
+        }
         // Every cluster of the run must be an NTFS cluster inside the FAT32
         // volume, checked without the sums that a damaged LCN or length
         // near 2^63 would overflow; within it, the FAT numbers below fit.
@@ -155,20 +160,25 @@ uint64_t PlanRelocations(FILE_ITEM* list, NFat& fat, RelocationSet& set) {
         CAttrBase* data = record->IsDirectory() ? nullptr : record->UnnamedData();
         if (data && data->IsNonResident()) {
             CAttrNonResident* stream = static_cast<CAttrNonResident*>(data);
+            const bool compressed = ntfs::IsCompressedStream(*stream);
             // Clusters allocated past the end of the data stay free in FAT32.
-            TrimRunsToClusters(stream->runs, ClustersOfSize(stream->DataSize(), fat.BytesPerCluster()));
+            // A compressed stream's runs describe whole compression units and
+            // stay as they are.
+            if (!compressed)
+                TrimRunsToClusters(stream->runs, ClustersOfSize(stream->DataSize(), fat.BytesPerCluster()));
             if (!set.mappedRecords.insert(record->number).second) {
                 // A further link: the first one keeps the clusters.
                 set.linkCopies.push_back(stream);
                 total += ClustersOfSize(stream->DataSize(), fat.BytesPerCluster());
+            } else if (compressed) {
+                if (!HoldCompressedClusters(fat, *stream, &set.heldClusters))
+                    RefuseUnmappable(*item);
+                set.decompressed.push_back(stream);
+                total += ClustersOfSize(stream->DataSize(), fat.BytesPerCluster());
             } else {
                 uint32_t count = 0;
-                if (!MapDataRuns(fat, stream->runs, &count)) {
-                    LogWarningA("%I64d File Record has runs outside the volume or shared with another file.",
-                                record->number);
-                    throw SimpleException(FormatW(kDamagedRecordMessage, item->linkName.c_str()),
-                                          SimpleException::kUserMessage);
-                }
+                if (!MapDataRuns(fat, stream->runs, &count))
+                    RefuseUnmappable(*item);
                 if (count > 0)
                     set.moved.push_back(stream);
                 total += count;
@@ -190,6 +200,10 @@ void RelocateFiles(NFat& fat, RelocationSet& set) {
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[fat.BytesPerCluster()]);
     for (CAttrNonResident* data : set.moved)
         MoveFile(fat, data, buffer.get());
+    for (CAttrNonResident* data : set.decompressed)
+        WriteStreamCopy(fat, data, buffer.get());
     for (CAttrNonResident* data : set.linkCopies)
-        CopyLink(fat, data, buffer.get());
+        WriteStreamCopy(fat, data, buffer.get());
+    // Every compressed stream is read: its clusters are free from here on.
+    ReleaseHeldClusters(fat);
 }
