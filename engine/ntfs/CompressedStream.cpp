@@ -42,7 +42,8 @@ UnitLayout DescribeUnit(const std::vector<tagDataRun_Entry>& runs, uint64_t firs
         } else if (sparseSeen) {
             return {UnitKind::kDamaged, 0, {}};
         } else {
-            layout.extents.push_back({it->runLcn + static_cast<int64_t>(vcn - it->vcnFirst), take});
+            const uint64_t lcn = static_cast<uint64_t>(it->runLcn) + (vcn - it->vcnFirst);
+            layout.extents.push_back({static_cast<int64_t>(lcn), take});
             layout.storedClusters += take;
         }
         vcn += take;
