@@ -670,10 +670,10 @@ TEST_F(BuildTest, MovesDataOutOfTheFatAreaAndGivesEmptyFilesNoCluster) {
     EXPECT_EQ(0u, le32(empty + 28));
 }
 
-// NTFS clusters 40 (a file with holes on both sides), 50 and 51 (an LZNT1
-// stream of one uncompressed chunk, then sparse: a compressed unit) and 52 (a
-// short last unit stored raw) come out as the bytes NTFS reads.
-TEST_F(BuildTest, HolesAndCompressedUnitsReadBackAsNtfsReadsThem) {
+// A file with holes on both sides of NTFS cluster 40, and a compressed one:
+// clusters 50 and 51 hold the LZNT1 stream `stream`, then sparse (a
+// compressed unit), and 52 a short last unit stored raw.
+void PutHolesAndPacked(TestVolume& volume, const Bytes& stream) {
     volume.PutRecord(18, volume.FileRecord(u"HOLES.BIN", {NonResidentAttr(
                                                              0x80, Bytes{0x01, 0x02, 0x11, 0x01, 40, 0x01, 0x01, 0x00},
                                                              0, 3, 4 * 4096 - 10)}));
@@ -683,17 +683,22 @@ TEST_F(BuildTest, HolesAndCompressedUnitsReadBackAsNtfsReadsThem) {
     PutU16(packed, ntfs::kAttrFlags, 0x0001);
     packed[ntfs::kAttrCompressionUnit] = 4;
     volume.PutRecord(19, volume.FileRecord(u"PACKED.BIN", {packed}));
-    Bytes stream = {0xFF, 0x3F};  // a chunk of 4096 bytes stored as they are
-    Append(stream, Bytes(4096, 'p'));
-    stream.resize(2 * 4096, 0);
-    volume.PutClusters(50, stream);
+    Bytes stored = stream;
+    stored.resize(2 * 4096, 0);
+    volume.PutClusters(50, stored);
     volume.PutClusters(52, Bytes(4096, 'r'));
-    Bytes entries = PlanTest_Entries();
-    entries.resize(entries.size() - LastEntry().size());
+    Bytes entries = IndexEntry(16, 1, FileNameValue(u"MOVED.BIN", 3));
+    Append(entries, IndexEntry(17, 1, FileNameValue(u"NODATA.TXT", 3)));
     Append(entries, IndexEntry(18, 1, FileNameValue(u"HOLES.BIN", 3)));
     Append(entries, IndexEntry(19, 1, FileNameValue(u"PACKED.BIN", 3)));
     Append(entries, LastEntry());
     volume.PutRoot(entries);
+}
+
+TEST_F(BuildTest, HolesAndCompressedUnitsReadBackAsNtfsReadsThem) {
+    Bytes stream = {0xFF, 0x3F};  // a chunk of 4096 bytes stored as they are
+    Append(stream, Bytes(4096, 'p'));
+    PutHolesAndPacked(volume, stream);
     device.image = volume.image;
     device.image.resize(2048 * 512);
 
@@ -702,6 +707,21 @@ TEST_F(BuildTest, HolesAndCompressedUnitsReadBackAsNtfsReadsThem) {
     EXPECT_TRUE(holes == FileBytes("HOLES   BIN"));
     std::string unpacked = std::string(4096, 'p') + std::string(61440, '\0') + std::string(100, 'r');
     EXPECT_TRUE(unpacked == FileBytes("PACKED  BIN"));
+}
+
+// Compressed data is decompressed before anything is written, so a damaged
+// stream refuses the volume as it was.
+TEST_F(BuildTest, DamagedCompressedUnitIsRefusedBeforeTheFirstWrite) {
+    PutHolesAndPacked(volume, Bytes{0xFF, 0x0F, 'p'});  // a chunk header without its signature
+    device.image = volume.image;
+    device.image.resize(2048 * 512);
+    const std::vector<uint8_t> before = device.image;
+    LogCapture log;
+    EXPECT_EQ("The file record of 'PACKED.BIN' is damaged.\nPlease check the volume with chkdsk first and try again.",
+              Build());
+    EXPECT_EQ(1u, log.Count("19 File Record has a damaged compression unit 0."));
+    EXPECT_TRUE(device.writes.empty());
+    EXPECT_TRUE(before == device.image);
 }
 
 // A cluster that cannot be read is passed over, the volume is finished, and
