@@ -10,8 +10,8 @@ class NFat;
 struct FILE_ITEM;
 
 struct ClusterPlan {
-    uint64_t needed;  // moved data, link copies, directories, resident data
-    uint64_t free;
+    uint64_t needed;  // moved data, holes, decompressed data, link copies, directories, resident data
+    uint64_t free;    // the clusters of compressed files included
 };
 
 // Plans the tree below root into fat and set. Throws SimpleException (code 1)

@@ -4,9 +4,11 @@
 
 #include "common/SimpleException.h"
 #include "common/WinFormat.h"
+#include "engine/fat32/ExpandedData.h"
 #include "engine/fat32/NFat.h"
 #include "engine/fat32/ValidLength.h"
 #include "engine/ntfs/AttrBase.h"
+#include "engine/ntfs/CompressedStream.h"
 #include "engine/ntfs/DirectoryScan.h"
 #include "engine/ntfs/FileRecord.h"
 #include "engine/ntfs/ScanMessages.h"
@@ -24,17 +26,6 @@ bool Mark(NFat& fat, int64_t cluster, uint32_t value) {
         return false;
     fat.fat[cluster] = value;
     return true;
-}
-
-void ReplaceWithChainRun(NFat& fat, CAttrNonResident* data, uint32_t first) {
-    data->runs.RemoveAll();
-    if (first == 0)
-        return;
-    data->runs.InsertEntry(new tagDataRun_Entry{fat.Slot(first), kAllOnes, kAllOnes, kAllOnes});
-}
-
-uint32_t ClustersOfSize(uint64_t bytes, uint32_t clusterBytes) {
-    return static_cast<uint32_t>((bytes + clusterBytes - 1) / clusterBytes);
 }
 
 // Copies count clusters, the first from source on, to the chain from first on.
@@ -58,7 +49,10 @@ void MoveFile(NFat& fat, CAttrNonResident* data, uint8_t* buffer) {
         const uint32_t length = static_cast<uint32_t>(node->item->runLength);
         const int64_t n = fat.FatNumber(lcn);
         uint32_t start, last;
-        if (n >= 3) {
+        if (lcn == kSparseLcn) {
+            start = fat.AllocClusters(length, &last);
+            WriteZeroClusters(fat, start, length, buffer);
+        } else if (n >= 3) {
             start = static_cast<uint32_t>(n);
             last = static_cast<uint32_t>(n + length - 1);
         } else if (n + length > 3) {
@@ -83,21 +77,18 @@ void MoveFile(NFat& fat, CAttrNonResident* data, uint8_t* buffer) {
     ReplaceWithChainRun(fat, data, first);
 }
 
-void CopyLink(NFat& fat, CAttrNonResident* data, uint8_t* buffer) {
-    uint32_t remaining = ClustersOfSize(data->DataSize(), fat.BytesPerCluster());
-    const uint32_t first = fat.AllocClusters(remaining);
-    uint32_t destination = first;
-    for (auto* node = data->runs.head; node && remaining > 0; node = node->next) {
-        const uint64_t length = node->item->runLength;
-        for (uint64_t i = 0; i < length && remaining > 0; ++i, --remaining) {
-            CopyCluster(fat, node->item->runLcn + static_cast<int64_t>(i), destination, buffer);
-            destination = fat.fat[destination];
-        }
-    }
-    ReplaceWithChainRun(fat, data, first);
+}  // namespace
+
+void ReplaceWithChainRun(NFat& fat, CAttrNonResident* data, uint32_t first) {
+    data->runs.RemoveAll();
+    if (first == 0)
+        return;
+    data->runs.InsertEntry(new tagDataRun_Entry{fat.Slot(first), kAllOnes, kAllOnes, kAllOnes});
 }
 
-}  // namespace
+uint32_t ClustersOfSize(uint64_t bytes, uint32_t clusterBytes) {
+    return static_cast<uint32_t>((bytes + clusterBytes - 1) / clusterBytes);
+}
 
 bool IsChainRun(const tagDataRun_Entry& run) {
     return run.runLength == kAllOnes && run.vcnFirst == kAllOnes && run.vcnLast == kAllOnes;
@@ -118,6 +109,15 @@ bool MapDataRuns(NFat& fat, const CSList<tagDataRun_Entry>& runs, uint32_t* toMo
     const uint64_t lastSlot = static_cast<uint64_t>(fat.Slot(lastCluster));
     for (auto* node = runs.head; node; node = node->next) {
         const tagDataRun_Entry& run = *node->item;
+        // A hole gets new zero-filled clusters when the file is rebuilt; the
+        // runs on either side of it are linked to them then.
+        if (run.runLcn == kSparseLcn) {
+            if (run.runLength > UINT32_MAX - count)
+                return false;
+            count += static_cast<uint32_t>(run.runLength);
+            hasPrevious = false;
+            continue;
+        }
         // Every cluster of the run must lie inside the FAT32 volume, checked
         // without the sums that a damaged LCN or length near 2^63 would
         // overflow; within it, the FAT numbers below fit.
@@ -160,14 +160,25 @@ uint64_t PlanRelocations(FILE_ITEM* list, NFat& fat, RelocationSet& set) {
         CAttrBase* data = record->IsDirectory() ? nullptr : record->UnnamedData();
         if (data && data->IsNonResident()) {
             CAttrNonResident* stream = static_cast<CAttrNonResident*>(data);
-            // From here on the runs count FAT32 clusters: slots, not NTFS clusters.
-            if (!fat.map.RunsToSlots(stream->runs))
+            // A compressed stream's runs describe whole compression units of
+            // NTFS clusters, which its reader needs as they are; every other
+            // stream's runs count FAT32 clusters from here on: slots.
+            const bool compressed = ntfs::IsCompressedStream(*stream);
+            if (!compressed && !fat.map.RunsToSlots(stream->runs))
                 RefuseDamagedRuns(*item);
             // Clusters allocated past the end of the data stay free in FAT32.
-            TrimRunsToClusters(stream->runs, ClustersOfSize(stream->DataSize(), fat.BytesPerCluster()));
+            // A compressed stream's runs describe whole compression units and
+            // stay as they are.
+            if (!compressed)
+                TrimRunsToClusters(stream->runs, ClustersOfSize(stream->DataSize(), fat.BytesPerCluster()));
             if (!set.mappedRecords.insert(record->number).second) {
                 // A further link: the first one keeps the clusters.
                 set.linkCopies.push_back(stream);
+                total += ClustersOfSize(stream->DataSize(), fat.BytesPerCluster());
+            } else if (compressed) {
+                if (!HoldCompressedClusters(fat, *stream, &set.heldClusters))
+                    RefuseDamagedRuns(*item);
+                set.decompressed.push_back(stream);
                 total += ClustersOfSize(stream->DataSize(), fat.BytesPerCluster());
             } else {
                 uint32_t count = 0;
@@ -194,6 +205,10 @@ void RelocateFiles(NFat& fat, RelocationSet& set) {
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[fat.BytesPerCluster()]);
     for (CAttrNonResident* data : set.moved)
         MoveFile(fat, data, buffer.get());
+    for (CAttrNonResident* data : set.decompressed)
+        WriteStreamCopy(fat, data, buffer.get());
     for (CAttrNonResident* data : set.linkCopies)
-        CopyLink(fat, data, buffer.get());
+        WriteStreamCopy(fat, data, buffer.get());
+    // Every compressed stream is read: its clusters are free from here on.
+    ReleaseHeldClusters(fat);
 }

@@ -21,6 +21,10 @@ struct RelocationSet {
     // Unnamed $DATA attributes of further links of a record whose first link
     // keeps the clusters; each is copied whole into new clusters.
     std::vector<CAttrNonResident*> linkCopies;
+    // Unnamed $DATA attributes stored compressed, each decompressed into new
+    // clusters; their own clusters are held until then (heldClusters).
+    std::vector<CAttrNonResident*> decompressed;
+    uint64_t heldClusters = 0;
     // Records whose data is already mapped in place through their first link.
     std::unordered_set<uint64_t> mappedRecords;
 };
@@ -31,24 +35,32 @@ bool RunInsideVolume(int64_t lcn, uint64_t length, uint64_t lastLcn);
 
 // Chains the in-place clusters of one file's runs (in slots, ClusterMap) in
 // the FAT and sets *toMove to the number of its clusters at FAT number 2 or
-// below. False when the runs are not usable: a cluster outside the volume or one that another
+// below and in its holes (sparse runs), which get new clusters. False when
+// the runs are not usable: a cluster outside the volume or one that another
 // file already uses (nothing is written; the caller refuses the volume).
 bool MapDataRuns(NFat& fat, const CSList<tagDataRun_Entry>& runs, uint32_t* toMove);
 
 // Maps every non-resident file below list (list and its siblings, depth
 // first), fills the set, and returns the clusters that must be newly
-// allocated for moved data and link copies. Throws SimpleException (code 1)
+// allocated for moved data, holes, decompressed data and link copies. Throws SimpleException (code 1)
 // naming a file whose runs cannot be mapped.
 uint64_t PlanRelocations(FILE_ITEM* list, NFat& fat, RelocationSet& set);
 
 // Moves the clusters at FAT number 2 or below of every moved file to new
-// clusters, copies the data of every further link, and replaces each
-// attribute's runs with one chain run naming its first FAT32 cluster.
+// clusters, fills its holes with new zeroed clusters, decompresses every
+// compressed file and copies the data of every further link into new
+// clusters, and replaces each attribute's runs with one chain run naming its
+// first FAT32 cluster. The held clusters are free afterwards.
 void RelocateFiles(NFat& fat, RelocationSet& set);
 
 // Copies the cluster at slot source (ClusterMap) to FAT32 cluster
 // destination through buffer (one cluster). A failed read copies zeros; failures are logged and counted.
 void CopyCluster(NFat& fat, int64_t source, uint32_t destination, uint8_t* buffer);
+
+// Replaces the runs with the chain run of first (none when first is 0).
+void ReplaceWithChainRun(NFat& fat, CAttrNonResident* data, uint32_t first);
+
+uint32_t ClustersOfSize(uint64_t bytes, uint32_t clusterBytes);
 
 // The run that stands for a whole FAT32 chain once a file's data has new
 // clusters: its LCN is the slot of the chain's first cluster, every other

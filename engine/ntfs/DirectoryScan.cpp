@@ -110,12 +110,9 @@ bool RunsCoverData(const CAttrNonResident& data, uint32_t clusterSize) {
     return coveredBytes >= data.DataSize();
 }
 
-bool HasSparseRun(const CAttrNonResident& data) {
-    for (const CSList<tagDataRun_Entry>::Node* node = data.runs.head; node; node = node->next) {
-        if (node->item->runLcn == kSparseLcn)
-            return true;
-    }
-    return false;
+bool HasEncryptedData(const CFileRecord& record) {
+    const CAttrBase* data = record.UnnamedData();
+    return data && (data->View().U16(kAttrFlags) & kAttrFlagEncrypted) != 0;
 }
 
 class ScanVisitor : public IIndexVisitor {
@@ -204,10 +201,6 @@ void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entri
                         name.c_str());
             Refuse(kPosixNameMessage, name);
         }
-        if (record->IsSparse()) {
-            LogWarningA("%I64d File Record is a sparse file.", recordNumber);
-            Refuse(kSparseFileMessage, KeyName(*entry));
-        }
 
         FILE_ITEM* linked = item.release();
         record.release();
@@ -219,8 +212,10 @@ void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entri
         CFileRecord* member = linked->record;
 
         const bool keyIsDirectory = (entry->Flags() & kFileAttrDirectory) != 0;
-        if (!member->IsDirectory() && (member->IsEncrypted() || member->IsCompressed())) {
-            const std::wstring message = FormatW(kCompressedMessage, LongName(*member).c_str());
+        // Compressed and sparse files are converted; encrypted ones are not:
+        // without the user's key their clusters hold nothing FAT32 can use.
+        if (!member->IsDirectory() && (member->IsEncrypted() || HasEncryptedData(*member))) {
+            const std::wstring message = FormatW(kEncryptedMessage, LongName(*member).c_str());
             LogErrorW(L"%s", message.c_str());
             throw SimpleException(message, SimpleException::kUserMessage);
         }
@@ -234,10 +229,6 @@ void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entri
         CAttrBase* data = member->UnnamedData();
         if (!keyIsDirectory && data && data->IsNonResident()) {
             const CAttrNonResident& runs = *static_cast<CAttrNonResident*>(data);
-            if (HasSparseRun(runs)) {
-                LogWarningA("%I64d File Record is a sparse file.", recordNumber);
-                Refuse(kSparseFileMessage, KeyName(*entry));
-            }
             if (!RunsCoverData(runs, volume->clusterSize)) {
                 LogWarningA("%I64d File Record parse failed.", recordNumber);
                 Refuse(kDamagedRecordMessage, KeyName(*entry));

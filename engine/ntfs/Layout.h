@@ -105,6 +105,9 @@ const uint32_t kAttrLength = 0x04;       // u32, header included
 const uint32_t kAttrNonResident = 0x08;  // u8
 const uint32_t kAttrNameLength = 0x09;   // u8, UTF-16 units
 const uint32_t kAttrNameOffset = 0x0A;   // u16, from the attribute start
+const uint32_t kAttrFlags = 0x0C;        // u16
+const uint16_t kAttrFlagCompressionMask = 0x00FF;  // any bit: the data is stored compressed
+const uint16_t kAttrFlagEncrypted = 0x4000;
 // resident part
 const uint32_t kAttrValueLength = 0x10;  // u32
 const uint32_t kAttrValueOffset = 0x14;  // u16
@@ -113,6 +116,7 @@ const uint32_t kResidentHeaderSize = 0x18;
 const uint32_t kAttrFirstVcn = 0x10;      // u64
 const uint32_t kAttrLastVcn = 0x18;       // u64
 const uint32_t kAttrRunListOffset = 0x20;  // u16
+const uint32_t kAttrCompressionUnit = 0x22;  // u8: log2 of the clusters per compression unit
 const uint32_t kAttrAllocatedSize = 0x28;  // u64
 const uint32_t kAttrDataSize = 0x30;       // u64
 const uint32_t kAttrInitializedSize = 0x38;  // u64: bytes past it read as zeros

@@ -4,6 +4,7 @@
 #include "common/WinFormat.h"
 #include "engine/ntfs/AttrBase.h"
 #include "engine/ntfs/AttrSimple.h"
+#include "engine/ntfs/CompressedStream.h"
 #include "engine/ntfs/FileRecord.h"
 #include "engine/ntfs/ScanMessages.h"
 #include "process/Log.h"
@@ -58,6 +59,17 @@ void CheckValidLength(const CFileRecord& record, const std::wstring& name) {
         RefuseDamaged(record, name, "has a valid data length beyond its data size");
 }
 
+// Compressed data is read back in units of the size the header gives; NTFS
+// writes only one size, and any other would size the reader from disk bytes.
+void CheckCompressionUnit(const CFileRecord& record, const std::wstring& name) {
+    CAttrBase* data = record.UnnamedData();
+    if (!data || !data->IsNonResident())
+        return;
+    const CAttrNonResident& stream = *static_cast<CAttrNonResident*>(data);
+    if (IsCompressedStream(stream) && CompressionUnitClusters(stream) == 0)
+        RefuseDamaged(record, name, "has compressed data in units of a size NTFS does not use");
+}
+
 void LogNamedStreams(const CFileRecord& record, const std::wstring& name) {
     for (const CSList<CAttrBase>::Node* node = record.attrLists[kSlotData].head; node; node = node->next) {
         const CAttrBase& stream = *node->item;
@@ -85,6 +97,7 @@ void CheckMember(const CFileRecord& record, const std::wstring& name) {
     if (record.extensionUnreadable)
         RefuseDamaged(record, name, "names an extension record that cannot be read");
     CheckValidLength(record, name);
+    CheckCompressionUnit(record, name);
     LogNamedStreams(record, name);
 }
 

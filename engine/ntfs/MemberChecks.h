@@ -15,7 +15,8 @@ extern int32_t droppedStreams;
 // Refuses (SimpleException, code 1, naming the member by name) a link or
 // other reparse point, a record whose attribute list names an extension
 // record that cannot be read, a record without $STANDARD_INFORMATION, and a
-// file whose valid data length is not a valid part of its unnamed $DATA.
+// file whose valid data length is not a valid part of its unnamed $DATA, and
+// compressed data in units of a size NTFS does not write.
 // Logs and counts the member's named streams.
 void CheckMember(const CFileRecord& record, const std::wstring& name);
 

@@ -5,14 +5,12 @@
 const wchar_t kPosixNameMessage[] =
     L"Find a NTFS File/Directory '%s' without Dos and Win namespace,The volume may install an "
     L"opearting system.\nVuzaZeduvu has stopped converting, please move it to the other volume and try again.";
-const wchar_t kCompressedMessage[] =
-    L"The file '%s' contain Compressed or Encrypted attribute, please remove these attributes and retry!";
+const wchar_t kEncryptedMessage[] =
+    L"The file '%s' is encrypted, which FAT32 cannot hold.\nPlease decrypt it (remove its Encrypted attribute) "
+    L"or move it to another volume and try again.";
 const wchar_t kSizeMessage[] =
     L"The size of File '%s' is more than 4GB, FAT32 don't support.\n Please split the file, make single file "
     L"less than 4GB.";
-const wchar_t kSparseFileMessage[] =
-    L"The file '%s' is a sparse file, which FAT32 cannot hold.\nPlease make it an ordinary file or move it "
-    L"to another volume and try again.";
 const wchar_t kUnreadableRecordMessage[] =
     L"The file record of '%s' cannot be read.\nPlease check the volume with chkdsk first and try again.";
 const wchar_t kDamagedRecordMessage[] =

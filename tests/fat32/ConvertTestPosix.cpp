@@ -291,10 +291,11 @@ TEST_F(ConvertTest, RefusedVolumesAreLeftUntouched) {
          "only volumes with 512-byte sectors"},
         {"128 KiB clusters", "truncate -s 300M \"$IMG\" && mkntfs -q -F -T -s 512 -c 131072 \"$IMG\"", {},
          "cannot be used by FAT32"},
-        {"sparse file", "", kReaderFixtures / "sparse/volume.img.xz", "is a sparse file"},
-        {"compressed file", "", kReaderFixtures / "compressed/volume.img.xz", "Compressed or Encrypted"},
         {"POSIX-only name", "", kReaderFixtures / "posixname/volume.img.xz", "without Dos and Win namespace"},
         {"too little free space", "", kOwnFixtures / "nospace/volume.img.xz",
+         "The free space that convert to fat is too few."},
+        {"compressed data larger than the free space", "",
+         kSource / "tests/e2e/refusals/decompressed-too-large/volume.img.xz",
          "The free space that convert to fat is too few."},
     };
     for (const Case& c : kCases) {
@@ -323,6 +324,35 @@ TEST_F(ConvertTest, RefusedVolumesAreLeftUntouched) {
         EXPECT_NE(std::string::npos, WideToAnsi(outcome.message).find(c.message)) << WideToAnsi(outcome.message);
         EXPECT_EQ(outcome.message, dryRunMessage) << "the dry run refuses alike";
         EXPECT_EQ(hash, Sha256(image));
+    }
+}
+
+// The dry run counts the new clusters that holes and decompressed data take.
+// The counts come from the sizes the volumes' make.sh scripts give (512-byte
+// clusters; plain.txt lies far behind the system area and stays in place,
+// and the root and the one folder take a cluster each).
+TEST_F(ConvertTest, ClustersNeededIncludeHolesAndDecompressedData) {
+    const auto clusters = [](uint64_t bytes) { return (bytes + 511) / 512; };
+    const struct {
+        const char* volume;
+        uint64_t needed;
+    } kCases[] = {
+        // 1 MiB with 8192 bytes written at its start and 4096 at 255 * 4096.
+        {"sparse", clusters(1 << 20) - clusters(8192) - clusters(4096) + 2},
+        // 60000 bytes of text, compressed.
+        {"compressed", clusters(60000) + 2},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.volume);
+        const fs::path image = Unpack(kSource / "tests/e2e/volumes" / c.volume / "volume.img.xz",
+                                      dir.path() / "planned.img");
+        std::string whyNot;
+        VolumeHandle handle = OpenVolumePath(image.string(), false, &whyNot);
+        ASSERT_TRUE(IsOpenVolumeHandle(handle)) << whyNot;
+        const ConversionTotals totals = PlanNtfsToFat32(nullptr, handle);
+        ReleaseVolume(handle);
+        EXPECT_EQ(c.needed, totals.clustersNeeded);
+        EXPECT_EQ(512u, totals.clusterBytes);
     }
 }
 

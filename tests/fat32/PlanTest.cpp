@@ -14,6 +14,7 @@
 #include "engine/fat32/BuildFat32.h"
 #include "engine/fat32/ClusterPlan.h"
 #include "engine/fat32/DirClusters.h"
+#include "engine/fat32/ExpandedData.h"
 #include "engine/fat32/NFat.h"
 #include "engine/fat32/ProgressInforAssist.h"
 #include "engine/fat32/Relocation.h"
@@ -172,6 +173,8 @@ TEST(NFatTest, MapDataRunsChainsInPlaceRunsAndCountsTheRest) {
         {"two fragments", {{1008, 3}, {1018, 2}}, 0, {10, 11, 12, 20, 21}},
         {"in place, then in the system area", {{1008, 3}, {999, 1}}, 1, {10, 11, 12}},
         {"in the reserved sectors", {{5, 2}}, 2, {}},
+        {"a hole at the start", {{-1, 4}, {1008, 2}}, 4, {10, 11}},
+        {"a hole at the end", {{1008, 2}, {-1, 3}}, 3, {10, 11}},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.why);
@@ -188,13 +191,26 @@ TEST(NFatTest, MapDataRunsChainsInPlaceRunsAndCountsTheRest) {
     }
 }
 
+// The clusters that fill a hole are allocated later; the runs around it end
+// their chains until the file is rebuilt with them.
+TEST(NFatTest, HoleLeavesTheRunsAroundItUnlinked) {
+    NFat fat(Boot1000(), nullptr);
+    CSList<tagDataRun_Entry> runs;
+    uint32_t toMove = 0;
+    ASSERT_TRUE(MapDataRuns(fat, *Runs({{1008, 2}, {-1, 3}, {1018, 1}}, &runs), &toMove));
+    EXPECT_EQ(3u, toMove);
+    EXPECT_EQ((std::vector<uint32_t>{10, 11}), Chain(fat, 10));
+    EXPECT_EQ((std::vector<uint32_t>{20}), Chain(fat, 20));
+}
+
 TEST(NFatTest, MapDataRunsRejectsRunsOutsideTheVolumeOrShared) {
     NFat fat(Boot1000(), nullptr);
     CSList<tagDataRun_Entry> runs;
     uint32_t toMove = 0;
     EXPECT_FALSE(MapDataRuns(fat, *Runs({{1000 + 4999, 2}}, &runs), &toMove)) << "past cluster C + 1";
     EXPECT_TRUE(MapDataRuns(fat, *Runs({{1000 + 4999, 1}}, &runs), &toMove)) << "the last cluster";
-    EXPECT_FALSE(MapDataRuns(fat, *Runs({{-1, 1}}, &runs), &toMove)) << "sparse";
+    EXPECT_TRUE(MapDataRuns(fat, *Runs({{-1, 1}}, &runs), &toMove)) << "a hole: counted, nothing marked";
+    EXPECT_EQ(1u, toMove);
     EXPECT_TRUE(MapDataRuns(fat, *Runs({{1100, 10}}, &runs), &toMove));
     EXPECT_FALSE(MapDataRuns(fat, *Runs({{1105, 2}}, &runs), &toMove)) << "cross-linked";
     // LCN + length overflows 64 bits: still outside, and nothing is marked.
@@ -376,6 +392,32 @@ TEST(RelocationTest, MovesClustersOutOfTheSystemAreaAndKeepsTheTail) {
     }
 }
 
+TEST(RelocationTest, HolesGetNewZeroedClustersInTheirPlaceInTheChain) {
+    RamDevice device(6000);
+    for (int64_t lcn : {1008, 1009, 1018})
+        FillNtfsCluster(device, static_cast<uint64_t>(lcn));
+    for (uint32_t n = 3000; n < 3003; ++n)
+        std::memset(device.Sector(1000 + n - 2), 0x55, 512);  // stale bytes where the hole goes
+    NFat fat(Boot1000(), &device);
+    DataAttribute attribute(6 * 512);
+    Runs({{1008, 2}, {-1, 3}, {1018, 1}}, &attribute.data.runs);
+    uint32_t toMove = 0;
+    ASSERT_TRUE(MapDataRuns(fat, attribute.data.runs, &toMove));
+    for (uint32_t k = 3; k < 3000; ++k)
+        if (fat.fat[k] == 0)
+            fat.fat[k] = kEnd;
+    fat.fat[2] = kEnd;  // the root's
+    RelocationSet set;
+    set.moved.push_back(&attribute.data);
+    RelocateFiles(fat, set);
+    EXPECT_EQ((std::vector<uint32_t>{10, 11, 3000, 3001, 3002, 20}), Chain(fat, 10));
+    for (uint32_t n = 3000; n < 3003; ++n)
+        EXPECT_EQ(std::vector<uint8_t>(512, 0),
+                  std::vector<uint8_t>(device.Sector(1000 + n - 2), device.Sector(1000 + n - 2) + 512))
+            << n;
+    EXPECT_EQ(1018 % 251 + 1, device.Sector(1000 + 20 - 2)[0]) << "the run after the hole stays";
+}
+
 TEST(RelocationTest, UnreadableClusterIsWrittenAsZerosAndCounted) {
     RamDevice device(6000);
     FillNtfsCluster(device, 5);
@@ -494,6 +536,42 @@ TEST_F(PlanTest, SpaceCheckAcceptsExactlyEnoughFreeClusters) {
     }
 }
 
+// A compressed file of 16 clusters stored in one (NTFS cluster 50, FAT32
+// cluster 48): its decompressed copy must fit without that cluster, which is
+// free for the root directory afterwards.
+TEST_F(PlanTest, CompressedClustersCountAsFreeOnlyAfterTheCopy) {
+    Bytes data = NonResidentAttr(0x80, Bytes{0x11, 0x01, 50, 0x01, 0x0F, 0x00}, 0, 15, 16 * 4096);
+    PutU16(data, ntfs::kAttrFlags, 0x0001);
+    data[ntfs::kAttrCompressionUnit] = 4;
+    volume.PutRecord(18, volume.FileRecord(u"PACKED.BIN", {data}));
+    FILE_ITEM* root = Scan(Entries({Entry(18, u"PACKED.BIN", 3)}));
+    const struct {
+        uint32_t freeBesidesIt;
+        bool fits;
+    } kCases[] = {{17, true}, {16, true}, {15, false}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.freeBesidesIt);
+        NFat fat(Boot100(), nullptr);
+        uint32_t free = 0;
+        for (uint32_t k = 2; k <= fat.lastCluster(); ++k) {
+            if (k != 48 && ++free > c.freeBesidesIt)
+                fat.fat[k] = kEnd;
+        }
+        RelocationSet set;
+        try {
+            const ClusterPlan plan = PlanClusters(fat, root, set);
+            EXPECT_TRUE(c.fits);
+            EXPECT_EQ(16u + 1u, plan.needed) << "the decompressed data and the root";
+            EXPECT_EQ(c.freeBesidesIt + 1u, plan.free) << "the compressed cluster counts as free";
+            EXPECT_EQ(kHeldForCopy, fat.fat[48]) << "held until the copy is written";
+            ASSERT_EQ(1u, set.decompressed.size());
+        } catch (const SimpleException& e) {
+            EXPECT_FALSE(c.fits);
+            EXPECT_EQ("The free space that convert to fat is too few.", Message(e));
+        }
+    }
+}
+
 TEST_F(PlanTest, EveryFurtherHardLinkIsPlannedWithItsOwnClusters) {
     FILE_ITEM* root = Scan(Entries({Entry(16, u"A.TXT", 3), Entry(17, u"DATA.BIN", 3), Entry(16, u"a link", 0),
                                     Entry(17, u"data link", 0), Entry(17, u"third", 0)}));
@@ -599,6 +677,24 @@ protected:
         return nullptr;
     }
 
+    // The bytes of a root file, following its chain in the first FAT.
+    std::string FileBytes(const char* name11) {
+        const uint8_t* entry = RootEntry(name11);
+        if (!entry)
+            return "no entry";
+        const Fat32Geometry g = ReadFat32Geometry(*reinterpret_cast<const SectorImage*>(device.Sector(0)));
+        uint32_t size = le32(entry + 28);
+        std::string bytes;
+        for (uint32_t cluster = le16(entry + 20) << 16 | le16(entry + 26); size > 0 && cluster >= 2 &&
+                                                                           cluster <= g.clusterCount + 1;
+             cluster = le32(device.Sector(g.reservedSectors) + 4 * cluster)) {
+            const uint32_t take = size < 4096 ? size : 4096;
+            bytes.append(reinterpret_cast<const char*>(device.Sector(g.firstDataSector + (cluster - 2) * 8)), take);
+            size -= take;
+        }
+        return size == 0 ? bytes : "short chain";
+    }
+
     TestVolume volume;
     RamDevice device{2048};
 };
@@ -619,6 +715,60 @@ TEST_F(BuildTest, MovesDataOutOfTheFatAreaAndGivesEmptyFilesNoCluster) {
     ASSERT_NE(nullptr, empty);
     EXPECT_EQ(0u, le16(empty + 20) << 16 | le16(empty + 26));
     EXPECT_EQ(0u, le32(empty + 28));
+}
+
+// A file with holes on both sides of NTFS cluster 40, and a compressed one:
+// clusters 50 and 51 hold the LZNT1 stream `stream`, then sparse (a
+// compressed unit), and 52 a short last unit stored raw.
+void PutHolesAndPacked(TestVolume& volume, const Bytes& stream) {
+    volume.PutRecord(18, volume.FileRecord(u"HOLES.BIN", {NonResidentAttr(
+                                                             0x80, Bytes{0x01, 0x02, 0x11, 0x01, 40, 0x01, 0x01, 0x00},
+                                                             0, 3, 4 * 4096 - 10)}));
+    volume.PutClusters(40, Bytes(4096, 'h'));
+    Bytes packed = NonResidentAttr(0x80, Bytes{0x11, 0x02, 50, 0x01, 0x0E, 0x11, 0x01, 0x02, 0x00}, 0, 16,
+                                   16 * 4096 + 100);
+    PutU16(packed, ntfs::kAttrFlags, 0x0001);
+    packed[ntfs::kAttrCompressionUnit] = 4;
+    volume.PutRecord(19, volume.FileRecord(u"PACKED.BIN", {packed}));
+    Bytes stored = stream;
+    stored.resize(2 * 4096, 0);
+    volume.PutClusters(50, stored);
+    volume.PutClusters(52, Bytes(4096, 'r'));
+    Bytes entries = IndexEntry(16, 1, FileNameValue(u"MOVED.BIN", 3));
+    Append(entries, IndexEntry(17, 1, FileNameValue(u"NODATA.TXT", 3)));
+    Append(entries, IndexEntry(18, 1, FileNameValue(u"HOLES.BIN", 3)));
+    Append(entries, IndexEntry(19, 1, FileNameValue(u"PACKED.BIN", 3)));
+    Append(entries, LastEntry());
+    volume.PutRoot(entries);
+}
+
+TEST_F(BuildTest, HolesAndCompressedUnitsReadBackAsNtfsReadsThem) {
+    Bytes stream = {0xFF, 0x3F};  // a chunk of 4096 bytes stored as they are
+    Append(stream, Bytes(4096, 'p'));
+    PutHolesAndPacked(volume, stream);
+    device.image = volume.image;
+    device.image.resize(2048 * 512);
+
+    ASSERT_EQ("", Build());
+    std::string holes = std::string(8192, '\0') + std::string(4096, 'h') + std::string(4086, '\0');
+    EXPECT_TRUE(holes == FileBytes("HOLES   BIN"));
+    std::string unpacked = std::string(4096, 'p') + std::string(61440, '\0') + std::string(100, 'r');
+    EXPECT_TRUE(unpacked == FileBytes("PACKED  BIN"));
+}
+
+// Compressed data is decompressed before anything is written, so a damaged
+// stream refuses the volume as it was.
+TEST_F(BuildTest, DamagedCompressedUnitIsRefusedBeforeTheFirstWrite) {
+    PutHolesAndPacked(volume, Bytes{0xFF, 0x0F, 'p'});  // a chunk header without its signature
+    device.image = volume.image;
+    device.image.resize(2048 * 512);
+    const std::vector<uint8_t> before = device.image;
+    LogCapture log;
+    EXPECT_EQ("The file record of 'PACKED.BIN' is damaged.\nPlease check the volume with chkdsk first and try again.",
+              Build());
+    EXPECT_EQ(1u, log.Count("19 File Record has a damaged compression unit 0."));
+    EXPECT_TRUE(device.writes.empty());
+    EXPECT_TRUE(before == device.image);
 }
 
 // A cluster that cannot be read is passed over, the volume is finished, and

@@ -258,6 +258,8 @@ TEST(DirectoryScanTest, StaleEntriesOfFreedOrReusedRecordsAreSkipped) {
 
 TEST(DirectoryScanTest, RefusesWhatCannotBeConvertedWithoutLoss) {
     const std::wstring kChkdsk = L"\nPlease check the volume with chkdsk first and try again.";
+    const std::wstring kEncrypted = L"The file 'F' is encrypted, which FAT32 cannot hold.\nPlease decrypt it (remove "
+                                    L"its Encrypted attribute) or move it to another volume and try again.";
     const struct {
         const char* why;
         std::function<void(TestVolume&)> build;
@@ -270,15 +272,37 @@ TEST(DirectoryScanTest, RefusesWhatCannotBeConvertedWithoutLoss) {
          L"Find a NTFS File/Directory 'posix' without Dos and Win namespace,The volume may install an opearting "
          L"system.\nVuzaZeduvu has stopped converting, please move it to the other volume and try again.",
          "there is not Win or Dos NameAttr in 16 File Record 'posix'"},
-        {"compressed file",
+        {"compressed file is converted",
          [](TestVolume& v) { v.PutRecord(16, FileRecordBytes({ResidentAttr(0x10, StdInfoValue(0x800)),
                                                               ResidentAttr(0x30, FileNameValue(u"F", 3))})); },
-         L"The file 'F' contain Compressed or Encrypted attribute, please remove these attributes and retry!",
-         "The file 'F' contain Compressed"},
+         L"", ""},
         {"encrypted file",
          [](TestVolume& v) { v.PutRecord(16, FileRecordBytes({ResidentAttr(0x10, StdInfoValue(0x4000)),
                                                               ResidentAttr(0x30, FileNameValue(u"F", 3))})); },
-         L"The file 'F' contain Compressed or Encrypted attribute, please remove these attributes and retry!", ""},
+         kEncrypted, "The file 'F' is encrypted"},
+        {"encrypted data in a file not flagged encrypted",
+         [](TestVolume& v) {
+             Bytes data = NonResidentAttr(0x80, {0x11, 0x01, 40, 0x00}, 0, 0, 100);
+             PutU16(data, ntfs::kAttrFlags, ntfs::kAttrFlagEncrypted);
+             v.PutRecord(16, File(v, u"F", {data}));
+         },
+         kEncrypted, "The file 'F' is encrypted"},
+        {"compressed data in units of 8 clusters",
+         [](TestVolume& v) {
+             Bytes data = NonResidentAttr(0x80, {0x11, 0x01, 40, 0x01, 0x07, 0x00}, 0, 7, 100);
+             PutU16(data, ntfs::kAttrFlags, 0x0001);
+             data[ntfs::kAttrCompressionUnit] = 3;
+             v.PutRecord(16, File(v, u"F", {data}));
+         },
+         L"The file record of 'F' is damaged." + kChkdsk, "16 File Record has compressed data in units of a size"},
+        {"compressed data in units of 16 clusters",
+         [](TestVolume& v) {
+             Bytes data = NonResidentAttr(0x80, {0x11, 0x01, 40, 0x01, 0x0F, 0x00}, 0, 15, 100);
+             PutU16(data, ntfs::kAttrFlags, 0x0001);
+             data[ntfs::kAttrCompressionUnit] = 4;
+             v.PutRecord(16, File(v, u"F", {data}));
+         },
+         L"", ""},
         {"4294967295 bytes fit",
          [](TestVolume& v) { v.PutRecord(16, File(v, u"F", {NonResidentAttr(0x80, {0x13, 0x00, 0x00, 0x10, 0x28}, 0, 0xFFFFF, 0xFFFFFFFFull)})); },
          L"", ""},
@@ -286,15 +310,13 @@ TEST(DirectoryScanTest, RefusesWhatCannotBeConvertedWithoutLoss) {
          [](TestVolume& v) { v.PutRecord(16, File(v, u"F", {NonResidentAttr(0x80, {0x13, 0x00, 0x00, 0x10, 0x28}, 0, 0xFFFFF, 0x100000000ull)})); },
          L"The size of File 'F' is more than 4GB, FAT32 don't support.\n Please split the file, make single file "
          L"less than 4GB.", ""},
-        {"sparse file",
+        {"sparse file is converted",
          [](TestVolume& v) { v.PutRecord(16, FileRecordBytes({ResidentAttr(0x10, StdInfoValue(0x200)),
                                                               ResidentAttr(0x30, FileNameValue(u"F", 3))})); },
-         L"The file 'F' is a sparse file, which FAT32 cannot hold.\nPlease make it an ordinary file or move it to "
-         L"another volume and try again.", "16 File Record is a sparse file."},
-        {"sparse run in a file not flagged sparse",
+         L"", ""},
+        {"sparse run in a file not flagged sparse is converted",
          [](TestVolume& v) { v.PutRecord(16, File(v, u"F", {NonResidentAttr(0x80, {0x01, 0x02, 0x00}, 0, 1, 8192)})); },
-         L"The file 'F' is a sparse file, which FAT32 cannot hold.\nPlease make it an ordinary file or move it to "
-         L"another volume and try again.", "16 File Record is a sparse file."},
+         L"", ""},
         {"unreadable record",
          [](TestVolume& v) { v.PutRecord(16, Bytes(kRecordSize, 0xEE)); },
          L"The file record of 'F' cannot be read." + kChkdsk, "can't parse a file record 16"},

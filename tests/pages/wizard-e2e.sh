@@ -6,7 +6,7 @@
 #            successful!" -> "Finish !" -> home page; then the image is checked
 #            file by file against what The Sleuth Kit read before, and log.log
 #            holds the engine's counts.
-#   refuse   a volume with a compressed file: the engine's refusal is shown,
+#   refuse   a volume with a symbolic link: the engine's refusal is shown,
 #            "Finish !" and Back are offered, Back leads to the volume list,
 #            and not one byte has changed.
 # Needs an X display (DISPLAY); the program runs in a Wine prefix of its own
@@ -24,7 +24,7 @@ export TZ=EST5
 
 case $case in
   convert) volume=$source_dir/tests/e2e/volumes/demo/volume.img.xz ;;
-  refuse) volume=$source_dir/tests/fixtures/volumes/compressed/volume.img.xz ;;
+  refuse) volume=$source_dir/tests/fixtures/volumes/symlink/volume.img.xz ;;
   *) echo "unknown case $case" >&2; exit 2 ;;
 esac
 
@@ -53,7 +53,7 @@ driver click $next
 if [[ $case == convert ]]; then
   answer "Converting is successful!" 300
 else
-  answer "$(cat "$source_dir/tests/fixtures/volumes/compressed/expected.refusal")" 120
+  answer "$(cat "$source_dir/tests/fixtures/volumes/symlink/expected.refusal")" 120
 fi
 driver wait-text $next "Finish !" 20 expect-enabled $back 1 expect-enabled $next 1
 if [[ $case == convert ]]; then
