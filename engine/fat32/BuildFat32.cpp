@@ -105,7 +105,8 @@ ClusterPlan BuildFat32(const SectorImage& bootSector, CVolumeDevice* device, Pro
     // Nothing is written until every write is known, in the journal.
     if (!dryRun)
         assist->SetStage(0.4f, L"Is converting NTFS to FAT32...");
-    CWriteJournal journal;
+    // The dry run needs where the writes go, not what they hold.
+    CWriteJournal journal(!dryRun);
     RecordDataClusters(fat, relocations, root, label, &journal);
     const FinalWrites writes(fat, journal);
     RefuseUnsafeWrites(device, writes, options, dryRun);

@@ -4,12 +4,22 @@
 #include <cstring>
 
 void CWriteJournal::Record(uint32_t cluster, const uint8_t* data, uint32_t clusterBytes) {
-    uint32_t stored = clusterBytes;
+    uint32_t stored = keepContents_ ? clusterBytes : 0;
     while (stored > 0 && data[stored - 1] == 0)
         --stored;
     latest_[cluster] = entries_.size();
-    entries_.push_back(Entry{cluster, bytes_.size(), stored});
-    bytes_.insert(bytes_.end(), data, data + stored);
+    if (stored == 0) {
+        entries_.push_back(Entry{cluster, 0, 0});
+        return;
+    }
+    // FAT32 clusters are at most 64 KiB: one always fits a new chunk.
+    if (stored > kChunkBytes - used_) {
+        chunks_.emplace_back(new uint8_t[kChunkBytes]);
+        used_ = 0;
+    }
+    entries_.push_back(Entry{cluster, (chunks_.size() - 1) * kChunkBytes + used_, stored});
+    std::memcpy(chunks_.back().get() + used_, data, stored);
+    used_ += stored;
 }
 
 std::vector<CWriteJournal::Entry> CWriteJournal::Clusters() const {
@@ -30,7 +40,7 @@ std::vector<CWriteJournal::Entry> CWriteJournal::Clusters() const {
 void CWriteJournal::Fill(const Entry& entry, uint8_t* cluster, uint32_t clusterBytes) const {
     const uint32_t stored = std::min(entry.storedBytes, clusterBytes);
     if (stored > 0)
-        std::memcpy(cluster, &bytes_[entry.offset], stored);
+        std::memcpy(cluster, chunks_[entry.offset / kChunkBytes].get() + entry.offset % kChunkBytes, stored);
     std::memset(cluster + stored, 0, clusterBytes - stored);
 }
 

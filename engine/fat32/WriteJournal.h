@@ -4,14 +4,19 @@
 // in an undo file, and the writes made in a safe order.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 class CWriteJournal {
 public:
+    // Without contents (a dry run) only the clusters are kept: every Fill
+    // and Read gives zeros.
+    explicit CWriteJournal(bool keepContents = true) : keepContents_(keepContents) {}
+
     struct Entry {
         uint32_t cluster;     // FAT32 cluster number
-        size_t offset;        // of the stored bytes in the journal
+        size_t offset;        // of the stored bytes: chunk * kChunkBytes + position
         uint32_t storedBytes; // the rest of the cluster is zeros
     };
 
@@ -31,6 +36,12 @@ public:
 
 private:
     std::vector<Entry> entries_;
-    std::vector<uint8_t> bytes_;
-    std::unordered_map<uint32_t, size_t> latest_;  // cluster -> its last entry
+    // The stored bytes in chunks that never move: a growing single buffer
+    // would copy everything recorded so far at each growth and, while it
+    // does, need twice the memory. A cluster's bytes never span two chunks.
+    static const size_t kChunkBytes = size_t{1} << 20;
+    std::vector<std::unique_ptr<uint8_t[]>> chunks_;
+    size_t used_ = kChunkBytes;  // in the last chunk
+    std::unordered_map<uint32_t, size_t> latest_;
+    bool keepContents_;  // cluster -> its last entry
 };
