@@ -23,17 +23,12 @@ void CWriteJournal::Record(uint32_t cluster, const uint8_t* data, uint32_t clust
 }
 
 std::vector<CWriteJournal::Entry> CWriteJournal::Clusters() const {
-    std::vector<Entry> sorted(entries_);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const Entry& a, const Entry& b) { return a.cluster < b.cluster; });
     // Of several recordings of one cluster, the last one counts.
     std::vector<Entry> unique;
-    for (const Entry& entry : sorted) {
-        if (!unique.empty() && unique.back().cluster == entry.cluster)
-            unique.back() = entry;
-        else
-            unique.push_back(entry);
-    }
+    unique.reserve(latest_.size());
+    for (const auto& last : latest_)
+        unique.push_back(entries_[last.second]);
+    std::sort(unique.begin(), unique.end(), [](const Entry& a, const Entry& b) { return a.cluster < b.cluster; });
     return unique;
 }
 
