@@ -53,6 +53,15 @@ std::string Sha256(const fs::path& file) {
     return RunTool("sha256sum < " + Quote(file.string())).output.substr(0, 64);
 }
 
+// The totals of a dry run of the image, opened for reading only.
+void DryRun(const fs::path& image, ConversionTotals* totals) {
+    std::string whyNot;
+    VolumeHandle handle = OpenVolumePath(image.string(), false, &whyNot);
+    ASSERT_TRUE(IsOpenVolumeHandle(handle)) << whyNot;
+    *totals = PlanNtfsToFat32(nullptr, handle);
+    ReleaseVolume(handle);
+}
+
 struct Outcome {
     bool converted;
     std::wstring message;
@@ -162,11 +171,8 @@ TEST_F(ConvertTest, FilledVolumeConvertsWithEveryFileIntact) {
     const fs::path image = dir.path() / "volume.img";
     fs::copy_file(original, image);
 
-    std::string whyNot;
-    VolumeHandle handle = OpenVolumePath(image.string(), false, &whyNot);
-    ASSERT_TRUE(IsOpenVolumeHandle(handle)) << whyNot;
-    const ConversionTotals plan = PlanNtfsToFat32(nullptr, handle);
-    ReleaseVolume(handle);
+    ConversionTotals plan;
+    ASSERT_NO_FATAL_FAILURE(DryRun(image, &plan));
     EXPECT_EQ(Sha256(original), Sha256(image)) << "the dry run wrote";
     EXPECT_EQ(512u, plan.clusterBytes);
 
@@ -216,11 +222,8 @@ TEST_F(ConvertTest, SmallVolumesConvertWithSmallerClusters) {
         const fs::path image = dir.path() / "volume.img";
         fs::remove(image);
         fs::copy_file(original, image);
-        std::string whyNot;
-        VolumeHandle handle = OpenVolumePath(image.string(), false, &whyNot);
-        ASSERT_TRUE(IsOpenVolumeHandle(handle)) << whyNot;
-        const ConversionTotals plan = PlanNtfsToFat32(nullptr, handle);
-        ReleaseVolume(handle);
+        ConversionTotals plan;
+        ASSERT_NO_FATAL_FAILURE(DryRun(image, &plan));
         EXPECT_EQ(c.clusterBytes, plan.clusterBytes);
 
         const Outcome outcome = Convert(image);
@@ -346,11 +349,8 @@ TEST_F(ConvertTest, ClustersNeededIncludeHolesAndDecompressedData) {
         SCOPED_TRACE(c.volume);
         const fs::path image = Unpack(kSource / "tests/e2e/volumes" / c.volume / "volume.img.xz",
                                       dir.path() / "planned.img");
-        std::string whyNot;
-        VolumeHandle handle = OpenVolumePath(image.string(), false, &whyNot);
-        ASSERT_TRUE(IsOpenVolumeHandle(handle)) << whyNot;
-        const ConversionTotals totals = PlanNtfsToFat32(nullptr, handle);
-        ReleaseVolume(handle);
+        ConversionTotals totals;
+        ASSERT_NO_FATAL_FAILURE(DryRun(image, &totals));
         EXPECT_EQ(c.needed, totals.clustersNeeded);
         EXPECT_EQ(512u, totals.clusterBytes);
     }
