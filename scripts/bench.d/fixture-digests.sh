@@ -1,0 +1,34 @@
+#!/bin/bash
+# fixture-digests.sh CLI: converts a fresh copy of every fixture volume that
+# has an expected tree with the command line CLI and prints one line
+# "name sha256" per converted image, or "name refused: message" for a volume
+# it refuses (the reader's fixtures are too small for FAT32). Two builds that
+# print the same lines write the same bytes; diff the lists before and after
+# a change that must not alter the output. Exits 1 when a line is missing.
+set -uo pipefail
+[ $# -eq 1 ] || { echo "usage: $0 CLI" >&2; exit 2; }
+cli=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# Times are written as local time: fix the zone so that lists compare.
+export TZ=EST5EDT LC_ALL=C.UTF-8
+status=0
+for tree in "$root"/tests/e2e/volumes/*/expected.tree \
+            "$root"/tests/fat32/fixtures/*/expected.tree \
+            "$root"/tests/fixtures/volumes/*/expected.tree; do
+    dir=$(dirname "$tree")
+    [ -f "$dir/volume.img.xz" ] || continue
+    name=${dir#"$root"/tests/}
+    image=$work/volume.img
+    xz -dc "$dir/volume.img.xz" | cp --sparse=always /dev/stdin "$image" ||
+        { echo "$name: cannot decompress"; status=1; continue; }
+    if (cd "$work" && "$cli" convert --yes --log "$work/convert.log" "$image") >/dev/null 2>"$work/err"; then
+        echo "$name $(sha256sum < "$image" | cut -d' ' -f1)"
+    else
+        echo "$name refused: $(head -1 "$work/err" | sed "s|$image|IMAGE|g")"
+    fi
+    rm -f "$image"
+done
+exit $status
