@@ -128,6 +128,7 @@ void CNTFSVolume::MftObserver(void* context, CFileRecord* owner, CAttrBase* attr
         return;
     owner->MergeExtents();
     volume->mftData = owner->FirstAttribute(kSlotData);
+    volume->mftCache_.Clear();
 }
 
 uint8_t* CNTFSVolume::ReadRecordRaw(uint64_t recordNumber) {
@@ -138,6 +139,8 @@ uint8_t* CNTFSVolume::ReadRecordRaw(uint64_t recordNumber) {
     if (!MulU64(recordNumber, fileRecordSize, &byteOffset))
         return nullptr;
     if (recordNumber >= kFirstUserRecord && mftData) {
+        if (mftCache_.Read(*mftData, clusterSize, byteOffset, record.get(), fileRecordSize))
+            return record.release();
         uint32_t delivered = 0;
         if (!mftData->ReadBytes(&byteOffset, record.get(), fileRecordSize, &delivered) ||
             delivered != fileRecordSize)

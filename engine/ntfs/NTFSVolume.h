@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/ntfs/MftCache.h"
+
 class CVolumeDevice;
 class CFileRecord;
 class CAttrBase;
@@ -33,6 +35,8 @@ public:
     uint64_t deviceSectors;  // 512-byte sectors; 0 when the boot sector is not NTFS
 
 private:
+    MftCache mftCache_;  // the clusters of records read through mftData
+
     bool ReadBootSector();
     void MeasureDevice();
     void LoadMft();

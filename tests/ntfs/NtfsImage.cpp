@@ -15,6 +15,7 @@ bool MemoryDevice::ReadSectors(void* buffer, uint64_t firstSector, uint64_t coun
     if (offset > image_->size() || bytes > image_->size() - offset)
         return false;
     std::memcpy(buffer, image_->data() + offset, bytes);
+    sectorsRead += count;
     return true;
 }
 

@@ -20,6 +20,7 @@ public:
 
     std::set<uint64_t> failingSectors;
     int reads = 0;
+    uint64_t sectorsRead = 0;  // by the reads that succeeded
 
 private:
     Bytes* image_;
