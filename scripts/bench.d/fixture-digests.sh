@@ -25,6 +25,12 @@ for tree in "$root"/tests/e2e/volumes/*/expected.tree \
     xz -dc "$dir/volume.img.xz" | cp --sparse=always /dev/stdin "$image" ||
         { echo "$name: cannot decompress"; status=1; continue; }
     if (cd "$work" && "$cli" convert --yes --log "$work/convert.log" "$image") >/dev/null 2>"$work/err"; then
+        # The volume serial number comes from the clock: zeroed in the boot
+        # sector and its backup (sector number at 0x32) before hashing.
+        backup=$(od -An -tu2 -j50 -N2 "$image" | tr -d ' ')
+        for sector in 0 "$backup"; do
+            printf '\0\0\0\0' | dd of="$image" bs=1 seek=$((sector * 512 + 0x43)) conv=notrunc status=none
+        done
         echo "$name $(sha256sum < "$image" | cut -d' ' -f1)"
     else
         echo "$name refused: $(head -1 "$work/err" | sed "s|$image|IMAGE|g")"
