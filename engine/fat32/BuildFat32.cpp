@@ -1,5 +1,6 @@
 #include "engine/fat32/BuildFat32.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "common/SimpleException.h"
@@ -21,6 +22,8 @@
 using namespace fat32;
 
 namespace {
+
+const uint32_t kMaxWriteBytes = 1024 * 1024;
 
 void DisarmProgress(CVolumeDevice* device) {
     device->progressTotal = 0;
@@ -45,15 +48,29 @@ void RecordDataClusters(NFat& fat, RelocationSet& relocations, FILE_ITEM* root, 
     fat.journal = nullptr;
 }
 
-// The clusters of one kind, from the journal to the volume.
+// The clusters of one kind, from the journal to the volume in ascending
+// order. Consecutive clusters go in one write of up to kMaxWriteBytes: most
+// are a directory's or a small file's next to the one before.
 void WriteClusters(NFat& fat, const FinalWrites& writes, FinalWrites::Kind kind) {
-    std::vector<uint8_t> cluster(fat.BytesPerCluster());
+    const uint32_t clusterBytes = fat.BytesPerCluster();
+    const uint32_t maxClusters = std::max<uint32_t>(1, kMaxWriteBytes / clusterBytes);
+    std::vector<uint8_t> buffer(static_cast<size_t>(maxClusters) * clusterBytes);
+    uint32_t first = 0, count = 0;
     for (const FinalWrites::Write& write : writes.Writes()) {
         if (write.kind != kind)
             continue;
-        writes.Contents(write, cluster.data());
-        fat.WriteCluster(writes.Clusters()[write.journalIndex].cluster, cluster.data());
+        const uint32_t cluster = writes.Clusters()[write.journalIndex].cluster;
+        if (count > 0 && (cluster != first + count || count == maxClusters)) {
+            fat.WriteClusters(first, count, buffer.data());
+            count = 0;
+        }
+        if (count == 0)
+            first = cluster;
+        writes.Contents(write, buffer.data() + static_cast<size_t>(count) * clusterBytes);
+        ++count;
     }
+    if (count > 0)
+        fat.WriteClusters(first, count, buffer.data());
 }
 
 // Writes the clusters NTFS does not use. A failure stops the run here, while

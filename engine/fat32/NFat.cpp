@@ -104,20 +104,31 @@ uint32_t NFat::AllocClusters(uint32_t n, uint32_t* last) {
     return first;
 }
 
-bool NFat::WriteCluster(uint32_t cluster, const uint8_t* data) {
-    if (!IsDataCluster(cluster)) {
-        LogErrorA("write outside the data area refused, cluster %u", cluster);
-        ThrowWriteFault(FormatW(L"it was about to write cluster %u, outside the FAT32 data area", cluster));
+bool NFat::WriteCluster(uint32_t cluster, const uint8_t* data) { return WriteClusters(cluster, 1, data); }
+
+bool NFat::WriteClusters(uint32_t first, uint32_t count, const uint8_t* data) {
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t cluster = uint64_t{first} + i;
+        if (!IsDataCluster(cluster)) {
+            LogErrorA("write outside the data area refused, cluster %I64u", cluster);
+            ThrowWriteFault(FormatW(L"it was about to write cluster %I64u, outside the FAT32 data area", cluster));
+        }
     }
+    if (count == 0)
+        return true;
     const uint32_t sectors = geometry.sectorsPerCluster;
-    const uint64_t sector = firstDataSector + static_cast<uint64_t>(cluster - 2) * sectors;
+    const uint64_t sector = firstDataSector + static_cast<uint64_t>(first - 2) * sectors;
     if (journal) {
-        journal->Record(cluster, data, BytesPerCluster());
+        for (uint32_t i = 0; i < count; ++i)
+            journal->Record(first + i, data + static_cast<size_t>(i) * BytesPerCluster(), BytesPerCluster());
         return true;
     }
-    if (!device->WriteSectors(data, sector, sectors)) {
-        LogErrorA("WriteSector err, s:%d, n%d", static_cast<int>(sector), static_cast<int>(sectors));
-        ++failedClusters;
+    if (!device->WriteSectors(data, sector, static_cast<uint64_t>(count) * sectors)) {
+        for (uint32_t i = 0; i < count; ++i) {
+            LogErrorA("WriteSector err, s:%d, n%d", static_cast<int>(sector + static_cast<uint64_t>(i) * sectors),
+                      static_cast<int>(sectors));
+        }
+        failedClusters += count;
         return false;
     }
     return true;

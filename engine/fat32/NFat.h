@@ -58,6 +58,10 @@ public:
     // anything lands in the system area or beyond the volume. A failed write
     // is logged, counted in failedClusters and passed over (false).
     bool WriteCluster(uint32_t cluster, const uint8_t* data);
+    // Writes count consecutive data clusters from first in one write, with
+    // the same checks. A failed write is logged for each of its clusters and
+    // counts them all in failedClusters: none is known to have been written.
+    bool WriteClusters(uint32_t first, uint32_t count, const uint8_t* data);
     // Reads the cluster-sized slot (ClusterMap); a failed read is logged,
     // counted and gives zeros.
     bool ReadSlot(int64_t slot, uint8_t* data);

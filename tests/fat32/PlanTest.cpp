@@ -286,6 +286,33 @@ TEST(NFatTest, WritesOnlyInsideTheDataArea) {
     EXPECT_EQ(1u, log.Count("WriteSector err, s:1003, n1"));
 }
 
+// A run of clusters goes in one write; a run that reaches outside the data
+// area writes nothing, and a failed run counts and names every cluster.
+TEST(NFatTest, WritesARunOfClustersAtOnce) {
+    RamDevice device(6000);
+    NFat fat(Boot1000(), &device);
+    std::vector<uint8_t> clusters(3 * 512);
+    for (size_t i = 0; i < clusters.size(); ++i)
+        clusters[i] = static_cast<uint8_t>(i / 512 + 1);
+    EXPECT_TRUE(fat.WriteClusters(7, 3, clusters.data()));
+    const std::vector<std::pair<uint64_t, uint64_t>> oneWrite = {{1005, 3}};
+    EXPECT_EQ(oneWrite, device.writes);
+    for (uint64_t i = 0; i < 3; ++i)
+        EXPECT_EQ(i + 1, device.Sector(1005 + i)[511]);
+    for (uint32_t first : {0u, fat.lastCluster() - 1}) {
+        SCOPED_TRACE(first);
+        device.writes.clear();
+        EXPECT_THROW(fat.WriteClusters(first, 3, clusters.data()), SimpleException);
+        EXPECT_TRUE(device.writes.empty());
+    }
+    device.failing.insert(1011);
+    LogCapture log;
+    EXPECT_FALSE(fat.WriteClusters(12, 3, clusters.data()));
+    EXPECT_EQ(3u, fat.failedClusters);
+    for (const char* line : {"WriteSector err, s:1010, n1", "WriteSector err, s:1011, n1", "WriteSector err, s:1012, n1"})
+        EXPECT_EQ(1u, log.Count(line)) << line;
+}
+
 TEST(NFatTest, FlushFatWritesBothCopiesInChunks) {
     RamDevice device(16 + 600 + 100);
     NFat fat(Boot(1, 16, 300, 100), &device);

@@ -282,18 +282,26 @@ TEST_P(WriteFaultTest, StoppedOrFailingAtAnyWriteLeavesNtfsOrCanBeUndone) {
         }
     }
     EXPECT_EQ(2 * sample.size(), undoneRuns);
-    EXPECT_GT(ntfsIntactRuns, 2u) << "the sweep reached stops before the last step";
+    // Consecutive clusters go in one write: the clusters NTFS does not use
+    // may all be one write, stopped dead and failing.
+    EXPECT_GE(ntfsIntactRuns, 2u) << "the sweep reached stops before the last step";
 }
 
-// A stop while only clusters NTFS does not use were written leaves a volume
-// that The Sleuth Kit lists exactly as before, with no undo at all.
+// A stop once every cluster NTFS does not use was written, at the first write
+// into NTFS's sectors, leaves a volume that The Sleuth Kit lists exactly as
+// before, with no undo at all.
 TEST_P(WriteFaultTest, StopBeforeTheLastStepLeavesTheNtfsVolumeReadable) {
     MemoryImage image(original);
     const Command before = RunTool("fls -r -p -f ntfs " + Quote(unpacked.string()));
     ASSERT_EQ(0, before.exitCode);
-    const Outcome run = Convert(image, Fault::kStopDead, 3, std::string());
+    const Outcome full = Convert(image, Fault::kNone, 0, std::string());
+    ASSERT_TRUE(full.converted) << full.message;
+    image.Restore(full.log);
+    const size_t firstNtfsWrite = FirstNtfsWrite(full.log, ntfsSectors);
+    ASSERT_GT(firstNtfsWrite, 0u);
+    const Outcome run = Convert(image, Fault::kStopDead, firstNtfsWrite + 1, std::string());
     EXPECT_FALSE(run.converted);
-    ASSERT_EQ(2u, run.log.size());
+    ASSERT_EQ(firstNtfsWrite, run.log.size());
     EXPECT_TRUE(SameNtfsBytes(image.Bytes(), original, ntfsSectors));
     const fs::path stopped = dir.path() / "stopped.img";
     WriteWholeFile(stopped, std::string(image.Bytes(), original.size()));
