@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """compare-builds.py BEFORE AFTER IMAGE [PAIRS]: converts fresh sparse copies
 of IMAGE with two builds of the command line, alternating which goes first,
-and prints the median wall time and peak memory of each and the median of the
+and prints the median wall time, CPU time (user + system, less disturbed by
+other work on the machine) and peak memory of each, and the medians of the
 pair-by-pair ratios (BEFORE / AFTER). One warm-up pair is not counted."""
 import os, shutil, statistics, subprocess, sys, tempfile, time
 
@@ -19,7 +20,7 @@ def convert(cli, image, scratch):
     os.unlink(copy)
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit("%s failed: %s" % (cli, err.strip()[-400:]))
-    return seconds, usage.ru_maxrss
+    return seconds, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
 
 def main():
     if len(sys.argv) not in (4, 5):
@@ -28,7 +29,7 @@ def main():
     pairs = int(sys.argv[4]) if len(sys.argv) == 5 else 5
     scratch = tempfile.mkdtemp(dir=os.path.dirname(os.path.abspath(image)))
     runs = {"before": [], "after": []}
-    ratios = []
+    ratios, cpuRatios = [], []
     try:
         for pair in range(pairs + 1):
             order = ("before", "after") if pair % 2 == 0 else ("after", "before")
@@ -40,13 +41,17 @@ def main():
             for who in result:
                 runs[who].append(result[who])
             ratios.append(result["before"][0] / result["after"][0])
+            cpuRatios.append(result["before"][1] / result["after"][1])
     finally:
         shutil.rmtree(scratch)
     for who in ("before", "after"):
-        times = [seconds for seconds, _ in runs[who]]
-        memory = [kib for _, kib in runs[who]]
-        print("%-6s median %.3f s (min %.3f, max %.3f), peak %.0f MB" %
-              (who, statistics.median(times), min(times), max(times), statistics.median(memory) / 1024))
-    print("ratio before/after: median %.2f over %d pairs" % (statistics.median(ratios), len(ratios)))
+        times = [seconds for seconds, _, _ in runs[who]]
+        cpu = [seconds for _, seconds, _ in runs[who]]
+        memory = [kib for _, _, kib in runs[who]]
+        print("%-6s median %.3f s (min %.3f, max %.3f), CPU %.3f s, peak %.0f MB" %
+              (who, statistics.median(times), min(times), max(times), statistics.median(cpu),
+               statistics.median(memory) / 1024))
+    print("ratio before/after: median %.2f wall, %.2f CPU, over %d pairs" %
+          (statistics.median(ratios), statistics.median(cpuRatios), len(ratios)))
 
 main()
