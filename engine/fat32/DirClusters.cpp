@@ -22,12 +22,11 @@ const wchar_t kTooManyEntriesMessage[] =
 
 }  // namespace
 
-uint64_t DirectoryClusters(const FILE_ITEM* directory, const std::vector<ItemName>& names,
-                           uint32_t bytesPerCluster) {
+uint64_t DirectoryClusters(const FILE_ITEM* directory, uint32_t bytesPerCluster) {
     const bool isRoot = directory->record->number == kRootDirectoryRecord;
     uint64_t bytes = isRoot ? kRootLeadBytes : kOtherLeadBytes;
-    for (const ItemName& name : names)
-        bytes += ItemEntrySetSize(name);
+    for (const FILE_ITEM* item = directory->firstChild; item; item = item->nextSibling)
+        bytes += ItemEntrySetSize(*item);
     const uint64_t entries = bytes / fat32::kDirEntrySize;
     if (entries > kMaxDirectoryEntries) {
         const std::wstring name = isRoot ? std::wstring(L"\\") : directory->linkName;
@@ -38,10 +37,11 @@ uint64_t DirectoryClusters(const FILE_ITEM* directory, const std::vector<ItemNam
     return (bytes + bytesPerCluster - 1) / bytesPerCluster;
 }
 
-uint64_t CountDirClusters(const FILE_ITEM* directory, uint32_t bytesPerCluster, bool recurse) {
-    uint64_t clusters = DirectoryClusters(directory, DirectoryNames(directory->firstChild), bytesPerCluster);
+uint64_t CountDirClusters(FILE_ITEM* directory, uint32_t bytesPerCluster, bool recurse) {
+    AssignDirectoryNames(directory->firstChild);
+    uint64_t clusters = DirectoryClusters(directory, bytesPerCluster);
     if (recurse) {
-        for (const FILE_ITEM* item = directory->firstChild; item; item = item->nextSibling)
+        for (FILE_ITEM* item = directory->firstChild; item; item = item->nextSibling)
             if (item->record->IsDirectory())
                 clusters += CountDirClusters(item, bytesPerCluster, true);
     }

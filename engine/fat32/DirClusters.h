@@ -1,9 +1,6 @@
 #pragma once
 // How many clusters the FAT32 form of a directory takes.
 #include <cstdint>
-#include <vector>
-
-#include "engine/fat32/ItemNames.h"
 
 struct FILE_ITEM;
 
@@ -12,11 +9,11 @@ const uint32_t kMaxDirectoryEntries = 65536;
 
 // Clusters of the directory item (the root: its label entry and the end
 // marker; any other: "." and ".." and the end marker; plus every item's
-// entry set), and with recurse those of every directory below it. Throws
+// entry set), and with recurse those of every directory below it. Gives the
+// items their FAT32 names on the way (AssignDirectoryNames). Throws
 // SimpleException (code 1) naming a directory with more entries than FAT32
 // allows, or an item name FAT cannot hold.
-uint64_t CountDirClusters(const FILE_ITEM* directory, uint32_t bytesPerCluster, bool recurse);
+uint64_t CountDirClusters(FILE_ITEM* directory, uint32_t bytesPerCluster, bool recurse);
 
-// The same count for one directory whose items' names are known already.
-uint64_t DirectoryClusters(const FILE_ITEM* directory, const std::vector<ItemName>& names,
-                           uint32_t bytesPerCluster);
+// The same count for one directory whose items have their names already.
+uint64_t DirectoryClusters(const FILE_ITEM* directory, uint32_t bytesPerCluster);

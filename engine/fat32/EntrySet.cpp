@@ -40,10 +40,11 @@ uint8_t MakeShortEntry(const ShortNameField& field, const CFileRecord& record, u
     return EncodeShortEntry(field, flags, TimesOf(info), firstCluster, size, entry32);
 }
 
-std::vector<uint8_t> MakeEntrySet(const ItemName& name, uint32_t firstCluster, uint32_t size) {
+std::vector<uint8_t> MakeEntrySet(const FILE_ITEM& item, uint32_t firstCluster, uint32_t size) {
     uint8_t shortEntry[kDirEntrySize];
-    const uint8_t checksum = MakeShortEntry(name.shortName, *name.item->record, firstCluster, size, shortEntry);
-    return BuildEntrySet(shortEntry, checksum, name.longName.data(), name.longName.size());
+    const uint8_t checksum = MakeShortEntry(item.fatShortName, *item.record, firstCluster, size, shortEntry);
+    const size_t longLength = item.fatLongEntries ? item.linkName.size() : 0;
+    return BuildEntrySet(shortEntry, checksum, item.linkName.data(), longLength);
 }
 
 void MakeDotEntries(uint32_t firstCluster, const CFileRecord& directory, const CFileRecord* parent,

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/fat32/ItemNames.h"
 #include "engine/fat32/Layout.h"
 
 class CFileRecord;
+struct FILE_ITEM;
 
 // A short entry with the name field given, attributes and times from the
 // record's $STANDARD_INFORMATION, the first cluster and the size. Returns the
@@ -15,8 +15,9 @@ class CFileRecord;
 uint8_t MakeShortEntry(const fat32::ShortNameField& field, const CFileRecord& record, uint32_t firstCluster,
                        uint32_t size, uint8_t* entry32);
 
-// An item's long-name entries (last piece first) followed by its short entry.
-std::vector<uint8_t> MakeEntrySet(const ItemName& name, uint32_t firstCluster, uint32_t size);
+// An item's long-name entries (last piece first) followed by its short entry,
+// from the names its directory's planning gave it.
+std::vector<uint8_t> MakeEntrySet(const FILE_ITEM& item, uint32_t firstCluster, uint32_t size);
 
 // "." and ".." of a directory whose chain starts at firstCluster. ".." holds
 // 0 when parent is the root directory, else the directory's parentFirstCluster.

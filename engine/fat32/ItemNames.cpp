@@ -1,6 +1,8 @@
 #include "engine/fat32/ItemNames.h"
 
 #include <cwctype>
+#include <string>
+#include <vector>
 
 #include "engine/fat32/DirEntry.h"
 #include "engine/fat32/LongNameRules.h"
@@ -34,13 +36,10 @@ std::wstring NameOf(const CAttr_FileName& name) {
 
 }  // namespace
 
-std::vector<ItemName> DirectoryNames(const FILE_ITEM* firstChild) {
-    std::vector<ItemName> names;
+void AssignDirectoryNames(FILE_ITEM* firstChild) {
     std::vector<DirectoryItemName> shortNameInput;
     std::vector<FolderName> folderNames;
     for (const FILE_ITEM* item = firstChild; item; item = item->nextSibling) {
-        ItemName name;
-        name.item = item;
         DirectoryItemName input;
         // The link's own name: what generated short names start from, and
         // the long entries whenever the short name does not say it exactly.
@@ -59,29 +58,30 @@ std::vector<ItemName> DirectoryNames(const FILE_ITEM* firstChild) {
         }
         CheckLongName(item->linkName);
         const bool posix = item->linkNameSpace == kNameSpacePosix;
-        folderNames.push_back({input.longName, names.size(), posix});
+        const size_t index = shortNameInput.size();
+        folderNames.push_back({input.longName, index, posix});
         if (!input.dosName.empty())
-            folderNames.push_back({input.dosName, names.size(), false});
-        names.push_back(name);
-        shortNameInput.push_back(input);
+            folderNames.push_back({input.dosName, index, false});
+        shortNameInput.push_back(std::move(input));
     }
     CheckNamesDistinct(folderNames);
-    std::vector<fat32::ShortNameField> fields = AssignShortNames(shortNameInput);
-    for (size_t i = 0; i < names.size(); ++i) {
-        names[i].shortName = fields[i];
+    const std::vector<fat32::ShortNameField> fields = AssignShortNames(shortNameInput);
+    size_t i = 0;
+    for (FILE_ITEM* item = firstChild; item; item = item->nextSibling, ++i) {
+        item->fatShortName = fields[i];
         // A name that is exactly its own short name ("SMALL.TXT", also when
         // reached through a POSIX link) needs no long entries, as Windows
         // writes it. ntfs-3g (and Windows for "readme.txt") keep a lower-case
         // name that fits 8.3 as one name of both kinds; the short entry holds
         // it upper-cased, so the long entries keep its letter case. A name
         // beyond ASCII keeps them too: only they say it in every code page.
-        const std::wstring& linkName = names[i].item->linkName;
+        const std::wstring& linkName = item->linkName;
         fat32::ShortNameField own;
-        if (!(IsAscii(linkName) && LongNameIsShortName(linkName.data(), linkName.size(), &own) &&
-              own == fields[i] && !HasLowerCase(linkName)))
-            names[i].longName = linkName;
+        item->fatLongEntries = !(IsAscii(linkName) && LongNameIsShortName(linkName.data(), linkName.size(), &own) &&
+                                 own == fields[i] && !HasLowerCase(linkName));
     }
-    return names;
 }
 
-size_t ItemEntrySetSize(const ItemName& name) { return EntrySetSize(name.longName.size()); }
+size_t ItemEntrySetSize(const FILE_ITEM& item) {
+    return EntrySetSize(item.fatLongEntries ? item.linkName.size() : 0);
+}

@@ -6,7 +6,6 @@
 #include "engine/fat32/DirClusters.h"
 #include "engine/fat32/DirWriter.h"
 #include "engine/fat32/EntrySet.h"
-#include "engine/fat32/ItemNames.h"
 #include "engine/fat32/NFat.h"
 #include "engine/fat32/Relocation.h"
 #include "engine/ntfs/AttrBase.h"
@@ -52,9 +51,8 @@ void FileChain(const FILE_ITEM& item, const NFat& fat, uint32_t* first, uint32_t
 
 uint32_t WriteDirectory(FILE_ITEM* directory, NFat& fat, const CFileRecord* parent, const char* label) {
     CFileRecord* record = directory->record;
-    // The names decide the size: planned and written the same way.
-    const std::vector<ItemName> names = DirectoryNames(directory->firstChild);
-    const uint32_t clusters = static_cast<uint32_t>(DirectoryClusters(directory, names, fat.BytesPerCluster()));
+    // The names planning gave decide the size, as they did in the plan.
+    const uint32_t clusters = static_cast<uint32_t>(DirectoryClusters(directory, fat.BytesPerCluster()));
     const uint32_t first = fat.AllocClusters(clusters);
     DirWriter writer(fat, first);
 
@@ -70,8 +68,7 @@ uint32_t WriteDirectory(FILE_ITEM* directory, NFat& fat, const CFileRecord* pare
         writer.Append(dots, sizeof dots);
     }
 
-    for (const ItemName& name : names) {
-        FILE_ITEM* item = const_cast<FILE_ITEM*>(name.item);
+    for (FILE_ITEM* item = directory->firstChild; item; item = item->nextSibling) {
         uint32_t itemFirst = 0, size = 0;
         if (item->record->IsDirectory()) {
             item->record->parentFirstCluster = first;
@@ -79,7 +76,7 @@ uint32_t WriteDirectory(FILE_ITEM* directory, NFat& fat, const CFileRecord* pare
         } else {
             FileChain(*item, fat, &itemFirst, &size);
         }
-        const std::vector<uint8_t> set = MakeEntrySet(name, itemFirst, size);
+        const std::vector<uint8_t> set = MakeEntrySet(*item, itemFirst, size);
         writer.Append(set.data(), set.size());
     }
     const uint8_t endMarker[kDirEntrySize] = {};

@@ -1,6 +1,7 @@
 #pragma once
-#include <string>
+#include <array>
 #include <cstdint>
+#include <string>
 
 #include "common/SList.h"
 #include "common/ShCount.h"
@@ -24,6 +25,11 @@ struct FILE_ITEM {
     std::wstring linkName;
     uint8_t linkNameSpace = 0;
     uint64_t linkParent = 0;  // record number of the directory holding the link
+    // The FAT32 names, given when the item's directory is planned and used
+    // again when it is written: the 8.3 name field, and whether long-name
+    // entries spell linkName beside it.
+    std::array<uint8_t, 11> fatShortName{};
+    bool fatLongEntries = false;
 };
 
 // The DOS name that pairs with the item's link: only a Win32 link has one,
