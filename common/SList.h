@@ -4,8 +4,8 @@
 // The engine's owning singly linked list over pointers. It owns its items:
 // removing or clearing deletes them (through their virtual destructor where
 // they have one; plain records such as decoded data runs are simply freed).
-// Iteration uses the list's own cursor, so a walk and a Remove of the current
-// item can be mixed as long as the walk restarts or advances after it.
+// Walk it from head through next. It is kept small (no cursor, no virtual
+// destructor): every parsed record holds one list per attribute type slot.
 template <typename T>
 class CSList {
 public:
@@ -14,10 +14,10 @@ public:
         T* item;
     };
 
-    CSList() : count(0), head(nullptr), tail(nullptr), cursor(nullptr) {}
+    CSList() : count(0), head(nullptr), tail(nullptr) {}
     CSList(const CSList&) = delete;
     CSList& operator=(const CSList&) = delete;
-    virtual ~CSList() { RemoveAll(); }
+    ~CSList() { RemoveAll(); }
 
     // Takes ownership of item.
     bool InsertEntry(T* item) {
@@ -31,8 +31,7 @@ public:
         return true;
     }
 
-    // Unlinks and destroys the node holding item. A cursor on that node moves
-    // back to its predecessor so that FindNextEntry continues after it.
+    // Unlinks and destroys the node holding item.
     bool RemoveEntry(T* item) {
         Node* previous = nullptr;
         for (Node* node = head; node; previous = node, node = node->next) {
@@ -44,10 +43,6 @@ public:
                 head = node->next;
             if (tail == node)
                 tail = previous;
-            if (cursor == node) {
-                cursor = previous;
-                nextIsHead_ = previous == nullptr;
-            }
             --count;
             delete node->item;
             delete node;
@@ -65,35 +60,13 @@ public:
             node = next;
         }
         count = 0;
-        head = tail = cursor = nullptr;
-        nextIsHead_ = false;
+        head = tail = nullptr;
     }
 
     int GetCount() const { return count; }
     bool IsEmpty() const { return count == 0; }
 
-    T* FindFirstEntry() {
-        nextIsHead_ = false;
-        cursor = head;
-        return cursor ? cursor->item : nullptr;
-    }
-
-    // After a RemoveEntry of the current head the walk goes on at the new
-    // head; at the end of the list it stays at the end.
-    T* FindNextEntry() {
-        if (nextIsHead_)
-            cursor = head;
-        else if (cursor)
-            cursor = cursor->next;
-        nextIsHead_ = false;
-        return cursor ? cursor->item : nullptr;
-    }
-
     int32_t count;
     Node* head;
     Node* tail;
-    Node* cursor;
-
-private:
-    bool nextIsHead_ = false;
 };

@@ -72,7 +72,7 @@ void SpliceRuns(CSList<tagDataRun_Entry>& to, CSList<tagDataRun_Entry>& from) {
         to.head = from.head;
     to.tail = from.tail;
     to.count += from.count;
-    from.head = from.tail = from.cursor = nullptr;
+    from.head = from.tail = nullptr;
     from.count = 0;
 }
 
@@ -85,7 +85,7 @@ void SortRunsByVcn(CSList<tagDataRun_Entry>& runs) {
     std::stable_sort(nodes.begin(), nodes.end(), [](const Node* a, const Node* b) {
         return a->item->vcnFirst < b->item->vcnFirst;
     });
-    runs.head = runs.tail = runs.cursor = nullptr;
+    runs.head = runs.tail = nullptr;
     runs.count = 0;
     for (Node* node : nodes) {
         if (runs.tail && runs.tail->item->vcnFirst == node->item->vcnFirst) {

@@ -26,8 +26,8 @@ struct Fixture {
     }
     std::vector<int> Values() {
         std::vector<int> values;
-        for (Item* item = list.FindFirstEntry(); item; item = list.FindNextEntry())
-            values.push_back(item->value);
+        for (CSList<Item>::Node* node = list.head; node; node = node->next)
+            values.push_back(node->item->value);
         return values;
     }
 };
@@ -56,31 +56,6 @@ TEST(SListTest, RemoveFixesHeadTailAndCount) {
     }
 }
 
-TEST(SListTest, RemovingTheCursorItemKeepsTheWalkGoing) {
-    // Removing whatever the cursor points at, during a walk, visits every
-    // item once and leaves the list empty.
-    Fixture f;
-    std::vector<int> visited;
-    for (Item* item = f.list.FindFirstEntry(); item; item = f.list.FindNextEntry()) {
-        visited.push_back(item->value);
-        f.list.RemoveEntry(item);
-    }
-    EXPECT_EQ((std::vector<int>{0, 1, 2, 3}), visited);
-    EXPECT_EQ(0, f.list.GetCount());
-    EXPECT_EQ(nullptr, f.list.head);
-    EXPECT_EQ(nullptr, f.list.tail);
-
-    // Removing the cursor's item in the middle goes on with its successor.
-    Fixture g;
-    g.list.FindFirstEntry();
-    Item* second = g.list.FindNextEntry();
-    g.list.RemoveEntry(second);
-    EXPECT_EQ(2, g.list.FindNextEntry()->value);
-    EXPECT_EQ(3, g.list.FindNextEntry()->value);
-    EXPECT_EQ(nullptr, g.list.FindNextEntry());
-    EXPECT_EQ(nullptr, g.list.FindNextEntry());  // stays at the end
-}
-
 TEST(SListTest, RemoveOfAForeignItemChangesNothing) {
     Fixture f;
     std::vector<int> ignored;
@@ -97,7 +72,8 @@ TEST(SListTest, ClearAndDestructionDestroyEveryItem) {
         f.list.RemoveAll();
         EXPECT_EQ((std::vector<int>{0, 1, 2, 3}), f.destroyed);
         EXPECT_EQ(0, f.list.GetCount());
-        EXPECT_EQ(nullptr, f.list.FindFirstEntry());
+        EXPECT_EQ(nullptr, f.list.head);
+        EXPECT_EQ(nullptr, f.list.tail);
         f.list.InsertEntry(new Item(5, &destroyed));
     }
     EXPECT_EQ(std::vector<int>{5}, destroyed);
