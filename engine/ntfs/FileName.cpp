@@ -1,31 +1,14 @@
 #include "engine/ntfs/FileName.h"
 
-#include <cwctype>
-
 #include "engine/ntfs/FileTime.h"
 
 using namespace ntfs;
 
-CFileName::CFileName(const uint8_t* fileName) : fileName(fileName), nameLength(0) { BuildUpperName(); }
+CFileName::CFileName(const uint8_t* fileName) : fileName(fileName), nameLength(StoredNameLength()) {}
 
 bool CFileName::FitsIn(ByteView structure) {
     return structure.Fits(0, kFnName) &&
            structure.Fits(kFnName, 2u * structure.U8(kFnNameLength));
-}
-
-void CFileName::BuildUpperName() {
-    upperName.reset();
-    nameLength = 0;
-    const int length = StoredNameLength();
-    if (length == 0)
-        return;
-    upperName.reset(new wchar_t[length + 1]);
-    for (int i = 0; i < length; ++i) {
-        const wchar_t unit = static_cast<wchar_t>(Le16(fileName + kFnName + 2 * i));
-        upperName[i] = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(unit)));
-    }
-    upperName[length] = 0;
-    nameLength = length;
 }
 
 int CFileName::CopyName(wchar_t* destination) const {

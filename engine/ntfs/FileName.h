@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <memory>
 
 #include "engine/ntfs/Layout.h"
 
@@ -29,9 +28,5 @@ public:
     uint64_t ParentRecord() const { return fileName ? ntfs::Le48(fileName + ntfs::kFnParent) : ntfs::kNoRecord; }
 
     const uint8_t* fileName;  // not owned; null when there is none
-    std::unique_ptr<wchar_t[]> upperName;  // the name through towupper; null when empty
-    int32_t nameLength;
-
-protected:
-    void BuildUpperName();
+    int32_t nameLength;       // StoredNameLength() when the structure was given
 };
