@@ -1,6 +1,7 @@
 #include "engine/ntfs/FileRecord.h"
 
 #include <cstring>
+#include <vector>
 
 #include "engine/ntfs/AttrFactory.h"
 #include "engine/ntfs/AttrSimple.h"
@@ -8,6 +9,40 @@
 #include "engine/ntfs/NTFSVolume.h"
 
 using namespace ntfs;
+
+namespace {
+
+// The header fields read from a loaded record all lie below this offset.
+const uint32_t kRecordHeaderBytes = 0x30;
+
+// One step of the attribute walk: the attribute at offset, or false where the
+// walk ends (the end marker, or a header that does not fit the record).
+bool AttributeAt(const ByteView& record, uint64_t offset, uint32_t* type, uint32_t* length) {
+    if (!record.Fits(offset, kAttrLength + 4))
+        return false;
+    *type = record.U32(offset + kAttrType);
+    *length = record.U32(offset + kAttrLength);
+    // A length shorter than any attribute header (zero included) would
+    // stall the walk or read beyond the attribute.
+    return *type != kAttrEnd && *length >= kResidentHeaderSize && record.Fits(offset, *length);
+}
+
+// The bytes of a record the attribute walk reads: up to its end marker. Only
+// an end marker cuts the record short, so a damaged one is kept whole and
+// walks as before. Most records use a third of their 1 KiB, and a scan keeps
+// one for every file.
+uint32_t WalkedLength(const ByteView& record) {
+    uint64_t offset = record.U16(kRecordFirstAttribute);
+    uint32_t type = 0, length = 0;
+    while (AttributeAt(record, offset, &type, &length))
+        offset += length;
+    if (!record.Fits(offset, kAttrLength + 4) || record.U32(offset + kAttrType) != kAttrEnd)
+        return static_cast<uint32_t>(record.size());
+    const uint64_t walked = offset + kAttrLength + 4;
+    return static_cast<uint32_t>(walked < kRecordHeaderBytes ? kRecordHeaderBytes : walked);
+}
+
+}  // namespace
 
 CFileRecord::CFileRecord(CNTFSVolume* volume)
     : volume(volume),
@@ -29,17 +64,25 @@ void CFileRecord::ClearAllSlots() {
 bool CFileRecord::Load(uint64_t recordNumber) {
     ClearAllSlots();
     buffer.reset();
-    buffer.reset(volume->ReadRecordRaw(recordNumber));
-    if (!buffer) {
+    bufferSize = 0;
+    const uint32_t size = volume->fileRecordSize;
+    number = recordNumber;
+    if (size < kRecordHeaderBytes) {
         number = kNoRecord;
         return false;
     }
-    number = recordNumber;
-    if (std::memcmp(buffer.get() + kRecordSignature, "FILE", 4) != 0 ||
-        !ApplyFixups(buffer.get(), volume->fileRecordSize, kRecordUsaOffset, volume->bytesPerSector)) {
-        buffer.reset();
+    std::vector<uint8_t>& whole = volume->recordScratch;
+    whole.resize(size);
+    if (!volume->ReadRecordRaw(recordNumber, whole.data())) {
+        number = kNoRecord;
         return false;
     }
+    if (std::memcmp(whole.data() + kRecordSignature, "FILE", 4) != 0 ||
+        !ApplyFixups(whole.data(), size, kRecordUsaOffset, volume->bytesPerSector))
+        return false;
+    bufferSize = WalkedLength(ByteView(whole.data(), size));
+    buffer.reset(new uint8_t[bufferSize]);
+    std::memcpy(buffer.get(), whole.data(), bufferSize);
     return true;
 }
 
@@ -47,17 +90,12 @@ bool CFileRecord::ParseAttributes() {
     ClearAllSlots();
     if (!buffer)
         return false;
-    const ByteView recordView(buffer.get(), volume->fileRecordSize);
+    const ByteView recordView(buffer.get(), bufferSize);
     uint64_t offset = recordView.U16(kRecordFirstAttribute);
     uint8_t* listHeader = nullptr;
     uint32_t listLength = 0;
-    while (recordView.Fits(offset, kAttrLength + 4)) {
-        const uint32_t type = recordView.U32(offset + kAttrType);
-        const uint32_t length = recordView.U32(offset + kAttrLength);
-        // A length shorter than any attribute header (zero included) would
-        // stall the walk or read beyond the attribute.
-        if (type == kAttrEnd || length < kResidentHeaderSize || !recordView.Fits(offset, length))
-            break;
+    uint32_t type = 0, length = 0;
+    while (AttributeAt(recordView, offset, &type, &length)) {
         const uint32_t slot = TypeSlot(type);
         uint8_t* header = buffer.get() + offset;
         if (attrMask >> (slot % 32) & 1) {

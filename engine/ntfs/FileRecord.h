@@ -42,7 +42,9 @@ public:
     void ClearAllSlots();
 
     CNTFSVolume* volume;
-    std::unique_ptr<uint8_t[]> buffer;  // the record after fixups; null when none is loaded
+    // The record after fixups, up to its end marker; null when none is loaded.
+    std::unique_ptr<uint8_t[]> buffer;
+    uint32_t bufferSize = 0;
     uint32_t attrMask;
     CSList<CAttrBase> attrLists[ntfs::kSlotCount];
     uint64_t number;

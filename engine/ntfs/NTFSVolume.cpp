@@ -131,25 +131,20 @@ void CNTFSVolume::MftObserver(void* context, CFileRecord* owner, CAttrBase* attr
     volume->mftCache_.Clear();
 }
 
-uint8_t* CNTFSVolume::ReadRecordRaw(uint64_t recordNumber) {
+bool CNTFSVolume::ReadRecordRaw(uint64_t recordNumber, uint8_t* destination) {
     if (fileRecordSize == 0)
-        return nullptr;
-    std::unique_ptr<uint8_t[]> record(new uint8_t[fileRecordSize]());
+        return false;
     uint64_t byteOffset;
     if (!MulU64(recordNumber, fileRecordSize, &byteOffset))
-        return nullptr;
+        return false;
     if (recordNumber >= kFirstUserRecord && mftData) {
-        if (mftCache_.Read(*mftData, clusterSize, byteOffset, record.get(), fileRecordSize))
-            return record.release();
+        if (mftCache_.Read(*mftData, clusterSize, byteOffset, destination, fileRecordSize))
+            return true;
         uint32_t delivered = 0;
-        if (!mftData->ReadBytes(&byteOffset, record.get(), fileRecordSize, &delivered) ||
-            delivered != fileRecordSize)
-            return nullptr;
-    } else {
-        if (!AddU64(mftOffset, byteOffset, &byteOffset) ||
-            !device->ReadSectors(record.get(), byteOffset / CVolumeDevice::kSectorSize,
-                                 fileRecordSize / CVolumeDevice::kSectorSize))
-            return nullptr;
+        return mftData->ReadBytes(&byteOffset, destination, fileRecordSize, &delivered) &&
+               delivered == fileRecordSize;
     }
-    return record.release();
+    return AddU64(mftOffset, byteOffset, &byteOffset) &&
+           device->ReadSectors(destination, byteOffset / CVolumeDevice::kSectorSize,
+                               fileRecordSize / CVolumeDevice::kSectorSize);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "engine/ntfs/MftCache.h"
 
@@ -17,8 +18,9 @@ public:
     CNTFSVolume& operator=(const CNTFSVolume&) = delete;
     virtual ~CNTFSVolume();
 
-    // A new buffer of fileRecordSize bytes with the record as stored, or null.
-    uint8_t* ReadRecordRaw(uint64_t recordNumber);
+    // Reads the record as stored (fixups not applied) into destination,
+    // fileRecordSize bytes; false when it cannot be read.
+    bool ReadRecordRaw(uint64_t recordNumber, uint8_t* destination);
     // What the device really holds, the bound of every walk sized by the disk.
     uint64_t DeviceBytes() const;
     uint64_t DeviceClusters() const;
@@ -33,6 +35,8 @@ public:
     CFileRecord* mftRecord;  // record 0, kept while it locates records
     CAttrBase* mftData;      // its first $DATA, owned by mftRecord
     uint64_t deviceSectors;  // 512-byte sectors; 0 when the boot sector is not NTFS
+    // A whole record as read, before CFileRecord keeps the part it walks.
+    std::vector<uint8_t> recordScratch;
 
 private:
     MftCache mftCache_;  // the clusters of records read through mftData
