@@ -4,8 +4,8 @@
 // The engine's owning singly linked list over pointers. It owns its items:
 // removing or clearing deletes them (through their virtual destructor where
 // they have one; plain records such as decoded data runs are simply freed).
-// Walk it from head through next. It is kept small (no cursor, no virtual
-// destructor): every parsed record holds one list per attribute type slot.
+// Walk it from head through next. It is kept small (no cursor, count or
+// virtual destructor): every parsed record holds one list per attribute type slot.
 template <typename T>
 class CSList {
 public:
@@ -14,7 +14,7 @@ public:
         T* item;
     };
 
-    CSList() : count(0), head(nullptr), tail(nullptr) {}
+    CSList() : head(nullptr), tail(nullptr) {}
     CSList(const CSList&) = delete;
     CSList& operator=(const CSList&) = delete;
     ~CSList() { RemoveAll(); }
@@ -27,7 +27,6 @@ public:
         else
             head = node;
         tail = node;
-        ++count;
         return true;
     }
 
@@ -43,7 +42,6 @@ public:
                 head = node->next;
             if (tail == node)
                 tail = previous;
-            --count;
             delete node->item;
             delete node;
             return true;
@@ -59,14 +57,18 @@ public:
             delete node;
             node = next;
         }
-        count = 0;
         head = tail = nullptr;
     }
 
-    int GetCount() const { return count; }
-    bool IsEmpty() const { return count == 0; }
+    // Walks the list: the lists are short, and a count would cost every one.
+    int GetCount() const {
+        int count = 0;
+        for (const Node* node = head; node; node = node->next)
+            ++count;
+        return count;
+    }
+    bool IsEmpty() const { return head == nullptr; }
 
-    int32_t count;
     Node* head;
     Node* tail;
 };

@@ -39,6 +39,11 @@ std::wstring NameOf(const CAttr_FileName& name) {
 void AssignDirectoryNames(FILE_ITEM* firstChild) {
     std::vector<DirectoryItemName> shortNameInput;
     std::vector<FolderName> folderNames;
+    // Only a POSIX name can clash with a neighbour's in letter case alone:
+    // NTFS kept every other pair apart already.
+    bool anyPosix = false;
+    for (const FILE_ITEM* item = firstChild; item && !anyPosix; item = item->nextSibling)
+        anyPosix = item->linkNameSpace == kNameSpacePosix;
     for (const FILE_ITEM* item = firstChild; item; item = item->nextSibling) {
         DirectoryItemName input;
         // The link's own name: what generated short names start from, and
@@ -58,13 +63,16 @@ void AssignDirectoryNames(FILE_ITEM* firstChild) {
         }
         CheckLongName(item->linkName);
         const bool posix = item->linkNameSpace == kNameSpacePosix;
-        const size_t index = shortNameInput.size();
-        folderNames.push_back({input.longName, index, posix});
-        if (!input.dosName.empty())
-            folderNames.push_back({input.dosName, index, false});
+        if (anyPosix) {
+            const size_t index = shortNameInput.size();
+            folderNames.push_back({input.longName, index, posix});
+            if (!input.dosName.empty())
+                folderNames.push_back({input.dosName, index, false});
+        }
         shortNameInput.push_back(std::move(input));
     }
-    CheckNamesDistinct(folderNames);
+    if (anyPosix)
+        CheckNamesDistinct(folderNames);
     const std::vector<fat32::ShortNameField> fields = AssignShortNames(shortNameInput);
     size_t i = 0;
     for (FILE_ITEM* item = firstChild; item; item = item->nextSibling, ++i) {

@@ -71,22 +71,18 @@ void SpliceRuns(CSList<tagDataRun_Entry>& to, CSList<tagDataRun_Entry>& from) {
     else
         to.head = from.head;
     to.tail = from.tail;
-    to.count += from.count;
     from.head = from.tail = nullptr;
-    from.count = 0;
 }
 
 void SortRunsByVcn(CSList<tagDataRun_Entry>& runs) {
     typedef CSList<tagDataRun_Entry>::Node Node;
     std::vector<Node*> nodes;
-    nodes.reserve(static_cast<size_t>(runs.count));
     for (Node* node = runs.head; node; node = node->next)
         nodes.push_back(node);
     std::stable_sort(nodes.begin(), nodes.end(), [](const Node* a, const Node* b) {
         return a->item->vcnFirst < b->item->vcnFirst;
     });
     runs.head = runs.tail = nullptr;
-    runs.count = 0;
     for (Node* node : nodes) {
         if (runs.tail && runs.tail->item->vcnFirst == node->item->vcnFirst) {
             delete node->item;
@@ -99,6 +95,5 @@ void SortRunsByVcn(CSList<tagDataRun_Entry>& runs) {
         else
             runs.head = node;
         runs.tail = node;
-        ++runs.count;
     }
 }
