@@ -9,8 +9,7 @@
 #include "cli/VolumeDetails.h"
 #include "common/SimpleException.h"
 #include "common/TextConv.h"
-#include "engine/ntfs/AttrSimple.h"
-#include "engine/ntfs/FileRecord.h"
+#include "engine/ntfs/DirectoryScan.h"
 #include "engine/ntfs/NTFSVolume.h"
 #include "engine/ntfs/VolumeTree.h"
 #include "engine/volume/VolumeAccess.h"
@@ -20,25 +19,14 @@ using namespace ntfs;
 
 namespace {
 
-std::wstring NameOf(const CAttr_FileName* name) {
-    wchar_t text[256];
-    return name && name->CopyName(text) ? std::wstring(text) : std::wstring();
-}
-
 void PrintItems(const FILE_ITEM* item, const std::string& parentPath, FILE* out) {
     for (; item; item = item->nextSibling) {
-        const CFileRecord& record = *item->record;
         const std::string name = WideToAnsi(item->linkName);
         const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
-        const CAttr_FileName* dosName = LinkDosName(*item);
-        const std::string dos = dosName ? WideToAnsi(NameOf(dosName)) : "-";
-        std::string size = "dir";
-        if (!record.IsDirectory()) {
-            const CAttrBase* data = record.UnnamedData();
-            size = std::to_string(data ? data->DataSize() : 0);
-        }
+        const std::string dos = item->linkDosName.empty() ? "-" : WideToAnsi(item->linkDosName);
+        const std::string size = item->isDirectory ? "dir" : std::to_string(item->data.size);
         std::fprintf(out, "%s\t%s\t%s\t%llu\n", path.c_str(), dos.c_str(), size.c_str(),
-                     static_cast<unsigned long long>(record.number));
+                     static_cast<unsigned long long>(item->number));
         PrintItems(item->firstChild, path, out);
     }
 }

@@ -125,10 +125,12 @@ void ScannedVolume::Scan(ProgressInforAssist& assist, const ConversionOptions& o
     device.countReads = 1;
     device.progressSink = &assist;
 
-    tree.reset(new FileTreeHolder(new FILE_ITEM(root.release()), &FreeTree));
+    tree.reset(new FileTreeHolder(new FILE_ITEM, &FreeTree));
+    CFileRecord* rootRecord = root.get();
+    SummarizeRecord(root, Root());
     ScanOptions scanOptions;
     scanOptions.posixOnlyNames = options.posixOnlyNames;
-    ScanDirectory(Root()->record, &volume, Root(), scanOptions);
+    ScanDirectory(rootRecord, &volume, Root(), scanOptions);
 
     assist.base = assist.base + assist.span;
     assist.span = 0.0f;

@@ -7,7 +7,6 @@
 #include "engine/fat32/ItemNames.h"
 #include "engine/fat32/Layout.h"
 #include "engine/ntfs/DirectoryScan.h"
-#include "engine/ntfs/FileRecord.h"
 #include "process/Log.h"
 
 namespace {
@@ -23,7 +22,7 @@ const wchar_t kTooManyEntriesMessage[] =
 }  // namespace
 
 uint64_t DirectoryClusters(const FILE_ITEM* directory, uint32_t bytesPerCluster) {
-    const bool isRoot = directory->record->number == kRootDirectoryRecord;
+    const bool isRoot = directory->number == kRootDirectoryRecord;
     uint64_t bytes = isRoot ? kRootLeadBytes : kOtherLeadBytes;
     for (const FILE_ITEM* item = directory->firstChild; item; item = item->nextSibling)
         bytes += ItemEntrySetSize(*item);
@@ -42,7 +41,7 @@ uint64_t CountDirClusters(FILE_ITEM* directory, uint32_t bytesPerCluster, bool r
     uint64_t clusters = DirectoryClusters(directory, bytesPerCluster);
     if (recurse) {
         for (FILE_ITEM* item = directory->firstChild; item; item = item->nextSibling)
-            if (item->record->IsDirectory())
+            if (item->isDirectory)
                 clusters += CountDirClusters(item, bytesPerCluster, true);
     }
     return clusters;

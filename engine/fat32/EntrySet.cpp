@@ -3,9 +3,7 @@
 #include <cstring>
 
 #include "engine/fat32/DirEntry.h"
-#include "engine/ntfs/AttrSimple.h"
 #include "engine/ntfs/DirectoryScan.h"
-#include "engine/ntfs/FileRecord.h"
 
 using namespace fat32;
 
@@ -18,37 +16,31 @@ const uint64_t kRootDirectoryRecord = 5;
 // entries are refreshed only for the name the file was last changed through,
 // so every further hard link would carry stale ones. The UTC time stamps are
 // made local DOS times later.
-NtfsTimes TimesOf(const CAttr_StdInfo* info) {
+NtfsTimes TimesOf(const FILE_ITEM& item) {
     NtfsTimes times = {0, 0, 0};
-    if (info) {
-        times.creation = info->CreationTime();
-        times.lastAccess = info->AccessTime();
-        times.modification = info->ModificationTime();
-    }
+    times.creation = item.creationTime;
+    times.lastAccess = item.accessTime;
+    times.modification = item.modificationTime;
     return times;
 }
 
 }  // namespace
 
-uint8_t MakeShortEntry(const ShortNameField& field, const CFileRecord& record, uint32_t firstCluster,
-                       uint32_t size, uint8_t* entry32) {
-    const CAttr_StdInfo* info =
-        static_cast<const CAttr_StdInfo*>(record.FirstAttribute(ntfs::kSlotStandardInformation));
+uint8_t MakeShortEntry(const ShortNameField& field, const FILE_ITEM& item, uint32_t firstCluster, uint32_t size,
+                       uint8_t* entry32) {
     // $STANDARD_INFORMATION has no directory bit; the record header says it.
-    const uint32_t flags = (info ? info->FileAttributes() : 0) |
-                           (record.IsDirectory() ? ntfs::kFileAttrDirectory : 0);
-    return EncodeShortEntry(field, flags, TimesOf(info), firstCluster, size, entry32);
+    const uint32_t flags = item.fileAttributes | (item.isDirectory ? ntfs::kFileAttrDirectory : 0);
+    return EncodeShortEntry(field, flags, TimesOf(item), firstCluster, size, entry32);
 }
 
 std::vector<uint8_t> MakeEntrySet(const FILE_ITEM& item, uint32_t firstCluster, uint32_t size) {
     uint8_t shortEntry[kDirEntrySize];
-    const uint8_t checksum = MakeShortEntry(item.fatShortName, *item.record, firstCluster, size, shortEntry);
+    const uint8_t checksum = MakeShortEntry(item.fatShortName, item, firstCluster, size, shortEntry);
     const size_t longLength = item.fatLongEntries ? item.linkName.size() : 0;
     return BuildEntrySet(shortEntry, checksum, item.linkName.data(), longLength);
 }
 
-void MakeDotEntries(uint32_t firstCluster, const CFileRecord& directory, const CFileRecord* parent,
-                    uint8_t* entries64) {
+void MakeDotEntries(uint32_t firstCluster, const FILE_ITEM& directory, const FILE_ITEM* parent, uint8_t* entries64) {
     ShortNameField blank;
     blank.fill(' ');
     uint8_t own[kDirEntrySize];
@@ -57,10 +49,6 @@ void MakeDotEntries(uint32_t firstCluster, const CFileRecord& directory, const C
     MakeDotEntriesFromEntry(own, parentIsRoot ? 0 : directory.parentFirstCluster, entries64);
 }
 
-void MakeVolumeLabelEntry(const char* label, const CFileRecord& root, uint8_t* entry32) {
-    uint64_t modification = 0;
-    if (const CAttr_StdInfo* info =
-            static_cast<const CAttr_StdInfo*>(root.FirstAttribute(ntfs::kSlotStandardInformation)))
-        modification = info->ModificationTime();
-    EncodeVolumeLabelEntry(label, std::strlen(label), modification, entry32);
+void MakeVolumeLabelEntry(const char* label, const FILE_ITEM& root, uint8_t* entry32) {
+    EncodeVolumeLabelEntry(label, std::strlen(label), root.modificationTime, entry32);
 }

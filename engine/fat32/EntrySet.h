@@ -6,13 +6,12 @@
 
 #include "engine/fat32/Layout.h"
 
-class CFileRecord;
 struct FILE_ITEM;
 
 // A short entry with the name field given, attributes and times from the
-// record's $STANDARD_INFORMATION, the first cluster and the size. Returns the
+// item's $STANDARD_INFORMATION, the first cluster and the size. Returns the
 // name checksum.
-uint8_t MakeShortEntry(const fat32::ShortNameField& field, const CFileRecord& record, uint32_t firstCluster,
+uint8_t MakeShortEntry(const fat32::ShortNameField& field, const FILE_ITEM& item, uint32_t firstCluster,
                        uint32_t size, uint8_t* entry32);
 
 // An item's long-name entries (last piece first) followed by its short entry,
@@ -21,8 +20,8 @@ std::vector<uint8_t> MakeEntrySet(const FILE_ITEM& item, uint32_t firstCluster, 
 
 // "." and ".." of a directory whose chain starts at firstCluster. ".." holds
 // 0 when parent is the root directory, else the directory's parentFirstCluster.
-void MakeDotEntries(uint32_t firstCluster, const CFileRecord& directory, const CFileRecord* parent,
+void MakeDotEntries(uint32_t firstCluster, const FILE_ITEM& directory, const FILE_ITEM* parent,
                     uint8_t* entries64);
 
 // The root's volume-label entry, stamped with the root's last modification.
-void MakeVolumeLabelEntry(const char* label, const CFileRecord& root, uint8_t* entry32);
+void MakeVolumeLabelEntry(const char* label, const FILE_ITEM& root, uint8_t* entry32);

@@ -8,6 +8,7 @@
 #include "engine/fat32/NFat.h"
 #include "engine/fat32/Relocation.h"
 #include "engine/ntfs/AttrBase.h"
+#include "engine/ntfs/ItemSummary.h"
 #include "engine/ntfs/CompressedStream.h"
 #include "engine/ntfs/FileRecord.h"
 #include "engine/ntfs/ScanMessages.h"
@@ -51,10 +52,11 @@ void CopyCompressed(NFat& fat, CAttrNonResident& data, uint32_t first, uint32_t 
 }
 
 // A stream stored cluster for cluster, holes included.
-void CopyPlain(NFat& fat, const CAttrNonResident& data, uint32_t first, uint32_t clusters, uint8_t* buffer) {
+void CopyPlain(NFat& fat, const CSList<tagDataRun_Entry>& runs, uint32_t first, uint32_t clusters,
+               uint8_t* buffer) {
     uint32_t destination = first;
     uint32_t remaining = clusters;
-    for (auto* node = data.runs.head; node && remaining > 0; node = node->next) {
+    for (auto* node = runs.head; node && remaining > 0; node = node->next) {
         const tagDataRun_Entry& run = *node->item;
         const uint32_t count = run.runLength < remaining ? static_cast<uint32_t>(run.runLength) : remaining;
         if (run.runLcn == kSparseLcn) {
@@ -118,12 +120,12 @@ void WriteZeroClusters(NFat& fat, uint32_t first, uint64_t count, uint8_t* clust
     }
 }
 
-void WriteStreamCopy(NFat& fat, CAttrNonResident* data, uint8_t* clusterBuffer) {
-    const uint32_t clusters = ClustersOfSize(data->DataSize(), fat.BytesPerCluster());
+void WriteStreamCopy(NFat& fat, FileData* data, uint8_t* clusterBuffer) {
+    const uint32_t clusters = ClustersOfSize(data->size, fat.BytesPerCluster());
     const uint32_t first = fat.AllocClusters(clusters);
-    if (ntfs::IsCompressedStream(*data))
-        CopyCompressed(fat, *data, first, clusters);
+    if (data->compressedStream)
+        CopyCompressed(fat, *data->compressedStream, first, clusters);
     else
-        CopyPlain(fat, *data, first, clusters, clusterBuffer);
+        CopyPlain(fat, data->runs, first, clusters, clusterBuffer);
     ReplaceWithChainRun(fat, data, first);
 }

@@ -9,6 +9,7 @@
 
 class NFat;
 class CAttrNonResident;
+struct FileData;
 
 namespace fat32 {
 // The FAT entry of a cluster held for a copy; never written to disk.
@@ -28,7 +29,7 @@ void ReleaseHeldClusters(NFat& fat);
 // decompressed) into a new chain just long enough for its size, and replaces
 // its runs with the chain run. Throws SimpleException naming the file when a
 // compressed unit is damaged; failed reads give zeros and are counted.
-void WriteStreamCopy(NFat& fat, CAttrNonResident* data, uint8_t* clusterBuffer);
+void WriteStreamCopy(NFat& fat, FileData* data, uint8_t* clusterBuffer);
 
 // Writes zeros to count clusters of the chain from first on.
 void WriteZeroClusters(NFat& fat, uint32_t first, uint64_t count, uint8_t* clusterBuffer);

@@ -7,9 +7,7 @@
 #include "engine/fat32/DirEntry.h"
 #include "engine/fat32/LongNameRules.h"
 #include "engine/fat32/ShortName.h"
-#include "engine/ntfs/AttrSimple.h"
 #include "engine/ntfs/DirectoryScan.h"
-#include "engine/ntfs/FileRecord.h"
 
 using namespace ntfs;
 
@@ -27,11 +25,6 @@ bool IsAscii(const std::wstring& name) {
         if (static_cast<uint32_t>(c) >= 0x80)
             return false;
     return true;
-}
-
-std::wstring NameOf(const CAttr_FileName& name) {
-    wchar_t buffer[256];
-    return name.CopyName(buffer) ? std::wstring(buffer) : std::wstring();
 }
 
 }  // namespace
@@ -55,8 +48,7 @@ void AssignDirectoryNames(FILE_ITEM* firstChild) {
             input.dosName = item->linkName;
             break;
         case kNameSpaceWin32:
-            if (const CAttr_FileName* dos = LinkDosName(*item))
-                input.dosName = NameOf(*dos);
+            input.dosName = item->linkDosName;
             break;
         default:
             break;

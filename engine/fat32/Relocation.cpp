@@ -7,10 +7,7 @@
 #include "engine/fat32/ExpandedData.h"
 #include "engine/fat32/NFat.h"
 #include "engine/fat32/ValidLength.h"
-#include "engine/ntfs/AttrBase.h"
-#include "engine/ntfs/CompressedStream.h"
 #include "engine/ntfs/DirectoryScan.h"
-#include "engine/ntfs/FileRecord.h"
 #include "engine/ntfs/ScanMessages.h"
 #include "process/Log.h"
 
@@ -38,11 +35,11 @@ void CopyRun(NFat& fat, int64_t source, uint32_t count, uint32_t first, uint8_t*
 }
 
 [[noreturn]] void RefuseDamagedRuns(const FILE_ITEM& item) {
-    LogWarningA("%I64d File Record has runs outside the volume or shared with another file.", item.record->number);
+    LogWarningA("%I64d File Record has runs outside the volume or shared with another file.", item.number);
     throw SimpleException(FormatW(kDamagedRecordMessage, item.linkName.c_str()), SimpleException::kUserMessage);
 }
 
-void MoveFile(NFat& fat, CAttrNonResident* data, uint8_t* buffer) {
+void MoveFile(NFat& fat, FileData* data, uint8_t* buffer) {
     uint32_t first = 0, previousLast = 0;
     for (auto* node = data->runs.head; node; node = node->next) {
         const int64_t lcn = node->item->runLcn;
@@ -79,7 +76,7 @@ void MoveFile(NFat& fat, CAttrNonResident* data, uint8_t* buffer) {
 
 }  // namespace
 
-void ReplaceWithChainRun(NFat& fat, CAttrNonResident* data, uint32_t first) {
+void ReplaceWithChainRun(NFat& fat, FileData* data, uint32_t first) {
     data->runs.RemoveAll();
     if (first == 0)
         return;
@@ -156,36 +153,33 @@ bool MapDataRuns(NFat& fat, const CSList<tagDataRun_Entry>& runs, uint32_t* toMo
 uint64_t PlanRelocations(FILE_ITEM* list, NFat& fat, RelocationSet& set) {
     uint64_t total = 0;
     for (FILE_ITEM* item = list; item; item = item->nextSibling) {
-        CFileRecord* record = item->record;
-        CAttrBase* data = record->IsDirectory() ? nullptr : record->UnnamedData();
-        if (data && data->IsNonResident()) {
-            CAttrNonResident* stream = static_cast<CAttrNonResident*>(data);
+        if (!item->isDirectory && item->data.kind == FileData::kNonResident) {
+            FileData& data = item->data;
             // A compressed stream's runs describe whole compression units of
-            // NTFS clusters, which its reader needs as they are; every other
-            // stream's runs count FAT32 clusters from here on: slots.
-            const bool compressed = ntfs::IsCompressedStream(*stream);
-            if (!compressed && !fat.map.RunsToSlots(stream->runs))
+            // NTFS clusters, which its reader needs as they are (they stay in
+            // its record); every other stream's runs count FAT32 clusters
+            // from here on: slots.
+            const bool compressed = data.compressedStream != nullptr;
+            if (!compressed && !fat.map.RunsToSlots(data.runs))
                 RefuseDamagedRuns(*item);
             // Clusters allocated past the end of the data stay free in FAT32.
-            // A compressed stream's runs describe whole compression units and
-            // stay as they are.
             if (!compressed)
-                TrimRunsToClusters(stream->runs, ClustersOfSize(stream->DataSize(), fat.BytesPerCluster()));
-            if (!set.mappedRecords.insert(record->number).second) {
+                TrimRunsToClusters(data.runs, ClustersOfSize(data.size, fat.BytesPerCluster()));
+            if (!set.mappedRecords.insert(item->number).second) {
                 // A further link: the first one keeps the clusters.
-                set.linkCopies.push_back(stream);
-                total += ClustersOfSize(stream->DataSize(), fat.BytesPerCluster());
+                set.linkCopies.push_back(&data);
+                total += ClustersOfSize(data.size, fat.BytesPerCluster());
             } else if (compressed) {
-                if (!HoldCompressedClusters(fat, *stream, &set.heldClusters))
+                if (!HoldCompressedClusters(fat, *data.compressedStream, &set.heldClusters))
                     RefuseDamagedRuns(*item);
-                set.decompressed.push_back(stream);
-                total += ClustersOfSize(stream->DataSize(), fat.BytesPerCluster());
+                set.decompressed.push_back(&data);
+                total += ClustersOfSize(data.size, fat.BytesPerCluster());
             } else {
                 uint32_t count = 0;
-                if (!MapDataRuns(fat, stream->runs, &count))
+                if (!MapDataRuns(fat, data.runs, &count))
                     RefuseDamagedRuns(*item);
                 if (count > 0)
-                    set.moved.push_back(stream);
+                    set.moved.push_back(&data);
                 total += count;
             }
         }
@@ -203,11 +197,11 @@ void CopyCluster(NFat& fat, int64_t source, uint32_t destination, uint8_t* buffe
 
 void RelocateFiles(NFat& fat, RelocationSet& set) {
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[fat.BytesPerCluster()]);
-    for (CAttrNonResident* data : set.moved)
+    for (FileData* data : set.moved)
         MoveFile(fat, data, buffer.get());
-    for (CAttrNonResident* data : set.decompressed)
+    for (FileData* data : set.decompressed)
         WriteStreamCopy(fat, data, buffer.get());
-    for (CAttrNonResident* data : set.linkCopies)
+    for (FileData* data : set.linkCopies)
         WriteStreamCopy(fat, data, buffer.get());
     // Every compressed stream is read: its clusters are free from here on.
     ReleaseHeldClusters(fat);

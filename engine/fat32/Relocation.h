@@ -12,18 +12,18 @@
 #include "engine/ntfs/DataRun.h"
 
 class NFat;
-class CAttrNonResident;
 struct FILE_ITEM;
+struct FileData;
 
 struct RelocationSet {
-    // Unnamed $DATA attributes with at least one cluster at FAT number 2 or below.
-    std::vector<CAttrNonResident*> moved;
-    // Unnamed $DATA attributes of further links of a record whose first link
-    // keeps the clusters; each is copied whole into new clusters.
-    std::vector<CAttrNonResident*> linkCopies;
-    // Unnamed $DATA attributes stored compressed, each decompressed into new
-    // clusters; their own clusters are held until then (heldClusters).
-    std::vector<CAttrNonResident*> decompressed;
+    // Files' data with at least one cluster at FAT number 2 or below, or a hole.
+    std::vector<FileData*> moved;
+    // The data of further links of a record whose first link keeps the
+    // clusters; each is copied whole into new clusters.
+    std::vector<FileData*> linkCopies;
+    // Data stored compressed, each decompressed into new clusters; their own
+    // clusters are held until then (heldClusters).
+    std::vector<FileData*> decompressed;
     uint64_t heldClusters = 0;
     // Records whose data is already mapped in place through their first link.
     std::unordered_set<uint64_t> mappedRecords;
@@ -49,7 +49,7 @@ uint64_t PlanRelocations(FILE_ITEM* list, NFat& fat, RelocationSet& set);
 // Moves the clusters at FAT number 2 or below of every moved file to new
 // clusters, fills its holes with new zeroed clusters, decompresses every
 // compressed file and copies the data of every further link into new
-// clusters, and replaces each attribute's runs with one chain run naming its
+// clusters, and replaces each file's runs with one chain run naming its
 // first FAT32 cluster. The held clusters are free afterwards.
 void RelocateFiles(NFat& fat, RelocationSet& set);
 
@@ -57,8 +57,8 @@ void RelocateFiles(NFat& fat, RelocationSet& set);
 // destination through buffer (one cluster). A failed read copies zeros; failures are logged and counted.
 void CopyCluster(NFat& fat, int64_t source, uint32_t destination, uint8_t* buffer);
 
-// Replaces the runs with the chain run of first (none when first is 0).
-void ReplaceWithChainRun(NFat& fat, CAttrNonResident* data, uint32_t first);
+// Replaces the data's runs with the chain run of first (none when first is 0).
+void ReplaceWithChainRun(NFat& fat, FileData* data, uint32_t first);
 
 uint32_t ClustersOfSize(uint64_t bytes, uint32_t clusterBytes);
 

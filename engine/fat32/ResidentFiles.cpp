@@ -4,17 +4,12 @@
 #include <vector>
 
 #include "engine/fat32/NFat.h"
-#include "engine/ntfs/AttrBase.h"
 #include "engine/ntfs/DirectoryScan.h"
-#include "engine/ntfs/FileRecord.h"
 
 namespace {
 
-CAttrResident* ResidentData(const FILE_ITEM& item) {
-    if (item.record->IsDirectory())
-        return nullptr;
-    CAttrBase* data = item.record->UnnamedData();
-    return data && !data->IsNonResident() ? static_cast<CAttrResident*>(data) : nullptr;
+FileData* ResidentData(FILE_ITEM& item) {
+    return !item.isDirectory && item.data.kind == FileData::kResident ? &item.data : nullptr;
 }
 
 uint64_t ClustersOf(uint64_t bytes, uint32_t bytesPerCluster) {
@@ -26,8 +21,8 @@ uint64_t ClustersOf(uint64_t bytes, uint32_t bytesPerCluster) {
 uint64_t CountResidentClusters(FILE_ITEM* list, uint32_t bytesPerCluster) {
     uint64_t total = 0;
     for (FILE_ITEM* item = list; item; item = item->nextSibling) {
-        if (CAttrResident* data = ResidentData(*item))
-            total += ClustersOf(data->DataSize(), bytesPerCluster);
+        if (const FileData* data = ResidentData(*item))
+            total += ClustersOf(data->size, bytesPerCluster);
         if (item->firstChild)
             total += CountResidentClusters(item->firstChild, bytesPerCluster);
     }
@@ -37,16 +32,14 @@ uint64_t CountResidentClusters(FILE_ITEM* list, uint32_t bytesPerCluster) {
 void WriteResidentFiles(FILE_ITEM* list, NFat& fat) {
     const uint32_t clusterBytes = fat.BytesPerCluster();
     for (FILE_ITEM* item = list; item; item = item->nextSibling) {
-        if (CAttrResident* data = ResidentData(*item)) {
+        if (FileData* data = ResidentData(*item)) {
             // Resident data lives in one record, so it is far below 4 GiB.
-            const uint64_t size = data->DataSize();
+            const uint64_t size = data->size;
             const uint32_t n = static_cast<uint32_t>(ClustersOf(size, clusterBytes));
             data->residentFirstCluster = fat.AllocClusters(n);
             if (n > 0) {
                 std::vector<uint8_t> buffer(static_cast<size_t>(n) * clusterBytes, 0);
-                const uint64_t offset = 0;
-                uint32_t delivered = 0;
-                data->ReadBytes(&offset, buffer.data(), static_cast<uint32_t>(size), &delivered);
+                std::memcpy(buffer.data(), data->bytes.get(), static_cast<size_t>(size));
                 uint32_t cluster = data->residentFirstCluster;
                 for (uint32_t i = 0; i < n; ++i) {
                     fat.WriteCluster(cluster, &buffer[static_cast<size_t>(i) * clusterBytes]);

@@ -5,33 +5,24 @@
 
 #include "common/WinFormat.h"
 #include "engine/fat32/NFat.h"
-#include "engine/ntfs/AttrBase.h"
 #include "engine/ntfs/DirectoryScan.h"
-#include "engine/ntfs/FileRecord.h"
-#include "engine/ntfs/MemberChecks.h"
 #include "process/Log.h"
 
 using namespace fat32;
 
 namespace {
 
-const CAttrNonResident* NonResidentFileData(const FILE_ITEM& item) {
-    if (item.record->IsDirectory())
-        return nullptr;
-    const CAttrBase* data = item.record->UnnamedData();
-    return data && data->IsNonResident() ? static_cast<const CAttrNonResident*>(data) : nullptr;
+const FileData* NonResidentFileData(const FILE_ITEM& item) {
+    return !item.isDirectory && item.data.kind == FileData::kNonResident ? &item.data : nullptr;
 }
 
 // The clusters past the valid length: from the one that holds it (index
 // first) to the last one of the data (count clusters in all).
-bool ZeroedRange(const CAttrNonResident& data, const CFileRecord& record, uint32_t clusterBytes,
-                 uint64_t* first, uint64_t* count) {
-    const uint64_t size = data.DataSize();
-    const uint64_t valid = ValidDataLength(record);
-    if (valid >= size)
+bool ZeroedRange(const FileData& data, uint32_t clusterBytes, uint64_t* first, uint64_t* count) {
+    if (data.validLength >= data.size)
         return false;
-    *first = valid / clusterBytes;
-    *count = (size + clusterBytes - 1) / clusterBytes - *first;
+    *first = data.validLength / clusterBytes;
+    *count = (data.size + clusterBytes - 1) / clusterBytes - *first;
     return true;
 }
 
@@ -40,10 +31,10 @@ bool ZeroedRange(const CAttrNonResident& data, const CFileRecord& record, uint32
     ThrowWriteFault(FormatW(L"the chain of the file '%s' is shorter than its size", item.linkName.c_str()));
 }
 
-void ZeroFileTail(const FILE_ITEM& item, const CAttrNonResident& data, NFat& fat, uint8_t* buffer) {
+void ZeroFileTail(const FILE_ITEM& item, const FileData& data, NFat& fat, uint8_t* buffer) {
     const uint32_t clusterBytes = fat.BytesPerCluster();
     uint64_t index = 0, count = 0;
-    if (!ZeroedRange(data, *item.record, clusterBytes, &index, &count) || !data.runs.head)
+    if (!ZeroedRange(data, clusterBytes, &index, &count) || !data.runs.head)
         return;
     // The first run names the chain's first cluster, moved or not.
     int64_t cluster = fat.FatNumber(data.runs.head->item->runLcn);
@@ -52,7 +43,7 @@ void ZeroFileTail(const FILE_ITEM& item, const CAttrNonResident& data, NFat& fat
             BrokenChain(item);
         cluster = fat.fat[cluster];
     }
-    const uint32_t partial = static_cast<uint32_t>(ValidDataLength(*item.record) % clusterBytes);
+    const uint32_t partial = static_cast<uint32_t>(data.validLength % clusterBytes);
     for (uint64_t i = 0; i < count; ++i) {
         if (cluster < 0 || !fat.IsDataCluster(static_cast<uint64_t>(cluster)))
             BrokenChain(item);
@@ -70,7 +61,7 @@ void ZeroFileTail(const FILE_ITEM& item, const CAttrNonResident& data, NFat& fat
 
 void ZeroBelow(const FILE_ITEM* list, NFat& fat, uint8_t* buffer) {
     for (const FILE_ITEM* item = list; item; item = item->nextSibling) {
-        if (const CAttrNonResident* data = NonResidentFileData(*item))
+        if (const FileData* data = NonResidentFileData(*item))
             ZeroFileTail(*item, *data, fat, buffer);
         if (item->firstChild)
             ZeroBelow(item->firstChild, fat, buffer);

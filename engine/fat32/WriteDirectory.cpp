@@ -8,9 +8,7 @@
 #include "engine/fat32/EntrySet.h"
 #include "engine/fat32/NFat.h"
 #include "engine/fat32/Relocation.h"
-#include "engine/ntfs/AttrBase.h"
 #include "engine/ntfs/DirectoryScan.h"
-#include "engine/ntfs/FileRecord.h"
 #include "process/Log.h"
 
 using namespace fat32;
@@ -30,18 +28,17 @@ const uint64_t kRootDirectoryRecord = 5;
 void FileChain(const FILE_ITEM& item, const NFat& fat, uint32_t* first, uint32_t* size) {
     *first = 0;
     *size = 0;
-    CAttrBase* data = item.record->UnnamedData();
-    if (!data)
+    const FileData& data = item.data;
+    if (data.kind == FileData::kNone)
         return;  // no unnamed data: an empty file
-    *size = static_cast<uint32_t>(data->DataSize());
-    if (!data->IsNonResident()) {
-        *first = static_cast<CAttrResident*>(data)->residentFirstCluster;
+    *size = static_cast<uint32_t>(data.size);
+    if (data.kind == FileData::kResident) {
+        *first = data.residentFirstCluster;
         return;
     }
-    const CAttrNonResident* stream = static_cast<CAttrNonResident*>(data);
-    if (!stream->runs.head)
+    if (!data.runs.head)
         return;
-    const int64_t n = fat.FatNumber(stream->runs.head->item->runLcn);
+    const int64_t n = fat.FatNumber(data.runs.head->item->runLcn);
     if (n < 0 || !fat.IsDataCluster(static_cast<uint64_t>(n)))
         PlanningFault(item);
     *first = static_cast<uint32_t>(n);
@@ -49,30 +46,29 @@ void FileChain(const FILE_ITEM& item, const NFat& fat, uint32_t* first, uint32_t
 
 }  // namespace
 
-uint32_t WriteDirectory(FILE_ITEM* directory, NFat& fat, const CFileRecord* parent, const char* label) {
-    CFileRecord* record = directory->record;
+uint32_t WriteDirectory(FILE_ITEM* directory, NFat& fat, const FILE_ITEM* parent, const char* label) {
     // The names planning gave decide the size, as they did in the plan.
     const uint32_t clusters = static_cast<uint32_t>(DirectoryClusters(directory, fat.BytesPerCluster()));
     const uint32_t first = fat.AllocClusters(clusters);
     DirWriter writer(fat, first);
 
-    if (record->number == kRootDirectoryRecord) {
+    if (directory->number == kRootDirectoryRecord) {
         if (label) {
             uint8_t entry[kDirEntrySize];
-            MakeVolumeLabelEntry(label, *record, entry);
+            MakeVolumeLabelEntry(label, *directory, entry);
             writer.Append(entry, sizeof entry);
         }
     } else {
         uint8_t dots[2 * kDirEntrySize];
-        MakeDotEntries(first, *record, parent, dots);
+        MakeDotEntries(first, *directory, parent, dots);
         writer.Append(dots, sizeof dots);
     }
 
     for (FILE_ITEM* item = directory->firstChild; item; item = item->nextSibling) {
         uint32_t itemFirst = 0, size = 0;
-        if (item->record->IsDirectory()) {
-            item->record->parentFirstCluster = first;
-            itemFirst = WriteDirectory(item, fat, record, nullptr);
+        if (item->isDirectory) {
+            item->parentFirstCluster = first;
+            itemFirst = WriteDirectory(item, fat, directory, nullptr);
         } else {
             FileChain(*item, fat, &itemFirst, &size);
         }

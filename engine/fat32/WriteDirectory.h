@@ -5,11 +5,10 @@
 #include <cstdint>
 
 class NFat;
-class CFileRecord;
 struct FILE_ITEM;
 
 // Writes directory (the root item, or a subdirectory item) and everything
 // below it; returns its first cluster. The root gets the label entry (when
 // label is not null), any other directory "." and "..". File entries take
 // their first cluster from the chain planned for their data.
-uint32_t WriteDirectory(FILE_ITEM* directory, NFat& fat, const CFileRecord* parent, const char* label);
+uint32_t WriteDirectory(FILE_ITEM* directory, NFat& fat, const FILE_ITEM* parent, const char* label);

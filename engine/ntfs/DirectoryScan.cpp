@@ -170,7 +170,7 @@ void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entri
             continue;
 
         std::unique_ptr<CFileRecord> record(new CFileRecord(volume));
-        std::unique_ptr<FILE_ITEM> item(new FILE_ITEM(record.get()));
+        std::unique_ptr<FILE_ITEM> item(new FILE_ITEM);
         item->linkName = KeyName(*entry);
         item->linkNameSpace = entry->NameSpace();
         item->linkParent = entry->ParentRecord();
@@ -203,13 +203,12 @@ void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entri
         }
 
         FILE_ITEM* linked = item.release();
-        record.release();
         if (*last)
             (*last)->nextSibling = linked;
         if (!parent->firstChild)
             parent->firstChild = linked;
         *last = linked;
-        CFileRecord* member = linked->record;
+        CFileRecord* member = record.get();
 
         const bool keyIsDirectory = (entry->Flags() & kFileAttrDirectory) != 0;
         // Compressed and sparse files are converted; encrypted ones are not:
@@ -234,50 +233,16 @@ void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entri
                 Refuse(kDamagedRecordMessage, KeyName(*entry));
             }
         }
-        RefreshNamesFromIndex(member, entry);
+        if (!keyIsDirectory && data && data->DataSize() >= kFourGiB)
+            Refuse(kSizeMessage, LongName(*member));
+        // The tree keeps the summary; the record goes at the end of this
+        // step (a directory's once its members are scanned).
+        SummarizeRecord(record, linked);
         if (keyIsDirectory) {
             ScanDirectory(member, volume, linked, options);
             ++totaldirectories;
         } else {
-            if (data && data->DataSize() >= kFourGiB) {
-                Refuse(kSizeMessage, LongName(*member));
-            }
             ++totalfiles;
-        }
-        member->ClearSlot(kSlotIndexRoot);
-        member->ClearSlot(kSlotIndexAllocation);
-        member->ClearSlot(kSlotBitmap);
-    }
-}
-
-const CAttr_FileName* LinkDosName(const FILE_ITEM& item) {
-    if (item.linkNameSpace != kNameSpaceWin32)
-        return nullptr;
-    const CSList<CAttrBase>& names = item.record->attrLists[kSlotFileName];
-    for (const CSList<CAttrBase>::Node* node = names.head; node; node = node->next) {
-        const CAttr_FileName* name = static_cast<const CAttr_FileName*>(node->item);
-        if (name->NameSpace() == kNameSpaceDos && name->ParentRecord() == item.linkParent)
-            return name;
-    }
-    return nullptr;
-}
-
-void RefreshNamesFromIndex(CFileRecord* record, CIndexEntry* entry) {
-    static const uint8_t kNameSpaces[] = {kNameSpaceWin32AndDos, kNameSpaceWin32, kNameSpaceDos};
-    static const uint32_t kFields[][2] = {{kFnFlags, 4},
-                                          {kFnModificationTime, 8},
-                                          {kFnCreationTime, 8},
-                                          {kFnAccessTime, 8}};
-    if (!entry->fileName)
-        return;
-    for (uint8_t nameSpace : kNameSpaces) {
-        CAttr_FileName* name = record->FindFileName(nameSpace);
-        if (!name)
-            continue;
-        uint8_t* value = name->MutableValue();
-        for (const auto& field : kFields) {
-            for (uint32_t i = 0; i < field[1]; ++i)
-                value[field[0] + i] = entry->fileName[field[0] + i];
         }
     }
 }
@@ -306,7 +271,6 @@ void FreeTree(FILE_ITEM* item) {
     while (item) {
         FILE_ITEM* next = item->nextSibling;
         FreeTree(item->firstChild);
-        delete item->record;
         delete item;
         item = next;
     }

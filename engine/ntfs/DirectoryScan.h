@@ -5,37 +5,42 @@
 
 #include "common/SList.h"
 #include "common/ShCount.h"
+#include "engine/ntfs/ItemSummary.h"
+#include "engine/ntfs/Layout.h"
 
 class CFileRecord;
-class CAttr_FileName;
 class CIndexEntry;
 class CNTFSVolume;
 
-// A node of the scanned directory tree. Each node owns its member's parsed
-// record, its first child and its next sibling.
+// A node of the scanned directory tree: what the FAT32 side needs of one
+// member (ItemSummary.h). Each node owns its first child and its next sibling.
 struct FILE_ITEM {
-    explicit FILE_ITEM(CFileRecord* record) : record(record), firstChild(nullptr), nextSibling(nullptr) {}
-
-    CFileRecord* record;
-    FILE_ITEM* firstChild;
-    FILE_ITEM* nextSibling;
+    FILE_ITEM* firstChild = nullptr;
+    FILE_ITEM* nextSibling = nullptr;
+    uint64_t number = ntfs::kNoRecord;  // the member's MFT record
+    bool isDirectory = false;
+    // From $STANDARD_INFORMATION, which NTFS keeps current for the file
+    // itself: its attribute flags and UTC FILETIME stamps (all 0 without one).
+    uint32_t fileAttributes = 0;
+    uint64_t creationTime = 0;
+    uint64_t modificationTime = 0;
+    uint64_t accessTime = 0;
+    FileData data;  // a file's unnamed $DATA; kNone for a directory
     // The directory entry through which the scan reached this item. A record
     // with hard links is reached once per link, and each link has its own
     // name (and at most the DOS name paired with it in the same directory).
     std::wstring linkName;
     uint8_t linkNameSpace = 0;
     uint64_t linkParent = 0;  // record number of the directory holding the link
+    // The DOS name paired with a Win32 link; empty for any other link.
+    std::wstring linkDosName;
+    uint32_t parentFirstCluster = 0;  // a directory's parent's chain, kept by the FAT32 writer
     // The FAT32 names, given when the item's directory is planned and used
     // again when it is written: the 8.3 name field, and whether long-name
     // entries spell linkName beside it.
     std::array<uint8_t, 11> fatShortName{};
     bool fatLongEntries = false;
 };
-
-// The DOS name that pairs with the item's link: only a Win32 link has one,
-// the DOS $FILE_NAME of the record in the same directory. Null otherwise
-// (a name that is both, a POSIX link, or no DOS name there).
-const CAttr_FileName* LinkDosName(const FILE_ITEM& item);
 
 // Members kept in the tree that are files, and directories (the root not
 // counted). The caller resets them before a scan.
@@ -52,7 +57,7 @@ struct ScanOptions {
 
 // Appends the members of a directory (its record parsed with the root
 // directory mask or the scanned-record mask) as children of item, depth
-// first. Throws SimpleException (code 1) with a sentence for the user when
+// first, each summarized from its record (ItemSummary.h). Throws SimpleException (code 1) with a sentence for the user when
 // the volume holds something that cannot be converted without loss; the tree
 // built so far stays with its owner.
 void ScanDirectory(CFileRecord* directory, CNTFSVolume* volume, FILE_ITEM* item,
@@ -60,12 +65,9 @@ void ScanDirectory(CFileRecord* directory, CNTFSVolume* volume, FILE_ITEM* item,
 // Handles one list of index entries; last is the directory's last child so far.
 void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entries, CNTFSVolume* volume,
                  const ScanOptions& options = ScanOptions());
-// Copies flags and times from the directory entry into the record's Win32,
-// DOS and Win32-and-DOS names: the FAT32 directory takes them from there.
-void RefreshNamesFromIndex(CFileRecord* record, CIndexEntry* entry);
 // Logs a record whose runs cover less than its data size.
 void CheckRunLength(CFileRecord* record);
-// Frees a sibling chain with everything below it and all records.
+// Frees a sibling chain with everything below it.
 void FreeTree(FILE_ITEM* item);
 
 typedef void (*FileTreeDeleter)(FILE_ITEM*);

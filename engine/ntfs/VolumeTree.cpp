@@ -20,8 +20,9 @@ FILE_ITEM* ScanVolumeTree(CNTFSVolume* volume, const ScanOptions& options) {
     if (!root->ParseAttributes())
         throw SimpleException(std::wstring(L"Cannot parse attributes"), SimpleException::kUserMessage);
     // Freed with everything scanned so far if the scan refuses the volume.
-    std::unique_ptr<FILE_ITEM, FileTreeDeleter> tree(new FILE_ITEM(root.release()),
-                                                     &FreeTree);
-    ScanDirectory(tree->record, volume, tree.get(), options);
+    std::unique_ptr<FILE_ITEM, FileTreeDeleter> tree(new FILE_ITEM, &FreeTree);
+    CFileRecord* rootRecord = root.get();
+    SummarizeRecord(root, tree.get());
+    ScanDirectory(rootRecord, volume, tree.get(), options);
     return tree.release();
 }

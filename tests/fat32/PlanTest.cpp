@@ -359,20 +359,14 @@ TEST(NFatTest, FlushDbrWritesBootBackupAndEmptyFsInfo) {
     EXPECT_FALSE(fat.FlushDbr());
 }
 
-// A non-resident $DATA attribute of a record on a test volume, with runs set
-// by the test.
-class DataAttribute {
-public:
-    explicit DataAttribute(uint64_t dataSize)
-        : ntfs_(&volume_.device), record_(&ntfs_),
-          bytes_(NonResidentAttr(0x80, Bytes{0x00}, 0, 0, dataSize)),
-          data(bytes_.data(), static_cast<uint32_t>(bytes_.size()), &record_) {}
-
-    TestVolume volume_;
-    CNTFSVolume ntfs_;
-    CFileRecord record_;
-    Bytes bytes_;
-    CAttrNonResident data;
+// A file's non-resident data of dataSize bytes, with runs set by the test.
+struct NonResidentData {
+    explicit NonResidentData(uint64_t dataSize) {
+        data.kind = FileData::kNonResident;
+        data.size = dataSize;
+        data.validLength = dataSize;
+    }
+    FileData data;
 };
 
 void FillNtfsCluster(RamDevice& device, uint64_t lcn) {
@@ -396,7 +390,7 @@ TEST(RelocationTest, MovesClustersOutOfTheSystemAreaAndKeepsTheTail) {
         for (int64_t lcn : c.sources)
             FillNtfsCluster(device, static_cast<uint64_t>(lcn));
         NFat fat(Boot1000(), &device);
-        DataAttribute attribute(c.chain.size() * 512);
+        NonResidentData attribute(c.chain.size() * 512);
         Runs(c.runs, &attribute.data.runs);
         RelocationSet set;
         uint32_t toMove = 0;
@@ -426,7 +420,7 @@ TEST(RelocationTest, HolesGetNewZeroedClustersInTheirPlaceInTheChain) {
     for (uint32_t n = 3000; n < 3003; ++n)
         std::memset(device.Sector(1000 + n - 2), 0x55, 512);  // stale bytes where the hole goes
     NFat fat(Boot1000(), &device);
-    DataAttribute attribute(6 * 512);
+    NonResidentData attribute(6 * 512);
     Runs({{1008, 2}, {-1, 3}, {1018, 1}}, &attribute.data.runs);
     uint32_t toMove = 0;
     ASSERT_TRUE(MapDataRuns(fat, attribute.data.runs, &toMove));
@@ -453,7 +447,7 @@ TEST(RelocationTest, UnreadableClusterIsWrittenAsZerosAndCounted) {
     NFat fat(Boot1000(), &device);
     for (uint32_t k = 2; k < 3000; ++k)
         fat.fat[k] = kEnd;
-    DataAttribute attribute(512);
+    NonResidentData attribute(512);
     Runs({{5, 1}}, &attribute.data.runs);
     RelocationSet set;
     set.moved.push_back(&attribute.data);
@@ -469,7 +463,7 @@ TEST(RelocationTest, FurtherHardLinkGetsACopyOfItsOwn) {
     for (int64_t lcn : {1100, 1101, 1200})
         FillNtfsCluster(device, static_cast<uint64_t>(lcn));
     NFat fat(Boot1000(), &device);
-    DataAttribute link(1300);  // three clusters, the last one partly
+    NonResidentData link(1300);  // three clusters, the last one partly
     Runs({{1100, 2}, {1200, 1}}, &link.data.runs);
     RelocationSet set;
     set.linkCopies.push_back(&link.data);
@@ -636,14 +630,14 @@ TEST_F(PlanTest, RefusesADirectoryWithMoreEntriesThanFat32Allows) {
     FILE_ITEM* last = member;
     // Names of one short entry each: equal DOS names would need generated ones.
     for (int i = 1; i < 65534; ++i) {
-        extra.emplace_back(new FILE_ITEM(member->record));
+        extra.emplace_back(new FILE_ITEM);
         extra.back()->linkName = L"F" + std::to_wstring(i) + L".TXT";
         extra.back()->linkNameSpace = member->linkNameSpace;
         last->nextSibling = extra.back().get();
         last = extra.back().get();
     }
     EXPECT_EQ((64u + 65534u * 32u) / 4096u, CountDirClusters(root, 4096, false));
-    FILE_ITEM one(member->record);
+    FILE_ITEM one;
     one.linkName = L"ONE.TXT";
     one.linkNameSpace = member->linkNameSpace;
     last->nextSibling = &one;

@@ -162,17 +162,15 @@ TEST(DirectoryIndexTest, DamagedIndexesStopOrAreReported) {
 // ---- the tree scan ----------------------------------------------------------
 
 struct ScanResult {
-    std::vector<std::string> lines;  // "path record" depth first
+    std::vector<std::string> lines;  // "path record" depth first, each link by its own name
     std::wstring refusal;
     int files = -1, directories = -1;
 };
 
 void Collect(const FILE_ITEM* item, const std::string& parent, std::vector<std::string>& lines) {
     for (; item; item = item->nextSibling) {
-        wchar_t name[260];
-        item->record->CopyLongName(name);
-        const std::string path = parent + "/" + WideToAnsi(name);
-        lines.push_back(path + " " + std::to_string(item->record->number));
+        const std::string path = parent + "/" + WideToAnsi(item->linkName);
+        lines.push_back(path + " " + std::to_string(item->number));
         Collect(item->firstChild, path, lines);
     }
 }
@@ -219,27 +217,10 @@ TEST(DirectoryScanTest, BuildsTheTreeInIndexOrderLeavingOutWhatIsNotConverted) {
     const ScanResult r = Scan(v);
     ASSERT_EQ(L"", r.refusal);
     EXPECT_EQ(Names({"/Long name.txt 16", "/System Volume Information 18", "/system volume information 23",
-                     "/SUB 19", "/SUB/A.TXT 22", "/SUB/B.TXT 21", "/SUB/Long name.txt 16"}),
+                     "/SUB 19", "/SUB/A.TXT 22", "/SUB/B.TXT 21", "/SUB/LINK.TXT 16"}),
               r.lines);
     EXPECT_EQ(4, r.files);
     EXPECT_EQ(3, r.directories);
-}
-
-TEST(DirectoryScanTest, DirectoryEntryTimesAndFlagsReachTheRecordNames) {
-    TestVolume v;
-    Bytes key = FileNameValue(u"T.TXT", 3, 5, 0x20, 0x01D9000000000000ULL);
-    v.PutRoot(Entries({IndexEntry(16, 1, key)}));
-    v.PutRecord(16, FileRecordBytes({ResidentAttr(0x10, StdInfoValue(0)),
-                                     ResidentAttr(0x30, FileNameValue(u"T.TXT", 3, 5, 0, 0x01C0000000000000ULL))}));
-    CNTFSVolume volume(&v.device);
-    std::unique_ptr<FILE_ITEM, FileTreeDeleter> tree(ScanVolumeTree(&volume), &FreeTree);
-    const CAttr_FileName* name = tree->firstChild->record->FindFileName(3);
-    ASSERT_NE(nullptr, name);
-    EXPECT_EQ(0x20u, name->Flags());
-    EXPECT_EQ(0x01D9000000000001ULL, ntfs::Le64(name->fileName + ntfs::kFnModificationTime));
-    EXPECT_EQ(0x01D9000000000000ULL, ntfs::Le64(name->fileName + ntfs::kFnCreationTime));
-    EXPECT_EQ(0x01D9000000000003ULL, ntfs::Le64(name->fileName + ntfs::kFnAccessTime));
-    EXPECT_EQ(0x01C0000000000002ULL, ntfs::Le64(name->fileName + ntfs::kFnMftChangeTime)) << "not copied";
 }
 
 TEST(DirectoryScanTest, StaleEntriesOfFreedOrReusedRecordsAreSkipped) {

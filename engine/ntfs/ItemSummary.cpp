@@ -1,0 +1,74 @@
+#include "engine/ntfs/ItemSummary.h"
+
+#include <cstring>
+
+#include "engine/ntfs/AttrSimple.h"
+#include "engine/ntfs/CompressedStream.h"
+#include "engine/ntfs/DirectoryScan.h"
+#include "engine/ntfs/FileRecord.h"
+#include "engine/ntfs/MemberChecks.h"
+
+using namespace ntfs;
+
+FileData::FileData() = default;
+FileData::~FileData() = default;
+
+namespace {
+
+// The DOS name that pairs with the item's link: only a Win32 link has one,
+// the DOS $FILE_NAME of the record in the same directory. Empty otherwise
+// (a name that is both, a POSIX link, or no DOS name there).
+std::wstring LinkDosName(const CFileRecord& record, const FILE_ITEM& item) {
+    if (item.linkNameSpace != kNameSpaceWin32)
+        return std::wstring();
+    const CSList<CAttrBase>& names = record.attrLists[kSlotFileName];
+    for (const CSList<CAttrBase>::Node* node = names.head; node; node = node->next) {
+        const CAttr_FileName* name = static_cast<const CAttr_FileName*>(node->item);
+        wchar_t text[256];
+        if (name->NameSpace() == kNameSpaceDos && name->ParentRecord() == item.linkParent)
+            return name->CopyName(text) ? std::wstring(text) : std::wstring();
+    }
+    return std::wstring();
+}
+
+void SummarizeData(std::unique_ptr<CFileRecord>& record, FileData* data) {
+    CAttrBase* attribute = record->UnnamedData();
+    if (!attribute)
+        return;
+    data->size = attribute->DataSize();
+    data->validLength = ValidDataLength(*record);
+    if (!attribute->IsNonResident()) {
+        const CAttrResident& resident = *static_cast<CAttrResident*>(attribute);
+        data->kind = FileData::kResident;
+        data->size = resident.valueLength;
+        data->bytes.reset(new uint8_t[resident.valueLength ? resident.valueLength : 1]);
+        if (resident.valueLength)
+            std::memcpy(data->bytes.get(), resident.value, resident.valueLength);
+        return;
+    }
+    data->kind = FileData::kNonResident;
+    CAttrNonResident* stream = static_cast<CAttrNonResident*>(attribute);
+    if (IsCompressedStream(*stream)) {
+        data->compressedStream = stream;
+        data->compressedRecord = std::move(record);
+        return;
+    }
+    SpliceRuns(data->runs, stream->runs);
+}
+
+}  // namespace
+
+void SummarizeRecord(std::unique_ptr<CFileRecord>& record, FILE_ITEM* item) {
+    item->number = record->number;
+    item->isDirectory = record->IsDirectory();
+    if (const CAttr_StdInfo* info =
+            static_cast<const CAttr_StdInfo*>(record->FirstAttribute(kSlotStandardInformation))) {
+        item->fileAttributes = info->FileAttributes();
+        item->creationTime = info->CreationTime();
+        item->modificationTime = info->ModificationTime();
+        item->accessTime = info->AccessTime();
+    }
+    item->linkDosName = LinkDosName(*record, *item);
+    if (!item->isDirectory)
+        SummarizeData(record, &item->data);
+}

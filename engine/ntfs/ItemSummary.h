@@ -1,0 +1,49 @@
+#pragma once
+// What the FAT32 side needs of a scanned member, taken from its record while
+// the scan holds it: the record itself (its 1 KiB and a dozen attribute
+// objects) is freed as soon as the scan is done with it, so a volume of a
+// million files is kept in a few hundred bytes each.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/SList.h"
+#include "engine/ntfs/DataRun.h"
+
+class CFileRecord;
+class CAttrNonResident;
+struct FILE_ITEM;
+
+// A file's unnamed $DATA.
+struct FileData {
+    enum Kind : uint8_t { kNone, kResident, kNonResident };
+
+    Kind kind = kNone;
+    uint64_t size = 0;
+    // NTFS reads zeros from here to size; equals size unless the data is
+    // non-resident and not fully written.
+    uint64_t validLength = 0;
+    // Resident data: its size bytes.
+    std::unique_ptr<uint8_t[]> bytes;
+    uint32_t residentFirstCluster = 0;  // kept by the FAT32 side
+    // Non-resident data: its runs in VCN order, in NTFS clusters until the
+    // FAT32 side counts them in its own; once the data has new clusters, the
+    // one run that names its chain (Relocation.h).
+    CSList<tagDataRun_Entry> runs;
+    // A compressed stream is decompressed through its record's attribute,
+    // so the record stays; its runs stay there too. Null for other data.
+    std::unique_ptr<CFileRecord> compressedRecord;
+    CAttrNonResident* compressedStream = nullptr;
+
+    FileData();
+    ~FileData();
+    FileData(const FileData&) = delete;
+    FileData& operator=(const FileData&) = delete;
+};
+
+// Fills item's record number, kind, attributes, times and DOS name from the
+// parsed record, and for a file its unnamed $DATA: resident bytes are
+// copied, runs are taken over from the attribute. A compressed stream's
+// record is taken into item->data; record is null afterwards then. The scan
+// has checked the record before (MemberChecks.h, DirectoryScan.h).
+void SummarizeRecord(std::unique_ptr<CFileRecord>& record, FILE_ITEM* item);
