@@ -93,7 +93,9 @@ bool DosNameField(const wchar_t* name, size_t length, ShortNameField* field) {
 bool LongNameIsShortName(const wchar_t* name, size_t length, ShortNameField* field) {
     std::string base, ext, bytes;
     bool sawDot = false;
-    for (uint32_t c : DecodeName(name, length)) {
+    size_t index = 0;
+    while (index < length) {
+        const uint32_t c = DecodeUtf16(name, length, &index);
         if (c == '.') {
             if (sawDot)
                 return false;
@@ -102,7 +104,11 @@ bool LongNameIsShortName(const wchar_t* name, size_t length, ShortNameField* fie
         }
         if (!ShortNameBytes(c, &bytes))
             return false;
-        (sawDot ? ext : base) += bytes;
+        std::string& part = sawDot ? ext : base;
+        part += bytes;
+        // Most long names are longer than 8.3: no need to read them whole.
+        if (part.size() > (sawDot ? kExtBytes : kBaseBytes))
+            return false;
     }
     if (base.empty() || base.size() > kBaseBytes || ext.size() > kExtBytes || (sawDot && ext.empty()))
         return false;
@@ -135,13 +141,22 @@ ShortNameField ShortNameSet::Generate(const wchar_t* longName, size_t length) {
             lastDot = i;
 
     // One entry per character, so that no cut below splits a character of a
-    // double-byte code page.
+    // double-byte code page. A cut takes whole characters from the front
+    // while they fit, so the characters past the first eight bytes of the
+    // basis (three of the extension) are never used.
     std::vector<std::string> basisChars, extChars;
+    size_t basisBytes = 0, extBytes = 0;
     std::string bytes;
     for (size_t i = start; i < points.size(); ++i) {
         if (points[i] == '.')
             continue;
-        (i < lastDot ? basisChars : extChars).push_back(ShortNameBytes(points[i], &bytes) ? bytes : "_");
+        const bool inBasis = i < lastDot;
+        size_t& taken = inBasis ? basisBytes : extBytes;
+        if (taken > (inBasis ? kBaseBytes : kExtBytes))
+            continue;
+        std::vector<std::string>& chars = inBasis ? basisChars : extChars;
+        chars.push_back(ShortNameBytes(points[i], &bytes) ? bytes : "_");
+        taken += chars.back().size();
     }
     std::string basis = Within(basisChars, kBasisBytes);
     const std::string ext = Within(extChars, kExtBytes);
