@@ -58,6 +58,9 @@ public:
     // anything lands in the system area or beyond the volume. A failed write
     // is logged, counted in failedClusters and passed over (false).
     bool WriteCluster(uint32_t cluster, const uint8_t* data);
+    // The same for a cluster whose first length bytes (at most a cluster)
+    // are data and the rest zeros: resident data, mostly far below a cluster.
+    bool WriteClusterHead(uint32_t cluster, const uint8_t* data, uint32_t length);
     // Writes count consecutive data clusters from first in one write, with
     // the same checks. A failed write is logged for each of its clusters and
     // counts them all in failedClusters: none is known to have been written.

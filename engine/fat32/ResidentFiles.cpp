@@ -1,8 +1,5 @@
 #include "engine/fat32/ResidentFiles.h"
 
-#include <cstring>
-#include <vector>
-
 #include "engine/fat32/NFat.h"
 #include "engine/ntfs/DirectoryScan.h"
 
@@ -37,14 +34,13 @@ void WriteResidentFiles(FILE_ITEM* list, NFat& fat) {
             const uint64_t size = data->size;
             const uint32_t n = static_cast<uint32_t>(ClustersOf(size, clusterBytes));
             data->residentFirstCluster = fat.AllocClusters(n);
-            if (n > 0) {
-                std::vector<uint8_t> buffer(static_cast<size_t>(n) * clusterBytes, 0);
-                std::memcpy(buffer.data(), data->bytes.get(), static_cast<size_t>(size));
-                uint32_t cluster = data->residentFirstCluster;
-                for (uint32_t i = 0; i < n; ++i) {
-                    fat.WriteCluster(cluster, &buffer[static_cast<size_t>(i) * clusterBytes]);
-                    cluster = fat.fat[cluster];
-                }
+            uint32_t cluster = data->residentFirstCluster;
+            for (uint32_t i = 0; i < n; ++i) {
+                const uint64_t offset = uint64_t{i} * clusterBytes;
+                const uint64_t left = size - offset;
+                fat.WriteClusterHead(cluster, data->bytes.get() + offset,
+                                     static_cast<uint32_t>(left < clusterBytes ? left : clusterBytes));
+                cluster = fat.fat[cluster];
             }
         }
         if (item->firstChild)
