@@ -30,7 +30,8 @@ bool IsAscii(const std::wstring& name) {
 }  // namespace
 
 void AssignDirectoryNames(FILE_ITEM* firstChild) {
-    std::vector<DirectoryItemName> shortNameInput;
+    static const std::wstring kNoName;
+    std::vector<DirectoryItemNameRef> shortNameInput;
     std::vector<FolderName> folderNames;
     // Only a POSIX name can clash with a neighbour's in letter case alone:
     // NTFS kept every other pair apart already.
@@ -38,17 +39,16 @@ void AssignDirectoryNames(FILE_ITEM* firstChild) {
     for (const FILE_ITEM* item = firstChild; item && !anyPosix; item = item->nextSibling)
         anyPosix = item->linkNameSpace == kNameSpacePosix;
     for (const FILE_ITEM* item = firstChild; item; item = item->nextSibling) {
-        DirectoryItemName input;
         // The link's own name: what generated short names start from, and
         // the long entries whenever the short name does not say it exactly.
-        input.longName = item->linkName;
+        DirectoryItemNameRef input = {&item->linkName, &kNoName};
         switch (item->linkNameSpace) {
         case kNameSpaceWin32AndDos:
         case kNameSpaceDos:
-            input.dosName = item->linkName;
+            input.dosName = &item->linkName;
             break;
         case kNameSpaceWin32:
-            input.dosName = item->linkDosName;
+            input.dosName = &item->linkDosName;
             break;
         default:
             break;
@@ -57,11 +57,11 @@ void AssignDirectoryNames(FILE_ITEM* firstChild) {
         const bool posix = item->linkNameSpace == kNameSpacePosix;
         if (anyPosix) {
             const size_t index = shortNameInput.size();
-            folderNames.push_back({input.longName, index, posix});
-            if (!input.dosName.empty())
-                folderNames.push_back({input.dosName, index, false});
+            folderNames.push_back({*input.longName, index, posix});
+            if (!input.dosName->empty())
+                folderNames.push_back({*input.dosName, index, false});
         }
-        shortNameInput.push_back(std::move(input));
+        shortNameInput.push_back(input);
     }
     if (anyPosix)
         CheckNamesDistinct(folderNames);

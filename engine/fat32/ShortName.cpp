@@ -128,10 +128,15 @@ bool ShortNameSet::Contains(const ShortNameField& field) const { return used_.co
 void ShortNameSet::Add(const ShortNameField& field) { used_.insert(field); }
 
 ShortNameField ShortNameSet::Generate(const wchar_t* longName, size_t length) {
-    std::vector<uint32_t> points;
-    for (uint32_t c : DecodeName(longName, length))
+    // Scratch kept from call to call: a directory generates many names.
+    std::vector<uint32_t>& points = points_;
+    points.clear();
+    size_t index = 0;
+    while (index < length) {
+        const uint32_t c = DecodeUtf16(longName, length, &index);
         if (c != ' ')
             points.push_back(c);
+    }
     size_t start = 0;
     while (start < points.size() && points[start] == '.')
         ++start;
@@ -144,7 +149,10 @@ ShortNameField ShortNameSet::Generate(const wchar_t* longName, size_t length) {
     // double-byte code page. A cut takes whole characters from the front
     // while they fit, so the characters past the first eight bytes of the
     // basis (three of the extension) are never used.
-    std::vector<std::string> basisChars, extChars;
+    std::vector<std::string>& basisChars = basisChars_;
+    std::vector<std::string>& extChars = extChars_;
+    basisChars.clear();
+    extChars.clear();
     size_t basisBytes = 0, extBytes = 0;
     std::string bytes;
     for (size_t i = start; i < points.size(); ++i) {
@@ -182,6 +190,14 @@ ShortNameField ShortNameSet::Generate(const wchar_t* longName, size_t length) {
 }
 
 std::vector<ShortNameField> AssignShortNames(const std::vector<DirectoryItemName>& items) {
+    std::vector<DirectoryItemNameRef> refs;
+    refs.reserve(items.size());
+    for (const DirectoryItemName& item : items)
+        refs.push_back({&item.longName, &item.dosName});
+    return AssignShortNames(refs);
+}
+
+std::vector<ShortNameField> AssignShortNames(const std::vector<DirectoryItemNameRef>& items) {
     std::vector<ShortNameField> fields(items.size());
     std::vector<bool> assigned(items.size(), false);
     ShortNameSet used;
@@ -190,8 +206,8 @@ std::vector<ShortNameField> AssignShortNames(const std::vector<DirectoryItemName
     // folder already holds the same short name (two links of one file, two
     // names that meet in the code page); such an item gets a generated name.
     for (size_t i = 0; i < items.size(); ++i) {
-        const DirectoryItemName& item = items[i];
-        if (!item.dosName.empty() && DosNameField(item.dosName.data(), item.dosName.size(), &fields[i]) &&
+        const std::wstring& dosName = *items[i].dosName;
+        if (!dosName.empty() && DosNameField(dosName.data(), dosName.size(), &fields[i]) &&
             !used.Contains(fields[i])) {
             assigned[i] = true;
             used.Add(fields[i]);
@@ -201,13 +217,13 @@ std::vector<ShortNameField> AssignShortNames(const std::vector<DirectoryItemName
     // too, so that no short name of one item equals the long name of another.
     for (size_t i = 0; i < items.size(); ++i) {
         ShortNameField own;
-        if (!items[i].dosName.empty() &&
-            LongNameIsShortName(items[i].longName.data(), items[i].longName.size(), &own))
+        const std::wstring& longName = *items[i].longName;
+        if (!items[i].dosName->empty() && LongNameIsShortName(longName.data(), longName.size(), &own))
             used.Add(own);
     }
     for (size_t i = 0; i < items.size(); ++i) {
-        const DirectoryItemName& item = items[i];
-        if (assigned[i] || !LongNameIsShortName(item.longName.data(), item.longName.size(), &fields[i]))
+        const std::wstring& longName = *items[i].longName;
+        if (assigned[i] || !LongNameIsShortName(longName.data(), longName.size(), &fields[i]))
             continue;
         if (!used.Contains(fields[i])) {
             assigned[i] = true;
@@ -217,7 +233,7 @@ std::vector<ShortNameField> AssignShortNames(const std::vector<DirectoryItemName
     for (size_t i = 0; i < items.size(); ++i) {
         if (assigned[i])
             continue;
-        const std::wstring& source = items[i].longName.empty() ? items[i].dosName : items[i].longName;
+        const std::wstring& source = items[i].longName->empty() ? *items[i].dosName : *items[i].longName;
         fields[i] = used.Generate(source.data(), source.size());
     }
     return fields;

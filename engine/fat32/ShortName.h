@@ -51,6 +51,8 @@ private:
     };
     std::unordered_set<fat32::ShortNameField, FieldHash> used_;
     std::unordered_map<std::string, uint32_t> nextTail_;  // basis and extension -> next N to try
+    std::vector<uint32_t> points_;                         // Generate's scratch
+    std::vector<std::string> basisChars_, extChars_;
 };
 
 // The names of one item as a directory holds it: its long (Win32) name, or
@@ -70,6 +72,14 @@ struct DirectoryItemName {
 // on the directory's names, so whoever asks for one directory (the planning
 // and the writer) gets the same answer.
 std::vector<fat32::ShortNameField> AssignShortNames(const std::vector<DirectoryItemName>& items);
+
+// The same for names kept elsewhere, so that a directory of many items is
+// named without copying each name (neither pointer null).
+struct DirectoryItemNameRef {
+    const std::wstring* longName;
+    const std::wstring* dosName;
+};
+std::vector<fat32::ShortNameField> AssignShortNames(const std::vector<DirectoryItemNameRef>& items);
 
 // The volume label as FAT keeps it: at most 11 bytes in the OEM code page,
 // whole characters only, letter case kept, '_' for a character the code
