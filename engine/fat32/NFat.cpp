@@ -169,17 +169,20 @@ bool NFat::ReadDataCluster(uint32_t cluster, uint8_t* data) {
 bool NFat::FlushFat() {
     const uint32_t reserved = geometry.reservedSectors;
     const uint32_t perFat = geometry.sectorsPerFat;
-    // The table in disk order: little-endian entries.
-    std::vector<uint8_t> bytes(static_cast<size_t>(perFat) * kSectorSize);
-    for (uint32_t i = 0; i < fatEntries; ++i)
-        putLe32(&bytes[static_cast<size_t>(i) * 4], fat[i]);
+    // One write's worth of the table at a time, in disk order (little-endian
+    // entries): no second copy of a table that can reach hundreds of MiB.
+    std::vector<uint8_t> chunk(static_cast<size_t>(kFatChunkSectors) * kSectorSize);
     bool anyComplete = false;
     for (uint32_t copy = 0; copy < 2; ++copy) {
         const uint64_t start = reserved + static_cast<uint64_t>(copy) * perFat;
         bool complete = true;
         for (uint32_t done = 0; done < perFat; done += kFatChunkSectors) {
-            uint32_t count = perFat - done < kFatChunkSectors ? perFat - done : kFatChunkSectors;
-            if (!device->WriteSectors(&bytes[static_cast<size_t>(done) * kSectorSize], start + done, count)) {
+            const uint32_t count = perFat - done < kFatChunkSectors ? perFat - done : kFatChunkSectors;
+            const size_t firstEntry = static_cast<size_t>(done) * kFatEntriesPerSector;
+            const size_t entries = static_cast<size_t>(count) * kFatEntriesPerSector;
+            for (size_t i = 0; i < entries; ++i)
+                putLe32(&chunk[i * 4], fat[firstEntry + i]);
+            if (!device->WriteSectors(chunk.data(), start + done, count)) {
                 LogErrorA("write fat table sector fail, start %d, count %d", static_cast<int>(start),
                           static_cast<int>(perFat));
                 complete = false;
