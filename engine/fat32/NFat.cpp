@@ -106,13 +106,12 @@ uint32_t NFat::AllocClusters(uint32_t n, uint32_t* last) {
 
 bool NFat::WriteCluster(uint32_t cluster, const uint8_t* data) { return WriteClusters(cluster, 1, data); }
 
-bool NFat::WriteClusterHead(uint32_t cluster, const uint8_t* data, uint32_t length) {
+bool NFat::WriteKeptClusterHead(uint32_t cluster, const uint8_t* data, uint32_t length) {
     const uint32_t clusterBytes = BytesPerCluster();
     if (length > clusterBytes)
         length = clusterBytes;
-    // The journal keeps only the bytes before the trailing zeros anyway.
     if (journal && IsDataCluster(cluster)) {
-        journal->Record(cluster, data, length);
+        journal->RecordKept(cluster, data, length);
         return true;
     }
     std::vector<uint8_t> whole(clusterBytes, 0);

@@ -59,8 +59,10 @@ public:
     // is logged, counted in failedClusters and passed over (false).
     bool WriteCluster(uint32_t cluster, const uint8_t* data);
     // The same for a cluster whose first length bytes (at most a cluster)
-    // are data and the rest zeros: resident data, mostly far below a cluster.
-    bool WriteClusterHead(uint32_t cluster, const uint8_t* data, uint32_t length);
+    // are data and the rest zeros, from bytes that stay alive and unchanged
+    // until the clusters are written: the journal keeps where they are, not
+    // a copy. Resident file data, mostly far below a cluster, is kept so.
+    bool WriteKeptClusterHead(uint32_t cluster, const uint8_t* data, uint32_t length);
     // Writes count consecutive data clusters from first in one write, with
     // the same checks. A failed write is logged for each of its clusters and
     // counts them all in failedClusters: none is known to have been written.

@@ -38,8 +38,8 @@ void WriteResidentFiles(FILE_ITEM* list, NFat& fat) {
             for (uint32_t i = 0; i < n; ++i) {
                 const uint64_t offset = uint64_t{i} * clusterBytes;
                 const uint64_t left = size - offset;
-                fat.WriteClusterHead(cluster, data->bytes.get() + offset,
-                                     static_cast<uint32_t>(left < clusterBytes ? left : clusterBytes));
+                fat.WriteKeptClusterHead(cluster, data->bytes.get() + offset,
+                                         static_cast<uint32_t>(left < clusterBytes ? left : clusterBytes));
                 cluster = fat.fat[cluster];
             }
         }

@@ -11,6 +11,7 @@ struct FILE_ITEM;
 // a small file has a copy of its own.
 uint64_t CountResidentClusters(FILE_ITEM* list, uint32_t bytesPerCluster);
 
-// Allocates and writes those chains; each attribute's residentFirstCluster
-// gets its chain's first cluster (0 for empty data).
+// Allocates and writes those chains; each file's residentFirstCluster gets
+// its chain's first cluster (0 for empty data). The fat's journal keeps
+// pointers to the items' bytes: the tree outlives the writes.
 void WriteResidentFiles(FILE_ITEM* list, NFat& fat);

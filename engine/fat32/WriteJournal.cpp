@@ -3,13 +3,22 @@
 #include <algorithm>
 #include <cstring>
 
-void CWriteJournal::Record(uint32_t cluster, const uint8_t* data, uint32_t clusterBytes) {
-    uint32_t stored = keepContents_ ? clusterBytes : 0;
-    while (stored > 0 && data[stored - 1] == 0)
-        --stored;
+namespace {
+
+// The length of data without its trailing zeros.
+uint32_t WithoutTrailingZeros(const uint8_t* data, uint32_t bytes) {
+    while (bytes > 0 && data[bytes - 1] == 0)
+        --bytes;
+    return bytes;
+}
+
+}  // namespace
+
+void CWriteJournal::Record(uint32_t cluster, const uint8_t* data, uint32_t bytes) {
+    const uint32_t stored = keepContents_ ? WithoutTrailingZeros(data, bytes) : 0;
     latest_[cluster] = entries_.size();
     if (stored == 0) {
-        entries_.push_back(Entry{cluster, 0, 0});
+        entries_.push_back(Entry{cluster, 0, 0, nullptr});
         return;
     }
     // FAT32 clusters are at most 64 KiB: one always fits a new chunk.
@@ -17,9 +26,15 @@ void CWriteJournal::Record(uint32_t cluster, const uint8_t* data, uint32_t clust
         chunks_.emplace_back(new uint8_t[kChunkBytes]);
         used_ = 0;
     }
-    entries_.push_back(Entry{cluster, (chunks_.size() - 1) * kChunkBytes + used_, stored});
+    entries_.push_back(Entry{cluster, (chunks_.size() - 1) * kChunkBytes + used_, stored, nullptr});
     std::memcpy(chunks_.back().get() + used_, data, stored);
     used_ += stored;
+}
+
+void CWriteJournal::RecordKept(uint32_t cluster, const uint8_t* data, uint32_t bytes) {
+    const uint32_t stored = keepContents_ ? WithoutTrailingZeros(data, bytes) : 0;
+    latest_[cluster] = entries_.size();
+    entries_.push_back(Entry{cluster, 0, stored, stored ? data : nullptr});
 }
 
 std::vector<CWriteJournal::Entry> CWriteJournal::Clusters() const {
@@ -35,7 +50,9 @@ std::vector<CWriteJournal::Entry> CWriteJournal::Clusters() const {
 void CWriteJournal::Fill(const Entry& entry, uint8_t* cluster, uint32_t clusterBytes) const {
     const uint32_t stored = std::min(entry.storedBytes, clusterBytes);
     if (stored > 0)
-        std::memcpy(cluster, chunks_[entry.offset / kChunkBytes].get() + entry.offset % kChunkBytes, stored);
+        std::memcpy(cluster,
+                    entry.kept ? entry.kept : chunks_[entry.offset / kChunkBytes].get() + entry.offset % kChunkBytes,
+                    stored);
     std::memset(cluster + stored, 0, clusterBytes - stored);
 }
 

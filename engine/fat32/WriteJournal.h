@@ -15,14 +15,19 @@ public:
     explicit CWriteJournal(bool keepContents = true) : keepContents_(keepContents) {}
 
     struct Entry {
-        uint32_t cluster;     // FAT32 cluster number
-        size_t offset;        // of the stored bytes: chunk * kChunkBytes + position
-        uint32_t storedBytes; // the rest of the cluster is zeros
+        uint32_t cluster;          // FAT32 cluster number
+        size_t offset;             // of the stored bytes: chunk * kChunkBytes + position
+        uint32_t storedBytes;      // the rest of the cluster is zeros
+        const uint8_t* kept;       // the bytes where the caller keeps them; null when stored here
     };
 
-    // Keeps a copy of one cluster's new contents; trailing zeros are not
-    // stored, so that small files and directories cost little memory.
-    void Record(uint32_t cluster, const uint8_t* data, uint32_t clusterBytes);
+    // Keeps a copy of one cluster's new contents, its first `bytes` bytes
+    // (the rest zeros); trailing zeros are not stored, so that small files
+    // and directories cost little memory.
+    void Record(uint32_t cluster, const uint8_t* data, uint32_t bytes);
+    // The same without a copy: the caller keeps data (bytes long, the rest
+    // of the cluster zeros) alive and unchanged as long as the journal.
+    void RecordKept(uint32_t cluster, const uint8_t* data, uint32_t bytes);
 
     // Every cluster once, in ascending order, with the contents of its last
     // recording.

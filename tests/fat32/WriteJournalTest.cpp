@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/fat32/WriteJournal.h"
+
+namespace {
+
+const uint32_t kClusterBytes = 512;
+
+std::vector<uint8_t> Cluster(std::initializer_list<uint8_t> head) {
+    std::vector<uint8_t> bytes(kClusterBytes, 0);
+    size_t i = 0;
+    for (uint8_t b : head)
+        bytes[i++] = b;
+    return bytes;
+}
+
+std::vector<uint8_t> ReadBack(const CWriteJournal& journal, uint32_t cluster) {
+    std::vector<uint8_t> bytes(kClusterBytes, 0xEE);
+    EXPECT_TRUE(journal.Read(cluster, bytes.data(), kClusterBytes)) << cluster;
+    return bytes;
+}
+
+// Copied and kept recordings read back the same, zero-filled past what was
+// given; the last recording of a cluster wins; each cluster is listed once,
+// in ascending order.
+TEST(WriteJournalTest, CopiedAndKeptClustersReadBackAsRecorded) {
+    CWriteJournal journal;
+    std::vector<uint8_t> copied = Cluster({1, 2, 3});
+    const std::vector<uint8_t> kept = {9, 8, 7, 0, 0};  // a kept head with trailing zeros
+    journal.Record(40, copied.data(), kClusterBytes);
+    copied[0] = 0x55;  // a copy does not see later changes
+    journal.RecordKept(30, kept.data(), static_cast<uint32_t>(kept.size()));
+    journal.Record(50, Cluster({4}).data(), kClusterBytes);
+    journal.RecordKept(50, kept.data(), 3);  // recorded again: the last one counts
+
+    EXPECT_EQ(Cluster({1, 2, 3}), ReadBack(journal, 40));
+    EXPECT_EQ(Cluster({9, 8, 7}), ReadBack(journal, 30));
+    EXPECT_EQ(Cluster({9, 8, 7}), ReadBack(journal, 50));
+    std::vector<uint8_t> none(kClusterBytes);
+    EXPECT_FALSE(journal.Read(41, none.data(), kClusterBytes));
+
+    const std::vector<CWriteJournal::Entry> clusters = journal.Clusters();
+    ASSERT_EQ(3u, clusters.size());
+    EXPECT_EQ(30u, clusters[0].cluster);
+    EXPECT_EQ(40u, clusters[1].cluster);
+    EXPECT_EQ(50u, clusters[2].cluster);
+    for (const CWriteJournal::Entry& entry : clusters) {
+        std::vector<uint8_t> filled(kClusterBytes, 0xEE);
+        journal.Fill(entry, filled.data(), kClusterBytes);
+        EXPECT_EQ(ReadBack(journal, entry.cluster), filled) << entry.cluster;
+    }
+}
+
+// A dry run keeps where the writes go, not what they hold.
+TEST(WriteJournalTest, WithoutContentsEveryClusterReadsAsZeros) {
+    CWriteJournal journal(false);
+    const std::vector<uint8_t> kept = {9, 8, 7};
+    journal.Record(7, Cluster({1}).data(), kClusterBytes);
+    journal.RecordKept(6, kept.data(), 3);
+    EXPECT_EQ(Cluster({}), ReadBack(journal, 7));
+    EXPECT_EQ(Cluster({}), ReadBack(journal, 6));
+    EXPECT_EQ(2u, journal.Clusters().size());
+}
+
+}  // namespace
