@@ -6,8 +6,11 @@ set -euo pipefail
 image=$1 files=$2
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-# Room for the MFT (1 KiB a file), the small files' clusters and the big files.
-gib=$(( (files * 6 / 1000 + 1024 + 1023) / 1024 + 2 ))
+# Three times the room the MFT (1 KiB a file), the small files' clusters
+# (4 KiB) and the big files take: ntfs2btrfs needs long free stretches for its
+# chunks, and with less it gives up at 300,000 files ("Could not find enough
+# space to create new chunk").
+gib=$(( (3 * (files * 5 / 1000 + 1024) + 1023) / 1024 ))
 ((gib >= 4)) || gib=4
 work=$(mktemp -d)
 cleanup() {
