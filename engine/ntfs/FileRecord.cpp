@@ -1,7 +1,6 @@
 #include "engine/ntfs/FileRecord.h"
 
 #include <cstring>
-#include <vector>
 
 #include "engine/ntfs/AttrFactory.h"
 #include "engine/ntfs/AttrSimple.h"
@@ -11,9 +10,6 @@
 using namespace ntfs;
 
 namespace {
-
-// The header fields read from a loaded record all lie below this offset.
-const uint32_t kRecordHeaderBytes = 0x30;
 
 // One step of the attribute walk: the attribute at offset, or false where the
 // walk ends (the end marker, or a header that does not fit the record).
@@ -27,21 +23,6 @@ bool AttributeAt(const ByteView& record, uint64_t offset, uint32_t* type, uint32
     return *type != kAttrEnd && *length >= kResidentHeaderSize && record.Fits(offset, *length);
 }
 
-// The bytes of a record the attribute walk reads: up to its end marker. Only
-// an end marker cuts the record short, so a damaged one is kept whole and
-// walks as before. Most records use a third of their 1 KiB, and a scan keeps
-// one for every file.
-uint32_t WalkedLength(const ByteView& record) {
-    uint64_t offset = record.U16(kRecordFirstAttribute);
-    uint32_t type = 0, length = 0;
-    while (AttributeAt(record, offset, &type, &length))
-        offset += length;
-    if (!record.Fits(offset, kAttrLength + 4) || record.U32(offset + kAttrType) != kAttrEnd)
-        return static_cast<uint32_t>(record.size());
-    const uint64_t walked = offset + kAttrLength + 4;
-    return static_cast<uint32_t>(walked < kRecordHeaderBytes ? kRecordHeaderBytes : walked);
-}
-
 }  // namespace
 
 CFileRecord::CFileRecord(CNTFSVolume* volume)
@@ -49,8 +30,7 @@ CFileRecord::CFileRecord(CNTFSVolume* volume)
       attrMask(kMaskAll),
       number(kNoRecord),
       observer(nullptr),
-      observerContext(nullptr),
-      parentFirstCluster(0) {}
+      observerContext(nullptr) {}
 
 // Slot 1 (extension records) goes before the attributes that point into its
 // records; attribute destructors never read record data.
@@ -64,25 +44,19 @@ void CFileRecord::ClearAllSlots() {
 bool CFileRecord::Load(uint64_t recordNumber) {
     ClearAllSlots();
     buffer.reset();
-    bufferSize = 0;
-    const uint32_t size = volume->fileRecordSize;
+    if (volume->fileRecordSize != 0)
+        buffer.reset(new uint8_t[volume->fileRecordSize]);
+    if (!buffer || !volume->ReadRecordRaw(recordNumber, buffer.get())) {
+        buffer.reset();
+        number = kNoRecord;
+        return false;
+    }
     number = recordNumber;
-    if (size < kRecordHeaderBytes) {
-        number = kNoRecord;
+    if (std::memcmp(buffer.get() + kRecordSignature, "FILE", 4) != 0 ||
+        !ApplyFixups(buffer.get(), volume->fileRecordSize, kRecordUsaOffset, volume->bytesPerSector)) {
+        buffer.reset();
         return false;
     }
-    std::vector<uint8_t>& whole = volume->recordScratch;
-    whole.resize(size);
-    if (!volume->ReadRecordRaw(recordNumber, whole.data())) {
-        number = kNoRecord;
-        return false;
-    }
-    if (std::memcmp(whole.data() + kRecordSignature, "FILE", 4) != 0 ||
-        !ApplyFixups(whole.data(), size, kRecordUsaOffset, volume->bytesPerSector))
-        return false;
-    bufferSize = WalkedLength(ByteView(whole.data(), size));
-    buffer.reset(new uint8_t[bufferSize]);
-    std::memcpy(buffer.get(), whole.data(), bufferSize);
     return true;
 }
 
@@ -90,7 +64,7 @@ bool CFileRecord::ParseAttributes() {
     ClearAllSlots();
     if (!buffer)
         return false;
-    const ByteView recordView(buffer.get(), bufferSize);
+    const ByteView recordView(buffer.get(), volume->fileRecordSize);
     uint64_t offset = recordView.U16(kRecordFirstAttribute);
     uint8_t* listHeader = nullptr;
     uint32_t listLength = 0;

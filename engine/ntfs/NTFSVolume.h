@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <vector>
 
 #include "engine/ntfs/MftCache.h"
 
@@ -35,8 +34,6 @@ public:
     CFileRecord* mftRecord;  // record 0, kept while it locates records
     CAttrBase* mftData;      // its first $DATA, owned by mftRecord
     uint64_t deviceSectors;  // 512-byte sectors; 0 when the boot sector is not NTFS
-    // A whole record as read, before CFileRecord keeps the part it walks.
-    std::vector<uint8_t> recordScratch;
 
 private:
     MftCache mftCache_;  // the clusters of records read through mftData

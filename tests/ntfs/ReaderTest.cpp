@@ -247,33 +247,6 @@ TEST(FileRecordTest, AttributeWalkEndsAtDamagedLengths) {
         EXPECT_TRUE(file.ParseAttributes()) << badLength;
         EXPECT_NE(nullptr, file.FindFileName(3)) << "attributes before it stay";
         EXPECT_EQ(nullptr, file.UnnamedData()) << badLength;
-        EXPECT_EQ(volume.fileRecordSize, file.bufferSize) << "no end marker reached: the record stays whole";
-    }
-}
-
-// A loaded record keeps its bytes up to the end marker and no further, and
-// parses to the same attributes as the whole record would.
-TEST(FileRecordTest, LoadedRecordKeepsItsBytesUpToTheEndMarker) {
-    for (size_t dataBytes : {size_t{0}, size_t{8}, size_t{600}}) {
-        TestVolume v;
-        const std::vector<Bytes> attributes = {ResidentAttr(0x10, StdInfoValue(0)),
-                                               ResidentAttr(0x30, FileNameValue(u"A", 3)),
-                                               ResidentAttr(0x80, Bytes(dataBytes, 0x5A))};
-        Bytes record = FileRecordBytes(attributes);
-        size_t end = ntfs::Le16(record.data() + ntfs::kRecordFirstAttribute);
-        for (const Bytes& attribute : attributes)
-            end += attribute.size();
-        ASSERT_EQ(ntfs::kAttrEnd, ntfs::Le32(record.data() + end));
-        v.PutRecord(16, record);
-        CNTFSVolume volume(&v.device);
-        CFileRecord file(&volume);
-        ASSERT_TRUE(file.Load(16));
-        EXPECT_EQ(end + 8, file.bufferSize) << dataBytes;
-        ASSERT_TRUE(file.ParseAttributes());
-        EXPECT_NE(nullptr, file.FindFileName(3));
-        const CAttrBase* data = file.UnnamedData();
-        ASSERT_NE(nullptr, data) << dataBytes;
-        EXPECT_EQ(dataBytes, data->DataSize());
     }
 }
 
