@@ -41,7 +41,7 @@ bool CAttrBase::SameName(const CAttrBase& other) const {
 // ---- resident ----------------------------------------------------------------
 
 CAttrResident::CAttrResident(uint8_t* header, uint32_t length, CFileRecord* record)
-    : CAttrBase(header, length, record), value(nullptr), valueLength(0), residentFirstCluster(0) {
+    : CAttrBase(header, length, record), value(nullptr), valueLength(0) {
     if (ValueInside()) {
         value = header + View().U16(kAttrValueOffset);
         valueLength = View().U32(kAttrValueLength);

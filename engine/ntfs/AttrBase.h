@@ -59,7 +59,6 @@ public:
 
     uint8_t* value;
     uint32_t valueLength;
-    uint32_t residentFirstCluster;  // kept by the FAT32 side for resident file data
 };
 
 class CAttrNonResident : public CAttrBase {

@@ -163,7 +163,7 @@ void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entri
             continue;
         // Each member with a Win32 and a separate DOS name is met twice; it
         // is taken through its Win32 entry.
-        if (!entry->fileName || entry->nameLength <= 0 || entry->NameSpace() == kNameSpaceDos)
+        if (!entry->fileName || entry->StoredNameLength() == 0 || entry->NameSpace() == kNameSpaceDos)
             continue;
         if (KeyIs(*entry, kSystemVolumeInformation) &&
             (entry->Flags() & (kFileAttrHidden | kFileAttrSystem)))

@@ -4,7 +4,7 @@
 
 using namespace ntfs;
 
-CFileName::CFileName(const uint8_t* fileName) : fileName(fileName), nameLength(StoredNameLength()) {}
+CFileName::CFileName(const uint8_t* fileName) : fileName(fileName) {}
 
 bool CFileName::FitsIn(ByteView structure) {
     return structure.Fits(0, kFnName) &&

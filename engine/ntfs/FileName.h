@@ -28,5 +28,4 @@ public:
     uint64_t ParentRecord() const { return fileName ? ntfs::Le48(fileName + ntfs::kFnParent) : ntfs::kNoRecord; }
 
     const uint8_t* fileName;  // not owned; null when there is none
-    int32_t nameLength;       // StoredNameLength() when the structure was given
 };

@@ -42,15 +42,12 @@ public:
     void ClearAllSlots();
 
     CNTFSVolume* volume;
-    // The record after fixups, up to its end marker; null when none is loaded.
-    std::unique_ptr<uint8_t[]> buffer;
-    uint32_t bufferSize = 0;
+    std::unique_ptr<uint8_t[]> buffer;  // the record after fixups; null when none is loaded
     uint32_t attrMask;
     CSList<CAttrBase> attrLists[ntfs::kSlotCount];
     uint64_t number;
     Observer observer;
     void* observerContext;
-    uint32_t parentFirstCluster;  // kept by the FAT32 directory writer
     // An extension record that the attribute list names could not be read.
     bool extensionUnreadable = false;
 
