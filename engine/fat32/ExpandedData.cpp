@@ -8,9 +8,9 @@
 #include "engine/fat32/NFat.h"
 #include "engine/fat32/Relocation.h"
 #include "engine/ntfs/AttrBase.h"
-#include "engine/ntfs/ItemSummary.h"
 #include "engine/ntfs/CompressedStream.h"
 #include "engine/ntfs/FileRecord.h"
+#include "engine/ntfs/ItemSummary.h"
 #include "engine/ntfs/ScanMessages.h"
 #include "process/Log.h"
 

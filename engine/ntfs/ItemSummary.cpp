@@ -40,10 +40,10 @@ void SummarizeData(std::unique_ptr<CFileRecord>& record, FileData* data) {
     if (!attribute->IsNonResident()) {
         const CAttrResident& resident = *static_cast<CAttrResident*>(attribute);
         data->kind = FileData::kResident;
-        data->size = resident.valueLength;
-        data->bytes.reset(new uint8_t[resident.valueLength ? resident.valueLength : 1]);
-        if (resident.valueLength)
+        if (resident.valueLength > 0) {
+            data->bytes.reset(new uint8_t[resident.valueLength]);
             std::memcpy(data->bytes.get(), resident.value, resident.valueLength);
+        }
         return;
     }
     data->kind = FileData::kNonResident;

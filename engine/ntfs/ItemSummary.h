@@ -23,7 +23,7 @@ struct FileData {
     // NTFS reads zeros from here to size; equals size unless the data is
     // non-resident and not fully written.
     uint64_t validLength = 0;
-    // Resident data: its size bytes.
+    // Resident data: its size bytes (none when size is 0).
     std::unique_ptr<uint8_t[]> bytes;
     uint32_t residentFirstCluster = 0;  // kept by the FAT32 side
     // Non-resident data: its runs in VCN order, in NTFS clusters until the
