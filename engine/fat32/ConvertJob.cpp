@@ -24,6 +24,7 @@
 #include "engine/ntfs/NTFSVolume.h"
 #include "engine/ntfs/NtfsClusterBitmap.h"
 #include "engine/ntfs/VolumeState.h"
+#include "engine/ntfs/VolumeTree.h"
 #include "engine/volume/DurableFile.h"
 #include "engine/volume/VolumeAccess.h"
 #include "engine/volume/VolumeDevice.h"
@@ -34,7 +35,6 @@ using namespace fat32;
 
 namespace {
 
-const uint64_t kRootDirectoryRecord = 5;
 const uint64_t kVolumeRecord = 3;
 const int64_t kMaxSectors = int64_t{1} << 32;
 const size_t kLabelBuffer = 260;
@@ -110,12 +110,7 @@ void RefuseUnusableNtfsLayout(CVolumeDevice& device) {
 
 void ScannedVolume::Scan(ProgressInforAssist& assist, const ConversionOptions& options) {
     RefuseUnusableNtfsLayout(device);
-    std::unique_ptr<CFileRecord> root(new CFileRecord(&volume));
-    if (!root->Load(kRootDirectoryRecord))
-        throw SimpleException(L"Cannot read root directory of volume.", SimpleException::kUserMessage);
-    root->attrMask = ntfs::kMaskRootDirectory;
-    if (!root->ParseAttributes())
-        throw SimpleException(L"Cannot parse attributes", SimpleException::kUserMessage);
+    std::unique_ptr<CFileRecord> root = LoadRootDirectory(&volume);
     RefuseUnfinishedVolume(&volume, *root);
 
     assist.span = 0.36f;
@@ -125,12 +120,9 @@ void ScannedVolume::Scan(ProgressInforAssist& assist, const ConversionOptions& o
     device.countReads = 1;
     device.progressSink = &assist;
 
-    tree.reset(new FileTreeHolder(new FILE_ITEM, &FreeTree));
-    CFileRecord* rootRecord = root.get();
-    SummarizeRecord(root, Root());
     ScanOptions scanOptions;
     scanOptions.posixOnlyNames = options.posixOnlyNames;
-    ScanDirectory(rootRecord, &volume, Root(), scanOptions);
+    tree.reset(new FileTreeHolder(ScanRootTree(root, &volume, scanOptions), &FreeTree));
 
     assist.base = assist.base + assist.span;
     assist.span = 0.0f;

@@ -1,6 +1,5 @@
 #include "engine/ntfs/VolumeTree.h"
 
-#include <memory>
 #include <string>
 
 #include "common/SimpleException.h"
@@ -10,19 +9,28 @@ namespace {
 const uint64_t kRootDirectoryRecord = 5;
 }
 
-FILE_ITEM* ScanVolumeTree(CNTFSVolume* volume, const ScanOptions& options) {
-    totalfiles = 0;
-    totaldirectories = 0;
+std::unique_ptr<CFileRecord> LoadRootDirectory(CNTFSVolume* volume) {
     std::unique_ptr<CFileRecord> root(new CFileRecord(volume));
     if (!root->Load(kRootDirectoryRecord))
         throw SimpleException(std::wstring(L"Cannot read root directory of volume."), SimpleException::kUserMessage);
     root->attrMask = ntfs::kMaskRootDirectory;
     if (!root->ParseAttributes())
         throw SimpleException(std::wstring(L"Cannot parse attributes"), SimpleException::kUserMessage);
-    // Freed with everything scanned so far if the scan refuses the volume.
+    return root;
+}
+
+FILE_ITEM* ScanRootTree(std::unique_ptr<CFileRecord>& root, CNTFSVolume* volume, const ScanOptions& options) {
     std::unique_ptr<FILE_ITEM, FileTreeDeleter> tree(new FILE_ITEM, &FreeTree);
+    // The root's mask leaves out $DATA, so the summary never takes the record.
     CFileRecord* rootRecord = root.get();
     SummarizeRecord(root, tree.get());
     ScanDirectory(rootRecord, volume, tree.get(), options);
     return tree.release();
+}
+
+FILE_ITEM* ScanVolumeTree(CNTFSVolume* volume, const ScanOptions& options) {
+    totalfiles = 0;
+    totaldirectories = 0;
+    std::unique_ptr<CFileRecord> root = LoadRootDirectory(volume);
+    return ScanRootTree(root, volume, options);
 }
