@@ -8,13 +8,6 @@
 
 using namespace fat32;
 
-namespace {
-
-// The size of one FAT write, as FlushFat makes them.
-const uint32_t kFatChunkSectors = 128;
-
-}  // namespace
-
 FinalWrites::FinalWrites(const NFat& fat, const CWriteJournal& journal)
     : fat_(fat), journal_(journal), clusters_(journal.Clusters()) {
     const uint32_t perCluster = fat.SectorsPerCluster();
@@ -30,8 +23,8 @@ FinalWrites::FinalWrites(const NFat& fat, const CWriteJournal& journal)
     const uint32_t perFat = fat.geometry.sectorsPerFat;
     for (uint32_t copy = 0; copy < 2; ++copy) {
         const uint64_t start = fat.geometry.reservedSectors + uint64_t{copy} * perFat;
-        for (uint32_t done = 0; done < perFat; done += kFatChunkSectors) {
-            const uint32_t count = std::min(perFat - done, kFatChunkSectors);
+        for (uint32_t done = 0; done < perFat; done += NFat::kFatChunkSectors) {
+            const uint32_t count = std::min(perFat - done, NFat::kFatChunkSectors);
             writes_.push_back(Write{kFatSectors, SectorRun{start + done, count}, 0});
         }
     }

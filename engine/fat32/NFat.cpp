@@ -15,8 +15,6 @@ using namespace fat32;
 
 namespace {
 
-const uint32_t kFatChunkSectors = 128;
-
 bool IsPowerOfTwo(uint64_t value) { return value != 0 && (value & (value - 1)) == 0; }
 
 }  // namespace

@@ -16,6 +16,10 @@ class NtfsClusterBitmap;
 
 class NFat {
 public:
+    // FlushFat writes each FAT copy in writes of this many sectors; the
+    // undo file and the fault sweep count the same writes (FinalWrites).
+    static constexpr uint32_t kFatChunkSectors = 128;
+
     // The whole table for the geometry of bootSector: entries 0 and 1 set,
     // every other entry free. Each NTFS cluster is clustersPerNtfsCluster of
     // its clusters (ClusterMap).
