@@ -21,9 +21,9 @@ namespace {
 
 void PrintItems(const FILE_ITEM* item, const std::string& parentPath, FILE* out) {
     for (; item; item = item->nextSibling) {
-        const std::string name = WideToAnsi(item->linkName);
+        const std::string name = WideToAnsi(std::wstring(item->linkName));
         const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
-        const std::string dos = item->linkDosName.empty() ? "-" : WideToAnsi(item->linkDosName);
+        const std::string dos = item->linkDosName.empty() ? "-" : WideToAnsi(std::wstring(item->linkDosName));
         const std::string size = item->isDirectory ? "dir" : std::to_string(item->data.size);
         std::fprintf(out, "%s\t%s\t%s\t%llu\n", path.c_str(), dos.c_str(), size.c_str(),
                      static_cast<unsigned long long>(item->number));
@@ -59,8 +59,8 @@ int RunTreeCommand(const std::string& target, bool debug) {
             // What `convert` keeps by default: POSIX-only names too.
             ScanOptions scan;
             scan.posixOnlyNames = true;
-            std::unique_ptr<FILE_ITEM, FileTreeDeleter> tree(ScanVolumeTree(&volume, scan), &FreeTree);
-            PrintTree(tree.get(), stdout);
+            const std::unique_ptr<FileTree> tree = ScanVolumeTree(&volume, scan);
+            PrintTree(tree->Root(), stdout);
         } catch (const SimpleException& error) {
             Refuse("Cannot read " + Quoted(target) + ": " + WideToAnsi(error.message));
             status = 1;

@@ -57,12 +57,12 @@ public:
     ScannedVolume(CVolumeDevice& device, const VolumeShapeQuery& shape, ProgressInforAssist& assist,
                   const ConversionOptions& options);
 
-    FILE_ITEM* Root() const { return tree->Get(); }
+    FILE_ITEM* Root() const { return tree->Root(); }
     const char* Label() const { return hasLabel ? label : nullptr; }
 
     CVolumeDevice& device;
     CNTFSVolume volume;
-    std::unique_ptr<FileTreeHolder> tree;
+    std::unique_ptr<FileTree> tree;
     std::unique_ptr<CFileRecord> volumeRecord;
     SectorImage bootSector;
     uint32_t clustersPerNtfsCluster;  // more than 1 on volumes too small for NTFS's cluster size
@@ -122,7 +122,7 @@ void ScannedVolume::Scan(ProgressInforAssist& assist, const ConversionOptions& o
 
     ScanOptions scanOptions;
     scanOptions.posixOnlyNames = options.posixOnlyNames;
-    tree.reset(new FileTreeHolder(ScanRootTree(root, &volume, scanOptions), &FreeTree));
+    tree = ScanRootTree(root, &volume, scanOptions);
 
     assist.base = assist.base + assist.span;
     assist.span = 0.0f;

@@ -28,7 +28,7 @@ uint64_t DirectoryClusters(const FILE_ITEM* directory, uint32_t bytesPerCluster)
         bytes += ItemEntrySetSize(*item);
     const uint64_t entries = bytes / fat32::kDirEntrySize;
     if (entries > kMaxDirectoryEntries) {
-        const std::wstring name = isRoot ? std::wstring(L"\\") : directory->linkName;
+        const std::wstring name = isRoot ? std::wstring(L"\\") : std::wstring(directory->linkName);
         LogWarningW(L"'%s' needs %I64d directory entries.", name.c_str(), entries);
         throw SimpleException(FormatW(kTooManyEntriesMessage, name.c_str(), entries),
                               SimpleException::kUserMessage);

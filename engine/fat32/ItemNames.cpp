@@ -2,6 +2,7 @@
 
 #include <cwctype>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/fat32/DirEntry.h"
@@ -13,14 +14,14 @@ using namespace ntfs;
 
 namespace {
 
-bool HasLowerCase(const std::wstring& name) {
+bool HasLowerCase(std::wstring_view name) {
     for (wchar_t c : name)
         if (std::towupper(static_cast<wint_t>(c)) != static_cast<wint_t>(c))
             return true;
     return false;
 }
 
-bool IsAscii(const std::wstring& name) {
+bool IsAscii(std::wstring_view name) {
     for (wchar_t c : name)
         if (static_cast<uint32_t>(c) >= 0x80)
             return false;
@@ -30,7 +31,6 @@ bool IsAscii(const std::wstring& name) {
 }  // namespace
 
 void AssignDirectoryNames(FILE_ITEM* firstChild) {
-    static const std::wstring kNoName;
     std::vector<DirectoryItemNameRef> shortNameInput;
     std::vector<FolderName> folderNames;
     // Only a POSIX name can clash with a neighbour's in letter case alone:
@@ -41,14 +41,14 @@ void AssignDirectoryNames(FILE_ITEM* firstChild) {
     for (const FILE_ITEM* item = firstChild; item; item = item->nextSibling) {
         // The link's own name: what generated short names start from, and
         // the long entries whenever the short name does not say it exactly.
-        DirectoryItemNameRef input = {&item->linkName, &kNoName};
+        DirectoryItemNameRef input = {item->linkName, std::wstring_view()};
         switch (item->linkNameSpace) {
         case kNameSpaceWin32AndDos:
         case kNameSpaceDos:
-            input.dosName = &item->linkName;
+            input.dosName = item->linkName;
             break;
         case kNameSpaceWin32:
-            input.dosName = &item->linkDosName;
+            input.dosName = item->linkDosName;
             break;
         default:
             break;
@@ -57,9 +57,9 @@ void AssignDirectoryNames(FILE_ITEM* firstChild) {
         const bool posix = item->linkNameSpace == kNameSpacePosix;
         if (anyPosix) {
             const size_t index = shortNameInput.size();
-            folderNames.push_back({*input.longName, index, posix});
-            if (!input.dosName->empty())
-                folderNames.push_back({*input.dosName, index, false});
+            folderNames.push_back({std::wstring(input.longName), index, posix});
+            if (!input.dosName.empty())
+                folderNames.push_back({std::wstring(input.dosName), index, false});
         }
         shortNameInput.push_back(input);
     }
@@ -75,7 +75,7 @@ void AssignDirectoryNames(FILE_ITEM* firstChild) {
         // name that fits 8.3 as one name of both kinds; the short entry holds
         // it upper-cased, so the long entries keep its letter case. A name
         // beyond ASCII keeps them too: only they say it in every code page.
-        const std::wstring& linkName = item->linkName;
+        const std::wstring_view linkName = item->linkName;
         fat32::ShortNameField own;
         item->fatLongEntries = !(IsAscii(linkName) && LongNameIsShortName(linkName.data(), linkName.size(), &own) &&
                                  own == fields[i] && !HasLowerCase(linkName));

@@ -46,13 +46,13 @@ std::wstring CaseFolded(const std::wstring& name) {
 
 }  // namespace
 
-void CheckLongName(const std::wstring& name) {
+void CheckLongName(std::wstring_view name) {
     for (wchar_t c : name) {
         if (IsForbiddenInLongName(c))
-            RefuseName(kForbiddenNameMessage, name, "holds a character FAT does not allow");
+            RefuseName(kForbiddenNameMessage, std::wstring(name), "holds a character FAT does not allow");
     }
     if (!name.empty() && (name.back() == L'.' || name.back() == L' '))
-        RefuseName(kTrailingDotMessage, name, "ends in a dot or a space");
+        RefuseName(kTrailingDotMessage, std::wstring(name), "ends in a dot or a space");
 }
 
 void CheckNamesDistinct(const std::vector<FolderName>& names) {

@@ -4,6 +4,7 @@
 // write them) are checked here before anything is written.
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Throws SimpleException (code 1, naming it) for a long name FAT cannot hold
@@ -11,7 +12,7 @@
 // trailing dot or space, which FAT drivers drop (so "notes." would open as
 // "notes"). A name read from NTFS has at most 255 characters, which is also
 // FAT's limit.
-void CheckLongName(const std::wstring& name);
+void CheckLongName(std::wstring_view name);
 
 // One name an item of a directory is found by: its long name or its DOS name.
 struct FolderName {

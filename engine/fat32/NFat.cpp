@@ -20,7 +20,7 @@ bool IsPowerOfTwo(uint64_t value) { return value != 0 && (value & (value - 1)) =
 }  // namespace
 
 NFat::NFat(const SectorImage& image, CVolumeDevice* device, uint32_t clustersPerNtfsCluster)
-    : fatEntries(0), nextFree(kFirstDataCluster), bootSector(image), firstDataSector(0),
+    : fat(nullptr), fatEntries(0), nextFree(kFirstDataCluster), bootSector(image), firstDataSector(0),
       clusterCount(0), device(device), geometry(ReadFat32Geometry(image)),
       map(geometry.firstDataSector, geometry.sectorsPerCluster, clustersPerNtfsCluster), failedClusters(0),
       failedSystemWrites(0), journal(nullptr), ntfsClusters_(nullptr), nextFallback_(kFirstDataCluster) {
@@ -36,7 +36,9 @@ NFat::NFat(const SectorImage& image, CVolumeDevice* device, uint32_t clustersPer
         ntfsClusterSectors > kMaxSectorsPerCluster || firstDataSector % ntfsClusterSectors != 0)
         throw SimpleException(L"The FAT32 layout of the volume is not valid.", SimpleException::kUserMessage);
     fatEntries = static_cast<uint32_t>(entries);
-    fat.reset(new uint32_t[fatEntries]());
+    // Up to 1 GiB, zero-filled by the system: entries of clusters nothing
+    // uses stay 0 (free) without a pass over them.
+    fat = static_cast<uint32_t*>(fatMemory_.Allocate(static_cast<size_t>(entries) * 4));
     fat[0] = kFatEntry0;
     fat[1] = kFatEntry1;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "common/PageMemory.h"
 #include "engine/fat32/BootSector.h"
 #include "engine/fat32/ClusterMap.h"
 #include "engine/fat32/Layout.h"
@@ -84,7 +85,7 @@ public:
     // Zeroed FSInfo, backup boot sector at 6, boot sector; true if sector 0 was written.
     bool FlushDbr();
 
-    std::unique_ptr<uint32_t[]> fat;
+    uint32_t* fat;  // one FAT copy, in fatMemory_
     uint32_t fatEntries;  // F * 128: every entry of one FAT copy
     int32_t nextFree;
     fat32::SectorImage bootSector;
@@ -105,6 +106,7 @@ private:
     bool Preferred(uint32_t cluster) const;
     uint32_t FindFree(uint32_t from, bool preferredOnly) const;
 
+    PageBuffer fatMemory_;
     const NtfsClusterBitmap* ntfsClusters_;
     uint32_t nextFallback_;  // where the search among NTFS-used clusters goes on
 };

@@ -36,7 +36,7 @@ void CopyRun(NFat& fat, int64_t source, uint32_t count, uint32_t first, uint8_t*
 
 [[noreturn]] void RefuseDamagedRuns(const FILE_ITEM& item) {
     LogWarningA("%I64d File Record has runs outside the volume or shared with another file.", item.number);
-    throw SimpleException(FormatW(kDamagedRecordMessage, item.linkName.c_str()), SimpleException::kUserMessage);
+    throw SimpleException(FormatW(kDamagedRecordMessage, item.linkName.data()), SimpleException::kUserMessage);
 }
 
 void MoveFile(NFat& fat, FileData* data, uint8_t* buffer) {

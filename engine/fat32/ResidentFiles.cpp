@@ -38,7 +38,7 @@ void WriteResidentFiles(FILE_ITEM* list, NFat& fat) {
             for (uint32_t i = 0; i < n; ++i) {
                 const uint64_t offset = uint64_t{i} * clusterBytes;
                 const uint64_t left = size - offset;
-                fat.WriteKeptClusterHead(cluster, data->bytes.get() + offset,
+                fat.WriteKeptClusterHead(cluster, data->bytes + offset,
                                          static_cast<uint32_t>(left < clusterBytes ? left : clusterBytes));
                 cluster = fat.fat[cluster];
             }

@@ -193,7 +193,7 @@ std::vector<ShortNameField> AssignShortNames(const std::vector<DirectoryItemName
     std::vector<DirectoryItemNameRef> refs;
     refs.reserve(items.size());
     for (const DirectoryItemName& item : items)
-        refs.push_back({&item.longName, &item.dosName});
+        refs.push_back({item.longName, item.dosName});
     return AssignShortNames(refs);
 }
 
@@ -206,7 +206,7 @@ std::vector<ShortNameField> AssignShortNames(const std::vector<DirectoryItemName
     // folder already holds the same short name (two links of one file, two
     // names that meet in the code page); such an item gets a generated name.
     for (size_t i = 0; i < items.size(); ++i) {
-        const std::wstring& dosName = *items[i].dosName;
+        const std::wstring_view dosName = items[i].dosName;
         if (!dosName.empty() && DosNameField(dosName.data(), dosName.size(), &fields[i]) &&
             !used.Contains(fields[i])) {
             assigned[i] = true;
@@ -217,12 +217,12 @@ std::vector<ShortNameField> AssignShortNames(const std::vector<DirectoryItemName
     // too, so that no short name of one item equals the long name of another.
     for (size_t i = 0; i < items.size(); ++i) {
         ShortNameField own;
-        const std::wstring& longName = *items[i].longName;
-        if (!items[i].dosName->empty() && LongNameIsShortName(longName.data(), longName.size(), &own))
+        const std::wstring_view longName = items[i].longName;
+        if (!items[i].dosName.empty() && LongNameIsShortName(longName.data(), longName.size(), &own))
             used.Add(own);
     }
     for (size_t i = 0; i < items.size(); ++i) {
-        const std::wstring& longName = *items[i].longName;
+        const std::wstring_view longName = items[i].longName;
         if (assigned[i] || !LongNameIsShortName(longName.data(), longName.size(), &fields[i]))
             continue;
         if (!used.Contains(fields[i])) {
@@ -233,7 +233,7 @@ std::vector<ShortNameField> AssignShortNames(const std::vector<DirectoryItemName
     for (size_t i = 0; i < items.size(); ++i) {
         if (assigned[i])
             continue;
-        const std::wstring& source = items[i].longName->empty() ? *items[i].dosName : *items[i].longName;
+        const std::wstring_view source = items[i].longName.empty() ? items[i].dosName : items[i].longName;
         fields[i] = used.Generate(source.data(), source.size());
     }
     return fields;

@@ -4,6 +4,7 @@
 // the way Windows generates them, unique within one directory.
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -76,8 +77,8 @@ std::vector<fat32::ShortNameField> AssignShortNames(const std::vector<DirectoryI
 // The same for names kept elsewhere, so that a directory of many items is
 // named without copying each name (neither pointer null).
 struct DirectoryItemNameRef {
-    const std::wstring* longName;
-    const std::wstring* dosName;
+    std::wstring_view longName;
+    std::wstring_view dosName;
 };
 std::vector<fat32::ShortNameField> AssignShortNames(const std::vector<DirectoryItemNameRef>& items);
 

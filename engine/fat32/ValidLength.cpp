@@ -27,8 +27,8 @@ bool ZeroedRange(const FileData& data, uint32_t clusterBytes, uint64_t* first, u
 }
 
 [[noreturn]] void BrokenChain(const FILE_ITEM& item) {
-    LogErrorW(L"'%s': its chain is shorter than its size.", item.linkName.c_str());
-    ThrowWriteFault(FormatW(L"the chain of the file '%s' is shorter than its size", item.linkName.c_str()));
+    LogErrorW(L"'%s': its chain is shorter than its size.", item.linkName.data());
+    ThrowWriteFault(FormatW(L"the chain of the file '%s' is shorter than its size", item.linkName.data()));
 }
 
 void ZeroFileTail(const FILE_ITEM& item, const FileData& data, NFat& fat, uint8_t* buffer) {

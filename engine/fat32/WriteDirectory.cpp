@@ -20,8 +20,8 @@ const uint64_t kRootDirectoryRecord = 5;
 // A first cluster that planning did not give the file (data still in the
 // system area) would make its entry point at someone else's clusters.
 [[noreturn]] void PlanningFault(const FILE_ITEM& item) {
-    LogErrorW(L"'%s' has no planned first cluster.", item.linkName.c_str());
-    ThrowWriteFault(FormatW(L"the file '%s' has no place in the FAT32 data area", item.linkName.c_str()));
+    LogErrorW(L"'%s' has no planned first cluster.", item.linkName.data());
+    ThrowWriteFault(FormatW(L"the file '%s' has no place in the FAT32 data area", item.linkName.data()));
 }
 
 // First cluster and size of a file's entry.

@@ -1,5 +1,6 @@
 #include "engine/ntfs/DirectoryScan.h"
 
+#include <cwchar>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "engine/ntfs/AttrSimple.h"
 #include "engine/ntfs/DirectoryIndex.h"
 #include "engine/ntfs/FileRecord.h"
+#include "engine/ntfs/FileTree.h"
 #include "engine/ntfs/IndexEntry.h"
 #include "engine/ntfs/MemberChecks.h"
 #include "engine/ntfs/NTFSVolume.h"
@@ -76,6 +78,13 @@ std::wstring KeyName(const CIndexEntry& entry) {
     return entry.CopyName(name) ? std::wstring(name) : std::wstring();
 }
 
+// The entry's name as the tree keeps it (up to a NUL a damaged name may hold).
+std::wstring_view KeptKeyName(const CIndexEntry& entry, FileTree& tree) {
+    wchar_t name[256];
+    const size_t length = entry.CopyName(name) ? std::wcslen(name) : 0;
+    return tree.CopyName(name, length);
+}
+
 std::wstring LongName(const CFileRecord& record) {
     wchar_t name[260];
     return record.CopyLongName(name) ? std::wstring(name) : std::wstring();
@@ -115,13 +124,17 @@ bool HasEncryptedData(const CFileRecord& record) {
     return data && (data->View().U16(kAttrFlags) & kAttrFlagEncrypted) != 0;
 }
 
+void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entries, CNTFSVolume* volume,
+                 FileTree& tree, const ScanOptions& options);
+
 class ScanVisitor : public IIndexVisitor {
 public:
-    ScanVisitor(CFileRecord* directory, CNTFSVolume* volume, FILE_ITEM* item, const ScanOptions& options)
-        : directory_(directory), volume_(volume), item_(item), last_(nullptr), options_(options) {}
+    ScanVisitor(CFileRecord* directory, CNTFSVolume* volume, FileTree& tree, FILE_ITEM* item,
+                const ScanOptions& options)
+        : directory_(directory), volume_(volume), tree_(tree), item_(item), last_(nullptr), options_(options) {}
 
     void VisitEntries(CSList<CIndexEntry>& entries) override {
-        ScanEntries(item_, &last_, entries, volume_, options_);
+        ScanEntries(item_, &last_, entries, volume_, tree_, options_);
     }
     void IndexDamaged(uint64_t) override {
         LogWarningA("%I64d File Record has a damaged index.", directory_->number);
@@ -131,31 +144,15 @@ public:
 private:
     CFileRecord* directory_;
     CNTFSVolume* volume_;
+    FileTree& tree_;
     FILE_ITEM* item_;
     FILE_ITEM* last_;
     const ScanOptions& options_;
 };
 
-}  // namespace
-
-void ScanDirectory(CFileRecord* directory, CNTFSVolume* volume, FILE_ITEM* item, const ScanOptions& options) {
-    if (g_openDirectories.empty())
-        g_enteredDirectories.clear();  // the root: a new scan
-    if (IsOpenDirectory(directory->number) || g_openDirectories.size() >= kMaxDirectoryDepth) {
-        LogWarningA("%I64d File Record is nested too deeply.", directory->number);
-        Refuse(kDirectoryLoopMessage, LongName(*directory));
-    }
-    if (!g_enteredDirectories.insert(directory->number).second) {
-        LogWarningA("%I64d File Record is a directory listed in more than one place.", directory->number);
-        Refuse(kDirectoryTwiceMessage, LongName(*directory));
-    }
-    OpenDirectory open(directory->number);
-    ScanVisitor visitor(directory, volume, item, options);
-    EnumerateDirectory(*directory, visitor);
-}
-
+// Handles one list of index entries; last is the directory's last child so far.
 void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entries, CNTFSVolume* volume,
-                 const ScanOptions& options) {
+                 FileTree& tree, const ScanOptions& options) {
     for (CSList<CIndexEntry>::Node* node = entries.head; node; node = node->next) {
         CIndexEntry* entry = node->item;
         const uint64_t recordNumber = entry->RecordNumber();
@@ -170,10 +167,6 @@ void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entri
             continue;
 
         std::unique_ptr<CFileRecord> record(new CFileRecord(volume));
-        std::unique_ptr<FILE_ITEM> item(new FILE_ITEM);
-        item->linkName = KeyName(*entry);
-        item->linkNameSpace = entry->NameSpace();
-        item->linkParent = entry->ParentRecord();
         if (!record->Load(recordNumber)) {
             LogWarningA("can't parse a file record %I64d", recordNumber);
             Refuse(kUnreadableRecordMessage, KeyName(*entry));
@@ -202,7 +195,10 @@ void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entri
             Refuse(kPosixNameMessage, name);
         }
 
-        FILE_ITEM* linked = item.release();
+        FILE_ITEM* linked = tree.NewItem();
+        linked->linkName = KeptKeyName(*entry, tree);
+        linked->linkNameSpace = entry->NameSpace();
+        linked->linkParent = entry->ParentRecord();
         if (*last)
             (*last)->nextSibling = linked;
         if (!parent->firstChild)
@@ -237,14 +233,33 @@ void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entri
             Refuse(kSizeMessage, LongName(*member));
         // The tree keeps the summary; the record goes at the end of this
         // step (a directory's once its members are scanned).
-        SummarizeRecord(record, linked);
+        SummarizeRecord(record, linked, tree);
         if (keyIsDirectory) {
-            ScanDirectory(member, volume, linked, options);
+            ScanDirectory(member, volume, tree, linked, options);
             ++totaldirectories;
         } else {
             ++totalfiles;
         }
     }
+}
+
+}  // namespace
+
+void ScanDirectory(CFileRecord* directory, CNTFSVolume* volume, FileTree& tree, FILE_ITEM* item,
+                   const ScanOptions& options) {
+    if (g_openDirectories.empty())
+        g_enteredDirectories.clear();  // the root: a new scan
+    if (IsOpenDirectory(directory->number) || g_openDirectories.size() >= kMaxDirectoryDepth) {
+        LogWarningA("%I64d File Record is nested too deeply.", directory->number);
+        Refuse(kDirectoryLoopMessage, LongName(*directory));
+    }
+    if (!g_enteredDirectories.insert(directory->number).second) {
+        LogWarningA("%I64d File Record is a directory listed in more than one place.", directory->number);
+        Refuse(kDirectoryTwiceMessage, LongName(*directory));
+    }
+    OpenDirectory open(directory->number);
+    ScanVisitor visitor(directory, volume, tree, item, options);
+    EnumerateDirectory(*directory, visitor);
 }
 
 void CheckRunLength(CFileRecord* record) {
@@ -265,13 +280,4 @@ void CheckRunLength(CFileRecord* record) {
     const uint64_t dataSize = stream->DataSize();
     if (runBytes < dataSize)
         LogInfoA("%I64d FR actual data run size %I64d < file size %I64d", record->number, runBytes, dataSize);
-}
-
-void FreeTree(FILE_ITEM* item) {
-    while (item) {
-        FILE_ITEM* next = item->nextSibling;
-        FreeTree(item->firstChild);
-        delete item;
-        item = next;
-    }
 }

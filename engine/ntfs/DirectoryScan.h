@@ -1,10 +1,9 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 #include "common/SList.h"
-#include "common/ShCount.h"
 #include "engine/ntfs/ItemSummary.h"
 #include "engine/ntfs/Layout.h"
 
@@ -12,8 +11,11 @@ class CFileRecord;
 class CIndexEntry;
 class CNTFSVolume;
 
+class FileTree;
+
 // A node of the scanned directory tree: what the FAT32 side needs of one
-// member (ItemSummary.h). Each node owns its first child and its next sibling.
+// member (ItemSummary.h). Nodes, their names and resident bytes belong to
+// their FileTree (FileTree.h).
 struct FILE_ITEM {
     FILE_ITEM* firstChild = nullptr;
     FILE_ITEM* nextSibling = nullptr;
@@ -29,11 +31,12 @@ struct FILE_ITEM {
     // The directory entry through which the scan reached this item. A record
     // with hard links is reached once per link, and each link has its own
     // name (and at most the DOS name paired with it in the same directory).
-    std::wstring linkName;
+    // Names are NUL-terminated where the tree keeps them.
+    std::wstring_view linkName;
     uint8_t linkNameSpace = 0;
     uint64_t linkParent = 0;  // record number of the directory holding the link
     // The DOS name paired with a Win32 link; empty for any other link.
-    std::wstring linkDosName;
+    std::wstring_view linkDosName;
     uint32_t parentFirstCluster = 0;  // a directory's parent's chain, kept by the FAT32 writer
     // The FAT32 names, given when the item's directory is planned and used
     // again when it is written: the 8.3 name field, and whether long-name
@@ -56,19 +59,12 @@ struct ScanOptions {
 };
 
 // Appends the members of a directory (its record parsed with the root
-// directory mask or the scanned-record mask) as children of item, depth
-// first, each summarized from its record (ItemSummary.h). Throws SimpleException (code 1) with a sentence for the user when
-// the volume holds something that cannot be converted without loss; the tree
-// built so far stays with its owner.
-void ScanDirectory(CFileRecord* directory, CNTFSVolume* volume, FILE_ITEM* item,
+// directory mask or the scanned-record mask) as children of item, a node of
+// tree, depth first, each summarized from its record (ItemSummary.h). Throws
+// SimpleException (code 1) with a sentence for the user when the volume holds
+// something that cannot be converted without loss; the tree built so far
+// stays with its owner.
+void ScanDirectory(CFileRecord* directory, CNTFSVolume* volume, FileTree& tree, FILE_ITEM* item,
                    const ScanOptions& options = ScanOptions());
-// Handles one list of index entries; last is the directory's last child so far.
-void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entries, CNTFSVolume* volume,
-                 const ScanOptions& options = ScanOptions());
 // Logs a record whose runs cover less than its data size.
 void CheckRunLength(CFileRecord* record);
-// Frees a sibling chain with everything below it.
-void FreeTree(FILE_ITEM* item);
-
-typedef void (*FileTreeDeleter)(FILE_ITEM*);
-typedef ShCount<FILE_ITEM, FileTreeDeleter> FileTreeHolder;

@@ -1,11 +1,12 @@
 #include "engine/ntfs/ItemSummary.h"
 
-#include <cstring>
+#include <cwchar>
 
 #include "engine/ntfs/AttrSimple.h"
 #include "engine/ntfs/CompressedStream.h"
 #include "engine/ntfs/DirectoryScan.h"
 #include "engine/ntfs/FileRecord.h"
+#include "engine/ntfs/FileTree.h"
 #include "engine/ntfs/MemberChecks.h"
 
 using namespace ntfs;
@@ -18,20 +19,20 @@ namespace {
 // The DOS name that pairs with the item's link: only a Win32 link has one,
 // the DOS $FILE_NAME of the record in the same directory. Empty otherwise
 // (a name that is both, a POSIX link, or no DOS name there).
-std::wstring LinkDosName(const CFileRecord& record, const FILE_ITEM& item) {
+std::wstring_view LinkDosName(const CFileRecord& record, const FILE_ITEM& item, FileTree& tree) {
     if (item.linkNameSpace != kNameSpaceWin32)
-        return std::wstring();
+        return std::wstring_view();
     const CSList<CAttrBase>& names = record.attrLists[kSlotFileName];
     for (const CSList<CAttrBase>::Node* node = names.head; node; node = node->next) {
         const CAttr_FileName* name = static_cast<const CAttr_FileName*>(node->item);
         wchar_t text[256];
         if (name->NameSpace() == kNameSpaceDos && name->ParentRecord() == item.linkParent)
-            return name->CopyName(text) ? std::wstring(text) : std::wstring();
+            return name->CopyName(text) ? tree.CopyName(text, std::wcslen(text)) : std::wstring_view();
     }
-    return std::wstring();
+    return std::wstring_view();
 }
 
-void SummarizeData(std::unique_ptr<CFileRecord>& record, FileData* data) {
+void SummarizeData(std::unique_ptr<CFileRecord>& record, FileData* data, FileTree& tree) {
     CAttrBase* attribute = record->UnnamedData();
     if (!attribute)
         return;
@@ -40,10 +41,7 @@ void SummarizeData(std::unique_ptr<CFileRecord>& record, FileData* data) {
     if (!attribute->IsNonResident()) {
         const CAttrResident& resident = *static_cast<CAttrResident*>(attribute);
         data->kind = FileData::kResident;
-        if (resident.valueLength > 0) {
-            data->bytes.reset(new uint8_t[resident.valueLength]);
-            std::memcpy(data->bytes.get(), resident.value, resident.valueLength);
-        }
+        data->bytes = tree.CopyBytes(resident.value, resident.valueLength);
         return;
     }
     data->kind = FileData::kNonResident;
@@ -58,7 +56,7 @@ void SummarizeData(std::unique_ptr<CFileRecord>& record, FileData* data) {
 
 }  // namespace
 
-void SummarizeRecord(std::unique_ptr<CFileRecord>& record, FILE_ITEM* item) {
+void SummarizeRecord(std::unique_ptr<CFileRecord>& record, FILE_ITEM* item, FileTree& tree) {
     item->number = record->number;
     item->isDirectory = record->IsDirectory();
     if (const CAttr_StdInfo* info =
@@ -68,7 +66,7 @@ void SummarizeRecord(std::unique_ptr<CFileRecord>& record, FILE_ITEM* item) {
         item->modificationTime = info->ModificationTime();
         item->accessTime = info->AccessTime();
     }
-    item->linkDosName = LinkDosName(*record, *item);
+    item->linkDosName = LinkDosName(*record, *item, tree);
     if (!item->isDirectory)
-        SummarizeData(record, &item->data);
+        SummarizeData(record, &item->data, tree);
 }

@@ -12,6 +12,7 @@
 
 class CFileRecord;
 class CAttrNonResident;
+class FileTree;
 struct FILE_ITEM;
 
 // A file's unnamed $DATA.
@@ -23,8 +24,8 @@ struct FileData {
     // NTFS reads zeros from here to size; equals size unless the data is
     // non-resident and not fully written.
     uint64_t validLength = 0;
-    // Resident data: its size bytes (none when size is 0).
-    std::unique_ptr<uint8_t[]> bytes;
+    // Resident data: its size bytes (none when size is 0), kept by the tree.
+    const uint8_t* bytes = nullptr;
     uint32_t residentFirstCluster = 0;  // kept by the FAT32 side
     // Non-resident data: its runs in VCN order, in NTFS clusters until the
     // FAT32 side counts them in its own; once the data has new clusters, the
@@ -43,7 +44,7 @@ struct FileData {
 
 // Fills item's record number, kind, attributes, times and DOS name from the
 // parsed record, and for a file its unnamed $DATA: resident bytes are
-// copied, runs are taken over from the attribute. A compressed stream's
+// copied into the tree, runs are taken over from the attribute. A compressed stream's
 // record is taken into item->data; record is null afterwards then. The scan
 // has checked the record before (MemberChecks.h, DirectoryScan.h).
-void SummarizeRecord(std::unique_ptr<CFileRecord>& record, FILE_ITEM* item);
+void SummarizeRecord(std::unique_ptr<CFileRecord>& record, FILE_ITEM* item, FileTree& tree);

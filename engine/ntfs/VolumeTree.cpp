@@ -19,16 +19,17 @@ std::unique_ptr<CFileRecord> LoadRootDirectory(CNTFSVolume* volume) {
     return root;
 }
 
-FILE_ITEM* ScanRootTree(std::unique_ptr<CFileRecord>& root, CNTFSVolume* volume, const ScanOptions& options) {
-    std::unique_ptr<FILE_ITEM, FileTreeDeleter> tree(new FILE_ITEM, &FreeTree);
+std::unique_ptr<FileTree> ScanRootTree(std::unique_ptr<CFileRecord>& root, CNTFSVolume* volume,
+                                       const ScanOptions& options) {
+    std::unique_ptr<FileTree> tree(new FileTree);
     // The root's mask leaves out $DATA, so the summary never takes the record.
     CFileRecord* rootRecord = root.get();
-    SummarizeRecord(root, tree.get());
-    ScanDirectory(rootRecord, volume, tree.get(), options);
-    return tree.release();
+    SummarizeRecord(root, tree->Root(), *tree);
+    ScanDirectory(rootRecord, volume, *tree, tree->Root(), options);
+    return tree;
 }
 
-FILE_ITEM* ScanVolumeTree(CNTFSVolume* volume, const ScanOptions& options) {
+std::unique_ptr<FileTree> ScanVolumeTree(CNTFSVolume* volume, const ScanOptions& options) {
     totalfiles = 0;
     totaldirectories = 0;
     std::unique_ptr<CFileRecord> root = LoadRootDirectory(volume);

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "engine/ntfs/DirectoryScan.h"
+#include "engine/ntfs/FileTree.h"
 
 class CFileRecord;
 class CNTFSVolume;
@@ -12,12 +13,12 @@ class CNTFSVolume;
 // damaged root.
 std::unique_ptr<CFileRecord> LoadRootDirectory(CNTFSVolume* volume);
 
-// Scans the whole tree below the loaded root directory. Returns the root
-// item, to be released with FreeTree; the tree scanned so far is freed when
-// the scan refuses the volume (SimpleException, code 1).
-FILE_ITEM* ScanRootTree(std::unique_ptr<CFileRecord>& root, CNTFSVolume* volume, const ScanOptions& options);
+// Scans the whole tree below the loaded root directory; the tree scanned so
+// far is freed when the scan refuses the volume (SimpleException, code 1).
+std::unique_ptr<FileTree> ScanRootTree(std::unique_ptr<CFileRecord>& root, CNTFSVolume* volume,
+                                       const ScanOptions& options);
 
 // Loads the root directory and scans the whole tree below it, the way a
 // conversion does before it writes anything. Resets and fills the counters.
 // Throws as the two above.
-FILE_ITEM* ScanVolumeTree(CNTFSVolume* volume, const ScanOptions& options = ScanOptions());
+std::unique_ptr<FileTree> ScanVolumeTree(CNTFSVolume* volume, const ScanOptions& options = ScanOptions());

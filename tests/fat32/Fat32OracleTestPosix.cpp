@@ -158,7 +158,7 @@ TEST(Fat32OracleEntriesTest, DirectoriesReadBack) {
     EncodeShortEntry(rootShort[1], kDirectoryName, kTimes, 4, 0, subEntry);
     std::vector<uint8_t> sub(64);
     MakeDotEntriesFromEntry(subEntry, 0, sub.data());
-    std::vector<ShortNameField> subShort = AssignShortNames({{L"readme.txt", L"README.TXT"}});
+    std::vector<ShortNameField> subShort = AssignShortNames(std::vector<DirectoryItemName>{{L"readme.txt", L"README.TXT"}});
     Append(sub, EntrySet(L"readme.txt", subShort[0], kArchive | 0x01, 0, 0));
     fat32.Put(4, sub);
     fat32.WriteTo(image);

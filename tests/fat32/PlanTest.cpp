@@ -513,8 +513,8 @@ protected:
         volume.PutRecord(17, volume.FileRecord(u"DATA.BIN", {NonResidentAttr(0x80, Bytes{0x11, 0x02, 40}, 0, 1, 8000)}));
         volume.PutRoot(rootEntries);
         ntfs.reset(new CNTFSVolume(&volume.device));
-        tree.reset(new FileTreeHolder(ScanVolumeTree(ntfs.get()), &FreeTree));
-        return tree->Get();
+        tree = ScanVolumeTree(ntfs.get());
+        return tree->Root();
     }
     static Bytes Entry(uint64_t record, const std::u16string& name, uint8_t nameSpace) {
         return IndexEntry(record, 1, FileNameValue(name, nameSpace));
@@ -531,7 +531,7 @@ protected:
 
     TestVolume volume;
     std::unique_ptr<CNTFSVolume> ntfs;
-    std::unique_ptr<FileTreeHolder> tree;
+    std::unique_ptr<FileTree> tree;
 };
 
 TEST_F(PlanTest, SpaceCheckAcceptsExactlyEnoughFreeClusters) {
@@ -626,28 +626,25 @@ TEST_F(PlanTest, RefusesADirectoryWithMoreEntriesThanFat32Allows) {
     FILE_ITEM* root = Scan(Entries({Entry(16, u"A.TXT", 3)}));
     FILE_ITEM* member = root->firstChild;
     ASSERT_NE(nullptr, member);
-    std::vector<std::unique_ptr<FILE_ITEM>> extra;
     FILE_ITEM* last = member;
+    const auto addMember = [&](const std::wstring& name) {
+        FILE_ITEM* item = tree->NewItem();
+        item->linkName = tree->CopyName(name.data(), name.size());
+        item->linkNameSpace = member->linkNameSpace;
+        last->nextSibling = item;
+        last = item;
+    };
     // Names of one short entry each: equal DOS names would need generated ones.
-    for (int i = 1; i < 65534; ++i) {
-        extra.emplace_back(new FILE_ITEM);
-        extra.back()->linkName = L"F" + std::to_wstring(i) + L".TXT";
-        extra.back()->linkNameSpace = member->linkNameSpace;
-        last->nextSibling = extra.back().get();
-        last = extra.back().get();
-    }
+    for (int i = 1; i < 65534; ++i)
+        addMember(L"F" + std::to_wstring(i) + L".TXT");
     EXPECT_EQ((64u + 65534u * 32u) / 4096u, CountDirClusters(root, 4096, false));
-    FILE_ITEM one;
-    one.linkName = L"ONE.TXT";
-    one.linkNameSpace = member->linkNameSpace;
-    last->nextSibling = &one;
+    addMember(L"ONE.TXT");
     try {
         CountDirClusters(root, 4096, true);
         FAIL() << "65537 entries";
     } catch (const SimpleException& e) {
         EXPECT_NE(std::string::npos, Message(e).find("65536")) << Message(e);
     }
-    member->nextSibling = nullptr;  // the tree frees only what it scanned
 }
 
 // ---- a whole FAT32 build in memory ---------------------------------------------
@@ -673,7 +670,7 @@ protected:
     // Builds FAT32 over the scanned volume; the message of a failure, or "".
     std::string Build(const SectorImage& boot = BuildFat32BootSector(8, 2048, 63, 255, 512), uint32_t ratio = 1) {
         CNTFSVolume ntfs(&device);
-        FileTreeHolder tree(ScanVolumeTree(&ntfs), &FreeTree);
+        const std::unique_ptr<FileTree> tree = ScanVolumeTree(&ntfs);
         struct : IProgressInfor {
             void SetProgress(float) override {}
             void SetStatusText(const wchar_t*) override {}
@@ -681,7 +678,7 @@ protected:
         ProgressInforAssist assist(&sink);
         assist.base = 0.38f;
         try {
-            BuildFat32(boot, &device, &assist, tree.Get(), "LBL", ratio);
+            BuildFat32(boot, &device, &assist, tree->Root(), "LBL", ratio);
         } catch (const SimpleException& e) {
             return Message(e);
         }

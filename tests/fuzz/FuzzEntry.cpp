@@ -60,8 +60,8 @@ std::unique_ptr<MemoryVolume> LayOut(const uint8_t* data, size_t size) {
 std::string Tree(MemoryVolume& device) {
     CNTFSVolume volume(&device);
     try {
-        std::unique_ptr<FILE_ITEM, FileTreeDeleter> tree(ScanVolumeTree(&volume), &FreeTree);
-        PrintTree(tree.get(), NullOutput());
+        const std::unique_ptr<FileTree> tree = ScanVolumeTree(&volume);
+        PrintTree(tree->Root(), NullOutput());
     } catch (const SimpleException& error) {
         return WideToAnsi(error.message);
     }

@@ -169,7 +169,7 @@ struct ScanResult {
 
 void Collect(const FILE_ITEM* item, const std::string& parent, std::vector<std::string>& lines) {
     for (; item; item = item->nextSibling) {
-        const std::string path = parent + "/" + WideToAnsi(item->linkName);
+        const std::string path = parent + "/" + WideToAnsi(std::wstring(item->linkName));
         lines.push_back(path + " " + std::to_string(item->number));
         Collect(item->firstChild, path, lines);
     }
@@ -179,8 +179,8 @@ ScanResult Scan(TestVolume& v, const ScanOptions& options = ScanOptions()) {
     ScanResult result;
     CNTFSVolume volume(&v.device);
     try {
-        std::unique_ptr<FILE_ITEM, FileTreeDeleter> tree(ScanVolumeTree(&volume, options), &FreeTree);
-        Collect(tree->firstChild, "", result.lines);
+        const std::unique_ptr<FileTree> tree = ScanVolumeTree(&volume, options);
+        Collect(tree->Root()->firstChild, "", result.lines);
         result.files = totalfiles;
         result.directories = totaldirectories;
     } catch (const SimpleException& e) {

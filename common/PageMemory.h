@@ -1,0 +1,36 @@
+#pragma once
+#include <cstddef>
+
+// Large blocks of zero-filled memory straight from the operating system, for
+// tables and arenas of many megabytes. Where the system can back them with
+// large pages (2 MiB on x86-64), it is asked to: one fault then maps what
+// would otherwise take 512, and first-touch faults are a large part of
+// building a tree of a million files.
+
+// Returns bytes (at least 1) rounded up to the block granularity, or 0 when
+// that does not fit a size_t.
+size_t PageMemoryRoundUp(size_t bytes);
+// Zero-filled memory of PageMemoryRoundUp(bytes), or null when the system
+// has none to give.
+void* AllocatePageMemory(size_t bytes);
+// Returns what AllocatePageMemory gave for the same bytes.
+void FreePageMemory(void* memory, size_t bytes);
+
+// Owns one such block.
+class PageBuffer {
+public:
+    PageBuffer() : memory_(nullptr), bytes_(0) {}
+    ~PageBuffer() { Reset(); }
+    PageBuffer(const PageBuffer&) = delete;
+    PageBuffer& operator=(const PageBuffer&) = delete;
+
+    // Replaces the block with a zero-filled one of at least bytes; throws
+    // std::bad_alloc when there is none.
+    void* Allocate(size_t bytes);
+    void Reset();
+    void* Get() const { return memory_; }
+
+private:
+    void* memory_;
+    size_t bytes_;
+};

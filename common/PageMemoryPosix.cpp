@@ -1,0 +1,47 @@
+#include "common/PageMemory.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+
+namespace {
+const size_t kLargePage = size_t{2} << 20;
+}
+
+size_t PageMemoryRoundUp(size_t bytes) {
+    if (bytes == 0)
+        bytes = 1;
+    if (bytes > SIZE_MAX - (kLargePage - 1))
+        return 0;
+    return (bytes + kLargePage - 1) & ~(kLargePage - 1);
+}
+
+void* AllocatePageMemory(size_t bytes) {
+    const size_t rounded = PageMemoryRoundUp(bytes);
+    if (rounded == 0 || rounded > SIZE_MAX - kLargePage)
+        return nullptr;
+    // Mapped one large page longer, then trimmed to a large-page boundary:
+    // the kernel backs only aligned ranges with large pages.
+    const size_t mapped = rounded + kLargePage;
+    void* base = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED)
+        return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(base);
+    const uintptr_t aligned = (start + kLargePage - 1) & ~(uintptr_t{kLargePage} - 1);
+    const size_t head = aligned - start;
+    if (head > 0)
+        munmap(base, head);
+    if (mapped - head > rounded)
+        munmap(reinterpret_cast<void*>(aligned + rounded), mapped - head - rounded);
+    void* memory = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+    // Only advice: without transparent large pages the block works the same.
+    madvise(memory, rounded, MADV_HUGEPAGE);
+#endif
+    return memory;
+}
+
+void FreePageMemory(void* memory, size_t bytes) {
+    if (memory)
+        munmap(memory, PageMemoryRoundUp(bytes));
+}
