@@ -1,5 +1,6 @@
 #include "engine/fat32/Relocation.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "common/SimpleException.h"
@@ -72,6 +73,17 @@ void MoveFile(NFat& fat, FileData* data, uint8_t* buffer) {
         previousLast = last;
     }
     ReplaceWithChainRun(fat, data, first);
+}
+
+// Notes the record as mapped; false when an earlier link already was.
+bool FirstTimeMapped(RelocationSet& set, uint64_t recordNumber) {
+    std::vector<bool>& mapped = set.mappedRecords;
+    if (recordNumber >= mapped.size())
+        mapped.resize(std::max<uint64_t>(recordNumber + 1, mapped.size() * 2));
+    if (mapped[recordNumber])
+        return false;
+    mapped[recordNumber] = true;
+    return true;
 }
 
 }  // namespace
@@ -165,7 +177,7 @@ uint64_t PlanRelocations(FILE_ITEM* list, NFat& fat, RelocationSet& set) {
             // Clusters allocated past the end of the data stay free in FAT32.
             if (!compressed)
                 TrimRunsToClusters(data.runs, ClustersOfSize(data.size, fat.BytesPerCluster()));
-            if (!set.mappedRecords.insert(item->number).second) {
+            if (!FirstTimeMapped(set, item->number)) {
                 // A further link: the first one keeps the clusters.
                 set.linkCopies.push_back(&data);
                 total += ClustersOfSize(data.size, fat.BytesPerCluster());

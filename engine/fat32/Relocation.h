@@ -5,7 +5,6 @@
 // directory entries on one chain would be cross-linked in FAT32: deleting one
 // file would free the other's data).
 #include <cstdint>
-#include <unordered_set>
 #include <vector>
 
 #include "common/SList.h"
@@ -25,8 +24,10 @@ struct RelocationSet {
     // clusters are held until then (heldClusters).
     std::vector<FileData*> decompressed;
     uint64_t heldClusters = 0;
-    // Records whose data is already mapped in place through their first link.
-    std::unordered_set<uint64_t> mappedRecords;
+    // Records whose data is already mapped in place through their first
+    // link, one bit per record number (the MFT holds each scanned record, so
+    // the bits never outnumber its records).
+    std::vector<bool> mappedRecords;
 };
 
 // Whether the length clusters from lcn on all lie at or below lastLcn (and

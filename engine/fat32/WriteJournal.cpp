@@ -23,11 +23,12 @@ void CWriteJournal::Record(uint32_t cluster, const uint8_t* data, uint32_t bytes
     }
     // FAT32 clusters are at most 64 KiB: one always fits a new chunk.
     if (stored > kChunkBytes - used_) {
-        chunks_.emplace_back(new uint8_t[kChunkBytes]);
+        chunks_.emplace_back(new PageBuffer);
+        chunks_.back()->Allocate(kChunkBytes);
         used_ = 0;
     }
     entries_.push_back(Entry{cluster, (chunks_.size() - 1) * kChunkBytes + used_, stored, nullptr});
-    std::memcpy(chunks_.back().get() + used_, data, stored);
+    std::memcpy(static_cast<uint8_t*>(chunks_.back()->Get()) + used_, data, stored);
     used_ += stored;
 }
 
@@ -51,7 +52,9 @@ void CWriteJournal::Fill(const Entry& entry, uint8_t* cluster, uint32_t clusterB
     const uint32_t stored = std::min(entry.storedBytes, clusterBytes);
     if (stored > 0)
         std::memcpy(cluster,
-                    entry.kept ? entry.kept : chunks_[entry.offset / kChunkBytes].get() + entry.offset % kChunkBytes,
+                    entry.kept ? entry.kept
+                               : static_cast<const uint8_t*>(chunks_[entry.offset / kChunkBytes]->Get()) +
+                                     entry.offset % kChunkBytes,
                     stored);
     std::memset(cluster + stored, 0, clusterBytes - stored);
 }

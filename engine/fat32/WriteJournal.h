@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/PageMemory.h"
+
 class CWriteJournal {
 public:
     // Without contents (a dry run) only the clusters are kept: every Fill
@@ -44,8 +46,9 @@ private:
     // The stored bytes in chunks that never move: a growing single buffer
     // would copy everything recorded so far at each growth and, while it
     // does, need twice the memory. A cluster's bytes never span two chunks.
-    static const size_t kChunkBytes = size_t{1} << 20;
-    std::vector<std::unique_ptr<uint8_t[]>> chunks_;
+    // Chunks are page memory of one large page each (PageMemory.h).
+    static const size_t kChunkBytes = size_t{2} << 20;
+    std::vector<std::unique_ptr<PageBuffer>> chunks_;
     size_t used_ = kChunkBytes;  // in the last chunk
     std::unordered_map<uint32_t, size_t> latest_;
     bool keepContents_;  // cluster -> its last entry
