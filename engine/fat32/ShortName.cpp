@@ -1,5 +1,6 @@
 #include "engine/fat32/ShortName.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/SimpleException.h"
@@ -57,15 +58,54 @@ std::string Within(const std::vector<std::string>& chars, size_t limit) {
     return joined;
 }
 
-ShortNameField MakeField(const std::string& base, const std::string& ext) {
+// The field of a base made of two parts (a cut basis and a "~N" tail) and an
+// extension; each part is cut at what the field holds.
+ShortNameField MakeField(const char* base, size_t baseBytes, const char* tail, size_t tailBytes, const char* ext,
+                         size_t extBytes) {
     ShortNameField field;
     field.fill(' ');
-    std::memcpy(field.data(), base.data(), base.size() < kBaseBytes ? base.size() : kBaseBytes);
-    std::memcpy(field.data() + kBaseBytes, ext.data(), ext.size() < kExtBytes ? ext.size() : kExtBytes);
+    baseBytes = std::min(baseBytes, kBaseBytes);
+    tailBytes = std::min(tailBytes, kBaseBytes - baseBytes);
+    std::memcpy(field.data(), base, baseBytes);
+    std::memcpy(field.data() + baseBytes, tail, tailBytes);
+    std::memcpy(field.data() + kBaseBytes, ext, std::min(extBytes, kExtBytes));
     if (field[0] == kDeletedMarker)
         field[0] = kEscapedE5;
     return field;
 }
+
+ShortNameField MakeField(const std::string& base, const std::string& ext) {
+    return MakeField(base.data(), base.size(), nullptr, 0, ext.data(), ext.size());
+}
+
+// The bytes of the first characters of a name part, each character whole,
+// and where each ends. Generate takes characters only while fewer than nine
+// bytes are held, so a part never holds more than eight bytes and one
+// character (four bytes at most in any code page).
+struct CharBytes {
+    static const size_t kMaxBytes = kBaseBytes + 4;
+    char data[kMaxBytes] = {};
+    uint8_t ends[kMaxBytes] = {};
+    size_t count = 0;
+
+    CharBytes() = default;
+    explicit CharBytes(const char* text) { Append(text, std::strlen(text)); }
+    size_t Bytes() const { return count ? ends[count - 1] : 0; }
+    void Append(const char* bytes, size_t size) {
+        if (count == kMaxBytes || size > kMaxBytes - Bytes())
+            return;
+        std::memcpy(data + Bytes(), bytes, size);
+        ends[count] = static_cast<uint8_t>(Bytes() + size);
+        ++count;
+    }
+    // The bytes of the whole characters from the front that fit in limit.
+    size_t Within(size_t limit) const {
+        size_t bytes = 0;
+        for (size_t i = 0; i < count && ends[i] <= limit; ++i)
+            bytes = ends[i];
+        return bytes;
+    }
+};
 
 }  // namespace
 
@@ -145,40 +185,43 @@ ShortNameField ShortNameSet::Generate(const wchar_t* longName, size_t length) {
         if (points[i] == '.')
             lastDot = i;
 
-    // One entry per character, so that no cut below splits a character of a
+    // Whole characters, so that no cut below splits a character of a
     // double-byte code page. A cut takes whole characters from the front
     // while they fit, so the characters past the first eight bytes of the
     // basis (three of the extension) are never used.
-    std::vector<std::string>& basisChars = basisChars_;
-    std::vector<std::string>& extChars = extChars_;
-    basisChars.clear();
-    extChars.clear();
-    size_t basisBytes = 0, extBytes = 0;
+    CharBytes basisChars, extChars;
     std::string bytes;
     for (size_t i = start; i < points.size(); ++i) {
         if (points[i] == '.')
             continue;
-        const bool inBasis = i < lastDot;
-        size_t& taken = inBasis ? basisBytes : extBytes;
-        if (taken > (inBasis ? kBaseBytes : kExtBytes))
+        CharBytes& chars = i < lastDot ? basisChars : extChars;
+        if (chars.Bytes() > (&chars == &basisChars ? kBaseBytes : kExtBytes))
             continue;
-        std::vector<std::string>& chars = inBasis ? basisChars : extChars;
-        chars.push_back(ShortNameBytes(points[i], &bytes) ? bytes : "_");
-        taken += chars.back().size();
+        if (ShortNameBytes(points[i], &bytes))
+            chars.Append(bytes.data(), bytes.size());
+        else
+            chars.Append("_", 1);
     }
-    std::string basis = Within(basisChars, kBasisBytes);
-    const std::string ext = Within(extChars, kExtBytes);
-    if (basis.empty()) {  // a name made only of dots and spaces
-        basis = "_";
-        basisChars.assign(1, basis);
-    }
+    if (basisChars.Within(kBasisBytes) == 0)  // a name made only of dots and spaces
+        basisChars = CharBytes("_");
+    const size_t basisBytes = basisChars.Within(kBasisBytes);
+    const size_t extBytes = extChars.Within(kExtBytes);
 
-    uint32_t& tail = nextTail_[basis + '.' + ext];
+    std::string& key = tailKey_;
+    key.assign(basisChars.data, basisBytes);
+    key.push_back('.');
+    key.append(extChars.data, extBytes);
+    uint32_t& tail = nextTail_[key];
     if (tail == 0)
         tail = 1;
     for (; tail <= kMaxTail; ++tail) {
-        std::string suffix = "~" + std::to_string(tail);
-        ShortNameField field = MakeField(Within(basisChars, kBaseBytes - suffix.size()) + suffix, ext);
+        char suffix[8];
+        size_t suffixBytes = 0;
+        for (uint32_t rest = tail; rest > 0; rest /= 10)
+            suffix[sizeof suffix - 1 - suffixBytes++] = static_cast<char>('0' + rest % 10);
+        suffix[sizeof suffix - 1 - suffixBytes++] = '~';
+        ShortNameField field = MakeField(basisChars.data, basisChars.Within(kBaseBytes - suffixBytes),
+                                         suffix + sizeof suffix - suffixBytes, suffixBytes, extChars.data, extBytes);
         if (!Contains(field)) {
             Add(field);
             ++tail;

@@ -53,7 +53,7 @@ private:
     std::unordered_set<fat32::ShortNameField, FieldHash> used_;
     std::unordered_map<std::string, uint32_t> nextTail_;  // basis and extension -> next N to try
     std::vector<uint32_t> points_;                         // Generate's scratch
-    std::vector<std::string> basisChars_, extChars_;
+    std::string tailKey_;
 };
 
 // The names of one item as a directory holds it: its long (Win32) name, or
