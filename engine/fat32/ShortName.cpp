@@ -131,7 +131,9 @@ bool DosNameField(const wchar_t* name, size_t length, ShortNameField* field) {
 }
 
 bool LongNameIsShortName(const wchar_t* name, size_t length, ShortNameField* field) {
-    std::string base, ext, bytes;
+    char base[kBaseBytes], ext[kExtBytes];
+    size_t baseBytes = 0, extBytes = 0;
+    std::string bytes;
     bool sawDot = false;
     size_t index = 0;
     while (index < length) {
@@ -144,15 +146,17 @@ bool LongNameIsShortName(const wchar_t* name, size_t length, ShortNameField* fie
         }
         if (!ShortNameBytes(c, &bytes))
             return false;
-        std::string& part = sawDot ? ext : base;
-        part += bytes;
+        char* part = sawDot ? ext : base;
+        size_t& used = sawDot ? extBytes : baseBytes;
         // Most long names are longer than 8.3: no need to read them whole.
-        if (part.size() > (sawDot ? kExtBytes : kBaseBytes))
+        if (bytes.size() > (sawDot ? kExtBytes : kBaseBytes) - used)
             return false;
+        std::memcpy(part + used, bytes.data(), bytes.size());
+        used += bytes.size();
     }
-    if (base.empty() || base.size() > kBaseBytes || ext.size() > kExtBytes || (sawDot && ext.empty()))
+    if (baseBytes == 0 || (sawDot && extBytes == 0))
         return false;
-    *field = MakeField(base, ext);
+    *field = MakeField(base, baseBytes, nullptr, 0, ext, extBytes);
     return true;
 }
 
