@@ -21,18 +21,16 @@ int64_t ClusterMap::NtfsCluster(int64_t fatNumber) const {
     return slot >= 0 ? slot / ratio_ : -((-slot + ratio_ - 1) / ratio_);
 }
 
-bool ClusterMap::RunsToSlots(CSList<tagDataRun_Entry>& runs) const {
+bool ClusterMap::RunsToSlots(RunArray& runs) const {
     if (ratio_ == 1)
         return true;
-    for (auto* node = runs.head; node; node = node->next) {
-        const tagDataRun_Entry& run = *node->item;
+    for (const tagDataRun_Entry& run : runs) {
         if ((run.runLcn != kSparseLcn && (run.runLcn < 0 || !Scales(static_cast<uint64_t>(run.runLcn), ratio_))) ||
             !Scales(run.runLength, ratio_) || !Scales(run.vcnFirst, ratio_) || run.vcnLast == ~uint64_t{0} ||
             !Scales(run.vcnLast + 1, ratio_))
             return false;
     }
-    for (auto* node = runs.head; node; node = node->next) {
-        tagDataRun_Entry& run = *node->item;
+    for (tagDataRun_Entry& run : runs) {
         if (run.runLcn != kSparseLcn)
             run.runLcn *= ratio_;
         run.runLength *= ratio_;

@@ -29,7 +29,7 @@ public:
     // Rewrites runs given in NTFS clusters and VCNs into slots and FAT32-sized
     // VCNs. Sparse runs keep their marker. False, with runs unchanged, when a
     // number would not fit: the runs are damaged.
-    bool RunsToSlots(CSList<tagDataRun_Entry>& runs) const;
+    bool RunsToSlots(RunArray& runs) const;
 
 private:
     int64_t slotsBeforeData_;  // D / s

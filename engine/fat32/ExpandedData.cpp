@@ -52,12 +52,12 @@ void CopyCompressed(NFat& fat, CAttrNonResident& data, uint32_t first, uint32_t 
 }
 
 // A stream stored cluster for cluster, holes included.
-void CopyPlain(NFat& fat, const CSList<tagDataRun_Entry>& runs, uint32_t first, uint32_t clusters,
-               uint8_t* buffer) {
+void CopyPlain(NFat& fat, const RunArray& runs, uint32_t first, uint32_t clusters, uint8_t* buffer) {
     uint32_t destination = first;
     uint32_t remaining = clusters;
-    for (auto* node = runs.head; node && remaining > 0; node = node->next) {
-        const tagDataRun_Entry& run = *node->item;
+    for (const tagDataRun_Entry& run : runs) {
+        if (remaining == 0)
+            break;
         const uint32_t count = run.runLength < remaining ? static_cast<uint32_t>(run.runLength) : remaining;
         if (run.runLcn == kSparseLcn) {
             WriteZeroClusters(fat, destination, count, buffer);

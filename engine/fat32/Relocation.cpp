@@ -42,9 +42,9 @@ void CopyRun(NFat& fat, int64_t source, uint32_t count, uint32_t first, uint8_t*
 
 void MoveFile(NFat& fat, FileData* data, uint8_t* buffer) {
     uint32_t first = 0, previousLast = 0;
-    for (auto* node = data->runs.head; node; node = node->next) {
-        const int64_t lcn = node->item->runLcn;
-        const uint32_t length = static_cast<uint32_t>(node->item->runLength);
+    for (const tagDataRun_Entry& run : data->runs) {
+        const int64_t lcn = run.runLcn;
+        const uint32_t length = static_cast<uint32_t>(run.runLength);
         const int64_t n = fat.FatNumber(lcn);
         uint32_t start, last;
         if (lcn == kSparseLcn) {
@@ -89,10 +89,12 @@ bool FirstTimeMapped(RelocationSet& set, uint64_t recordNumber) {
 }  // namespace
 
 void ReplaceWithChainRun(NFat& fat, FileData* data, uint32_t first) {
-    data->runs.RemoveAll();
+    // The array always has room for this one run (FileData).
+    data->runs.count = 0;
     if (first == 0)
         return;
-    data->runs.InsertEntry(new tagDataRun_Entry{fat.Slot(first), kAllOnes, kAllOnes, kAllOnes});
+    data->runs.entries[0] = tagDataRun_Entry{fat.Slot(first), kAllOnes, kAllOnes, kAllOnes};
+    data->runs.count = 1;
 }
 
 uint32_t ClustersOfSize(uint64_t bytes, uint32_t clusterBytes) {
@@ -109,15 +111,14 @@ bool RunInsideVolume(int64_t lcn, uint64_t length, uint64_t lastLcn) {
     return length - 1 <= lastLcn - static_cast<uint64_t>(lcn);
 }
 
-bool MapDataRuns(NFat& fat, const CSList<tagDataRun_Entry>& runs, uint32_t* toMove) {
+bool MapDataRuns(NFat& fat, const RunArray& runs, uint32_t* toMove) {
     uint32_t count = 0;
     int64_t previousLast = 0;
     bool hasPrevious = false;
     const int64_t lastCluster = fat.lastCluster();
     // The slot of the last FAT32 data cluster.
     const uint64_t lastSlot = static_cast<uint64_t>(fat.Slot(lastCluster));
-    for (auto* node = runs.head; node; node = node->next) {
-        const tagDataRun_Entry& run = *node->item;
+    for (const tagDataRun_Entry& run : runs) {
         // A hole gets new zero-filled clusters when the file is rebuilt; the
         // runs on either side of it are linked to them then.
         if (run.runLcn == kSparseLcn) {

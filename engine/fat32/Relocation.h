@@ -39,7 +39,7 @@ bool RunInsideVolume(int64_t lcn, uint64_t length, uint64_t lastLcn);
 // below and in its holes (sparse runs), which get new clusters. False when
 // the runs are not usable: a cluster outside the volume or one that another
 // file already uses (nothing is written; the caller refuses the volume).
-bool MapDataRuns(NFat& fat, const CSList<tagDataRun_Entry>& runs, uint32_t* toMove);
+bool MapDataRuns(NFat& fat, const RunArray& runs, uint32_t* toMove);
 
 // Maps every non-resident file below list (list and its siblings, depth
 // first), fills the set, and returns the clusters that must be newly

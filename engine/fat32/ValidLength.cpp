@@ -34,10 +34,10 @@ bool ZeroedRange(const FileData& data, uint32_t clusterBytes, uint64_t* first, u
 void ZeroFileTail(const FILE_ITEM& item, const FileData& data, NFat& fat, uint8_t* buffer) {
     const uint32_t clusterBytes = fat.BytesPerCluster();
     uint64_t index = 0, count = 0;
-    if (!ZeroedRange(data, clusterBytes, &index, &count) || !data.runs.head)
+    if (!ZeroedRange(data, clusterBytes, &index, &count) || data.runs.empty())
         return;
     // The first run names the chain's first cluster, moved or not.
-    int64_t cluster = fat.FatNumber(data.runs.head->item->runLcn);
+    int64_t cluster = fat.FatNumber(data.runs.entries[0].runLcn);
     for (uint64_t i = 0; i < index; ++i) {
         if (cluster < 0 || !fat.IsDataCluster(static_cast<uint64_t>(cluster)))
             BrokenChain(item);
@@ -70,22 +70,18 @@ void ZeroBelow(const FILE_ITEM* list, NFat& fat, uint8_t* buffer) {
 
 }  // namespace
 
-void TrimRunsToClusters(CSList<tagDataRun_Entry>& runs, uint64_t clusters) {
+void TrimRunsToClusters(RunArray& runs, uint64_t clusters) {
     uint64_t kept = 0;
-    CSList<tagDataRun_Entry>::Node* node = runs.head;
-    for (; node && kept < clusters; node = node->next) {
-        tagDataRun_Entry& run = *node->item;
+    uint32_t used = 0;
+    for (; used < runs.count && kept < clusters; ++used) {
+        tagDataRun_Entry& run = runs.entries[used];
         if (run.runLength > clusters - kept) {
             run.runLength = clusters - kept;
             run.vcnLast = run.vcnFirst + run.runLength - 1;
         }
         kept += run.runLength;
     }
-    while (node) {
-        CSList<tagDataRun_Entry>::Node* next = node->next;
-        runs.RemoveEntry(node->item);
-        node = next;
-    }
+    runs.count = used;
 }
 
 void ZeroPastValidLength(const FILE_ITEM* list, NFat& fat) {

@@ -14,7 +14,7 @@ struct FILE_ITEM;
 
 // Cuts the runs (in VCN order, from VCN 0) to their first `clusters`
 // clusters: the last run kept is shortened, the runs after it are dropped.
-void TrimRunsToClusters(CSList<tagDataRun_Entry>& runs, uint64_t clusters);
+void TrimRunsToClusters(RunArray& runs, uint64_t clusters);
 
 // In every file's FAT32 chain (planned, and relocated where it had to be),
 // writes zeros over the bytes from the file's valid length to its size.

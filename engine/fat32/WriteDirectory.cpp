@@ -36,9 +36,9 @@ void FileChain(const FILE_ITEM& item, const NFat& fat, uint32_t* first, uint32_t
         *first = data.residentFirstCluster;
         return;
     }
-    if (!data.runs.head)
+    if (data.runs.empty())
         return;
-    const int64_t n = fat.FatNumber(data.runs.head->item->runLcn);
+    const int64_t n = fat.FatNumber(data.runs.entries[0].runLcn);
     if (n < 0 || !fat.IsDataCluster(static_cast<uint64_t>(n)))
         PlanningFault(item);
     *first = static_cast<uint32_t>(n);

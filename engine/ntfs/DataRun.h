@@ -15,6 +15,16 @@ struct tagDataRun_Entry {
 
 const int64_t kSparseLcn = -1;
 
+// Runs as the scanned tree keeps them: an array it owns (FileTree.h).
+struct RunArray {
+    tagDataRun_Entry* entries = nullptr;
+    uint32_t count = 0;
+
+    tagDataRun_Entry* begin() const { return entries; }
+    tagDataRun_Entry* end() const { return entries + count; }
+    bool empty() const { return count == 0; }
+};
+
 // Decodes the run list of a non-resident attribute (the whole attribute, as
 // bounded by its length in the record) into runs. Returns the list's
 // validity: false when an LCN comes out negative or a run passes the

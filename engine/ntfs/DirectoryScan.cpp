@@ -198,7 +198,6 @@ void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entri
         FILE_ITEM* linked = tree.NewItem();
         linked->linkName = KeptKeyName(*entry, tree);
         linked->linkNameSpace = entry->NameSpace();
-        linked->linkParent = entry->ParentRecord();
         if (*last)
             (*last)->nextSibling = linked;
         if (!parent->firstChild)
@@ -233,7 +232,7 @@ void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entri
             Refuse(kSizeMessage, LongName(*member));
         // The tree keeps the summary; the record goes at the end of this
         // step (a directory's once its members are scanned).
-        SummarizeRecord(record, linked, tree);
+        SummarizeRecord(record, linked, tree, entry->ParentRecord());
         if (keyIsDirectory) {
             ScanDirectory(member, volume, tree, linked, options);
             ++totaldirectories;

@@ -16,14 +16,14 @@ class FileTree;
 // A node of the scanned directory tree: what the FAT32 side needs of one
 // member (ItemSummary.h). Nodes, their names and resident bytes belong to
 // their FileTree (FileTree.h).
+// A million of them are kept at once: fields are ordered so that none needs
+// padding.
 struct FILE_ITEM {
     FILE_ITEM* firstChild = nullptr;
     FILE_ITEM* nextSibling = nullptr;
     uint64_t number = ntfs::kNoRecord;  // the member's MFT record
-    bool isDirectory = false;
     // From $STANDARD_INFORMATION, which NTFS keeps current for the file
-    // itself: its attribute flags and UTC FILETIME stamps (all 0 without one).
-    uint32_t fileAttributes = 0;
+    // itself: its UTC FILETIME stamps and attribute flags (all 0 without one).
     uint64_t creationTime = 0;
     uint64_t modificationTime = 0;
     uint64_t accessTime = 0;
@@ -33,16 +33,17 @@ struct FILE_ITEM {
     // name (and at most the DOS name paired with it in the same directory).
     // Names are NUL-terminated where the tree keeps them.
     std::wstring_view linkName;
-    uint8_t linkNameSpace = 0;
-    uint64_t linkParent = 0;  // record number of the directory holding the link
     // The DOS name paired with a Win32 link; empty for any other link.
     std::wstring_view linkDosName;
+    uint32_t fileAttributes = 0;
     uint32_t parentFirstCluster = 0;  // a directory's parent's chain, kept by the FAT32 writer
     // The FAT32 names, given when the item's directory is planned and used
     // again when it is written: the 8.3 name field, and whether long-name
     // entries spell linkName beside it.
     std::array<uint8_t, 11> fatShortName{};
     bool fatLongEntries = false;
+    uint8_t linkNameSpace = 0;
+    bool isDirectory = false;
 };
 
 // Members kept in the tree that are files, and directories (the root not

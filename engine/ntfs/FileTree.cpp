@@ -1,28 +1,15 @@
 #include "engine/ntfs/FileTree.h"
 
+#include <algorithm>
 #include <new>
 
-namespace {
-
-// Items hold the runs and compressed records of their data outside the
-// arena; those go item by item (a directory is never deeper than the scan
-// allows, so the recursion is bounded).
-void DestroyItems(FILE_ITEM* item) {
-    while (item) {
-        FILE_ITEM* next = item->nextSibling;
-        DestroyItems(item->firstChild);
-        item->~FILE_ITEM();
-        item = next;
-    }
-}
-
-}  // namespace
+#include "engine/ntfs/FileRecord.h"
 
 FileTree::FileTree() : root_(nullptr) { root_ = NewItem(); }
 
-FileTree::~FileTree() { DestroyItems(root_); }
+FileTree::~FileTree() = default;
 
-FILE_ITEM* FileTree::NewItem() { return new (arena_.Allocate(sizeof(FILE_ITEM), alignof(FILE_ITEM))) FILE_ITEM(); }
+FILE_ITEM* FileTree::NewItem() { return arena_.New<FILE_ITEM>(); }
 
 std::wstring_view FileTree::CopyName(const wchar_t* text, size_t length) {
     if (length > SIZE_MAX / sizeof(wchar_t) - 1)
@@ -32,3 +19,27 @@ std::wstring_view FileTree::CopyName(const wchar_t* text, size_t length) {
     copy[length] = L'\0';
     return std::wstring_view(copy, length);
 }
+
+RunArray FileTree::RoomForRuns(size_t count) {
+    RunArray array;
+    array.entries = static_cast<tagDataRun_Entry*>(
+        arena_.Allocate(sizeof(tagDataRun_Entry) * std::max<size_t>(count, 1), alignof(tagDataRun_Entry)));
+    return array;
+}
+
+RunArray FileTree::CopyRuns(const tagDataRun_Entry* runs, uint32_t count) {
+    RunArray array = RoomForRuns(count);
+    if (count > 0)
+        std::memcpy(array.entries, runs, sizeof(tagDataRun_Entry) * count);
+    array.count = count;
+    return array;
+}
+
+RunArray FileTree::CopyRuns(const CSList<tagDataRun_Entry>& runs) {
+    RunArray array = RoomForRuns(static_cast<size_t>(runs.GetCount()));
+    for (const CSList<tagDataRun_Entry>::Node* node = runs.head; node; node = node->next)
+        array.entries[array.count++] = *node->item;
+    return array;
+}
+
+void FileTree::KeepRecord(std::unique_ptr<CFileRecord> record) { records_.push_back(std::move(record)); }

@@ -1,12 +1,16 @@
 #pragma once
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "common/Arena.h"
 #include "engine/ntfs/DirectoryScan.h"
 
-// The scanned directory tree. Its items, their names and their resident
-// bytes live in one arena, so that a million of them cost no allocation
-// each and go at once with the tree.
+class CFileRecord;
+
+// The scanned directory tree. Its items, their names, resident bytes and
+// runs live in one arena, so that a million of them cost no allocation each
+// and go at once with the tree.
 class FileTree {
 public:
     FileTree();
@@ -20,8 +24,16 @@ public:
     std::wstring_view CopyName(const wchar_t* text, size_t length);
     // A copy of count bytes (null for none).
     const uint8_t* CopyBytes(const uint8_t* bytes, size_t count) { return arena_.Copy(bytes, count); }
+    // A copy of the runs, with room for at least one run (null runs: none).
+    RunArray CopyRuns(const tagDataRun_Entry* runs, uint32_t count);
+    RunArray CopyRuns(const CSList<tagDataRun_Entry>& runs);
+    // Keeps a record as long as the tree (a compressed stream's).
+    void KeepRecord(std::unique_ptr<CFileRecord> record);
 
 private:
+    RunArray RoomForRuns(size_t count);
+
     Arena arena_;
     FILE_ITEM* root_;
+    std::vector<std::unique_ptr<CFileRecord>> records_;
 };

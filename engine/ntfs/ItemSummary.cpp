@@ -11,22 +11,20 @@
 
 using namespace ntfs;
 
-FileData::FileData() = default;
-FileData::~FileData() = default;
-
 namespace {
 
 // The DOS name that pairs with the item's link: only a Win32 link has one,
 // the DOS $FILE_NAME of the record in the same directory. Empty otherwise
 // (a name that is both, a POSIX link, or no DOS name there).
-std::wstring_view LinkDosName(const CFileRecord& record, const FILE_ITEM& item, FileTree& tree) {
+std::wstring_view LinkDosName(const CFileRecord& record, const FILE_ITEM& item, uint64_t linkParent,
+                              FileTree& tree) {
     if (item.linkNameSpace != kNameSpaceWin32)
         return std::wstring_view();
     const CSList<CAttrBase>& names = record.attrLists[kSlotFileName];
     for (const CSList<CAttrBase>::Node* node = names.head; node; node = node->next) {
         const CAttr_FileName* name = static_cast<const CAttr_FileName*>(node->item);
         wchar_t text[256];
-        if (name->NameSpace() == kNameSpaceDos && name->ParentRecord() == item.linkParent)
+        if (name->NameSpace() == kNameSpaceDos && name->ParentRecord() == linkParent)
             return name->CopyName(text) ? tree.CopyName(text, std::wcslen(text)) : std::wstring_view();
     }
     return std::wstring_view();
@@ -47,16 +45,18 @@ void SummarizeData(std::unique_ptr<CFileRecord>& record, FileData* data, FileTre
     data->kind = FileData::kNonResident;
     CAttrNonResident* stream = static_cast<CAttrNonResident*>(attribute);
     if (IsCompressedStream(*stream)) {
+        // The record keeps the runs; the array only has room for the chain.
         data->compressedStream = stream;
-        data->compressedRecord = std::move(record);
+        data->runs = tree.CopyRuns(nullptr, 0);
+        tree.KeepRecord(std::move(record));
         return;
     }
-    SpliceRuns(data->runs, stream->runs);
+    data->runs = tree.CopyRuns(stream->runs);
 }
 
 }  // namespace
 
-void SummarizeRecord(std::unique_ptr<CFileRecord>& record, FILE_ITEM* item, FileTree& tree) {
+void SummarizeRecord(std::unique_ptr<CFileRecord>& record, FILE_ITEM* item, FileTree& tree, uint64_t linkParent) {
     item->number = record->number;
     item->isDirectory = record->IsDirectory();
     if (const CAttr_StdInfo* info =
@@ -66,7 +66,7 @@ void SummarizeRecord(std::unique_ptr<CFileRecord>& record, FILE_ITEM* item, File
         item->modificationTime = info->ModificationTime();
         item->accessTime = info->AccessTime();
     }
-    item->linkDosName = LinkDosName(*record, *item, tree);
+    item->linkDosName = LinkDosName(*record, *item, linkParent, tree);
     if (!item->isDirectory)
         SummarizeData(record, &item->data, tree);
 }

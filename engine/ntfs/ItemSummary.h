@@ -5,9 +5,7 @@
 // million files is kept in a few hundred bytes each.
 #include <cstdint>
 #include <memory>
-#include <string>
 
-#include "common/SList.h"
 #include "engine/ntfs/DataRun.h"
 
 class CFileRecord;
@@ -15,36 +13,34 @@ class CAttrNonResident;
 class FileTree;
 struct FILE_ITEM;
 
-// A file's unnamed $DATA.
+// A file's unnamed $DATA. Everything it points to belongs to the tree.
 struct FileData {
     enum Kind : uint8_t { kNone, kResident, kNonResident };
 
-    Kind kind = kNone;
     uint64_t size = 0;
     // NTFS reads zeros from here to size; equals size unless the data is
     // non-resident and not fully written.
     uint64_t validLength = 0;
-    // Resident data: its size bytes (none when size is 0), kept by the tree.
+    // Resident data: its size bytes (none when size is 0).
     const uint8_t* bytes = nullptr;
-    uint32_t residentFirstCluster = 0;  // kept by the FAT32 side
     // Non-resident data: its runs in VCN order, in NTFS clusters until the
     // FAT32 side counts them in its own; once the data has new clusters, the
-    // one run that names its chain (Relocation.h).
-    CSList<tagDataRun_Entry> runs;
+    // one run that names its chain (Relocation.h). The array has room for
+    // at least that one run.
+    RunArray runs;
     // A compressed stream is decompressed through its record's attribute,
-    // so the record stays; its runs stay there too. Null for other data.
-    std::unique_ptr<CFileRecord> compressedRecord;
+    // so the tree keeps the record; its runs stay there too. Null for other
+    // data.
     CAttrNonResident* compressedStream = nullptr;
-
-    FileData();
-    ~FileData();
-    FileData(const FileData&) = delete;
-    FileData& operator=(const FileData&) = delete;
+    uint32_t residentFirstCluster = 0;  // kept by the FAT32 side
+    Kind kind = kNone;
 };
 
-// Fills item's record number, kind, attributes, times and DOS name from the
+// Fills item's record number, kind, attributes, times and DOS name (the one
+// in linkParent, the directory holding the link the scan came by) from the
 // parsed record, and for a file its unnamed $DATA: resident bytes are
-// copied into the tree, runs are taken over from the attribute. A compressed stream's
-// record is taken into item->data; record is null afterwards then. The scan
+// copied into the tree, and so are the runs. A compressed stream's record is
+// taken by the tree; record is null afterwards then. The scan
 // has checked the record before (MemberChecks.h, DirectoryScan.h).
-void SummarizeRecord(std::unique_ptr<CFileRecord>& record, FILE_ITEM* item, FileTree& tree);
+void SummarizeRecord(std::unique_ptr<CFileRecord>& record, FILE_ITEM* item, FileTree& tree,
+                     uint64_t linkParent = 0);

@@ -80,15 +80,21 @@ SectorImage Boot(uint32_t sectorsPerCluster, uint32_t reserved, uint32_t sectors
 // One-sector clusters with D / S = 1000 and 5000 clusters.
 SectorImage Boot1000() { return Boot(1, 16, 492, 5000); }
 
-CSList<tagDataRun_Entry>* Runs(std::initializer_list<std::pair<int64_t, uint64_t>> runs,
-                               CSList<tagDataRun_Entry>* list) {
-    list->RemoveAll();
+// Runs in storage the test owns, as the tree would hold them.
+struct RunStore {
+    std::vector<tagDataRun_Entry> entries;
+    RunArray array;
+};
+
+RunArray& Runs(std::initializer_list<std::pair<int64_t, uint64_t>> runs, RunStore* store) {
+    store->entries.clear();
     uint64_t vcn = 0;
     for (const auto& run : runs) {
-        list->InsertEntry(new tagDataRun_Entry{run.first, run.second, vcn, vcn + run.second - 1});
+        store->entries.push_back(tagDataRun_Entry{run.first, run.second, vcn, vcn + run.second - 1});
         vcn += run.second;
     }
-    return list;
+    store->array = RunArray{store->entries.data(), static_cast<uint32_t>(store->entries.size())};
+    return store->array;
 }
 
 std::vector<uint32_t> Chain(const NFat& fat, uint32_t first) {
@@ -125,19 +131,17 @@ TEST(NFatTest, NumbersSmallerClustersInsideNtfsClusters) {
     for (const auto& c : kHolders)
         EXPECT_EQ(c.ntfsCluster, fat.NtfsCluster(c.fatNumber)) << "FAT32 cluster " << c.fatNumber;
 
-    CSList<tagDataRun_Entry> runs;
-    Runs({{126, 2}, {kSparseLcn, 1}, {130, 1}}, &runs);
-    ASSERT_TRUE(fat.map.RunsToSlots(runs));
+    RunStore runs;
+    ASSERT_TRUE(fat.map.RunsToSlots(Runs({{126, 2}, {kSparseLcn, 1}, {130, 1}}, &runs)));
     std::vector<std::vector<int64_t>> slots;
-    for (auto* node = runs.head; node; node = node->next)
-        slots.push_back({node->item->runLcn, int64_t(node->item->runLength), int64_t(node->item->vcnFirst),
-                         int64_t(node->item->vcnLast)});
+    for (const tagDataRun_Entry& run : runs.array)
+        slots.push_back({run.runLcn, int64_t(run.runLength), int64_t(run.vcnFirst), int64_t(run.vcnLast)});
     EXPECT_EQ((std::vector<std::vector<int64_t>>{{1008, 16, 0, 15}, {kSparseLcn, 8, 16, 23}, {1040, 8, 24, 31}}),
               slots);
 
-    Runs({{126, 2}, {INT64_MAX / 4, 1}}, &runs);
-    EXPECT_FALSE(fat.map.RunsToSlots(runs)) << "an LCN that does not fit once scaled";
-    EXPECT_EQ(126, runs.head->item->runLcn) << "left as it was";
+    EXPECT_FALSE(fat.map.RunsToSlots(Runs({{126, 2}, {INT64_MAX / 4, 1}}, &runs)))
+        << "an LCN that does not fit once scaled";
+    EXPECT_EQ(126, runs.entries[0].runLcn) << "left as it was";
 }
 
 TEST(NFatTest, RefusesARatioTheLayoutCannotHave) {
@@ -179,9 +183,9 @@ TEST(NFatTest, MapDataRunsChainsInPlaceRunsAndCountsTheRest) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.why);
         NFat fat(Boot1000(), nullptr);
-        CSList<tagDataRun_Entry> runs;
+        RunStore runs;
         uint32_t toMove = 99;
-        ASSERT_TRUE(MapDataRuns(fat, *Runs(c.runs, &runs), &toMove));
+        ASSERT_TRUE(MapDataRuns(fat, Runs(c.runs, &runs), &toMove));
         EXPECT_EQ(c.toMove, toMove);
         EXPECT_EQ(0u, fat.fat[2]) << "cluster 2 stays for the root";
         if (!c.chain.empty()) {
@@ -195,9 +199,9 @@ TEST(NFatTest, MapDataRunsChainsInPlaceRunsAndCountsTheRest) {
 // their chains until the file is rebuilt with them.
 TEST(NFatTest, HoleLeavesTheRunsAroundItUnlinked) {
     NFat fat(Boot1000(), nullptr);
-    CSList<tagDataRun_Entry> runs;
+    RunStore runs;
     uint32_t toMove = 0;
-    ASSERT_TRUE(MapDataRuns(fat, *Runs({{1008, 2}, {-1, 3}, {1018, 1}}, &runs), &toMove));
+    ASSERT_TRUE(MapDataRuns(fat, Runs({{1008, 2}, {-1, 3}, {1018, 1}}, &runs), &toMove));
     EXPECT_EQ(3u, toMove);
     EXPECT_EQ((std::vector<uint32_t>{10, 11}), Chain(fat, 10));
     EXPECT_EQ((std::vector<uint32_t>{20}), Chain(fat, 20));
@@ -205,17 +209,17 @@ TEST(NFatTest, HoleLeavesTheRunsAroundItUnlinked) {
 
 TEST(NFatTest, MapDataRunsRejectsRunsOutsideTheVolumeOrShared) {
     NFat fat(Boot1000(), nullptr);
-    CSList<tagDataRun_Entry> runs;
+    RunStore runs;
     uint32_t toMove = 0;
-    EXPECT_FALSE(MapDataRuns(fat, *Runs({{1000 + 4999, 2}}, &runs), &toMove)) << "past cluster C + 1";
-    EXPECT_TRUE(MapDataRuns(fat, *Runs({{1000 + 4999, 1}}, &runs), &toMove)) << "the last cluster";
-    EXPECT_TRUE(MapDataRuns(fat, *Runs({{-1, 1}}, &runs), &toMove)) << "a hole: counted, nothing marked";
+    EXPECT_FALSE(MapDataRuns(fat, Runs({{1000 + 4999, 2}}, &runs), &toMove)) << "past cluster C + 1";
+    EXPECT_TRUE(MapDataRuns(fat, Runs({{1000 + 4999, 1}}, &runs), &toMove)) << "the last cluster";
+    EXPECT_TRUE(MapDataRuns(fat, Runs({{-1, 1}}, &runs), &toMove)) << "a hole: counted, nothing marked";
     EXPECT_EQ(1u, toMove);
-    EXPECT_TRUE(MapDataRuns(fat, *Runs({{1100, 10}}, &runs), &toMove));
-    EXPECT_FALSE(MapDataRuns(fat, *Runs({{1105, 2}}, &runs), &toMove)) << "cross-linked";
+    EXPECT_TRUE(MapDataRuns(fat, Runs({{1100, 10}}, &runs), &toMove));
+    EXPECT_FALSE(MapDataRuns(fat, Runs({{1105, 2}}, &runs), &toMove)) << "cross-linked";
     // LCN + length overflows 64 bits: still outside, and nothing is marked.
     const uint64_t free = fat.CountFreeClusters();
-    EXPECT_FALSE(MapDataRuns(fat, *Runs({{INT64_MAX - 1, 4000}}, &runs), &toMove)) << "LCN near 2^63";
+    EXPECT_FALSE(MapDataRuns(fat, Runs({{INT64_MAX - 1, 4000}}, &runs), &toMove)) << "LCN near 2^63";
     EXPECT_EQ(free, fat.CountFreeClusters());
 }
 
@@ -366,7 +370,9 @@ struct NonResidentData {
         data.size = dataSize;
         data.validLength = dataSize;
     }
+    void SetRuns(std::initializer_list<std::pair<int64_t, uint64_t>> list) { data.runs = Runs(list, &runs); }
     FileData data;
+    RunStore runs;
 };
 
 void FillNtfsCluster(RamDevice& device, uint64_t lcn) {
@@ -391,7 +397,7 @@ TEST(RelocationTest, MovesClustersOutOfTheSystemAreaAndKeepsTheTail) {
             FillNtfsCluster(device, static_cast<uint64_t>(lcn));
         NFat fat(Boot1000(), &device);
         NonResidentData attribute(c.chain.size() * 512);
-        Runs(c.runs, &attribute.data.runs);
+        attribute.SetRuns(c.runs);
         RelocationSet set;
         uint32_t toMove = 0;
         ASSERT_TRUE(MapDataRuns(fat, attribute.data.runs, &toMove));
@@ -402,8 +408,8 @@ TEST(RelocationTest, MovesClustersOutOfTheSystemAreaAndKeepsTheTail) {
         fat.fat[2] = kEnd;  // the root's cluster is reserved meanwhile
         RelocateFiles(fat, set);
 
-        ASSERT_EQ(1, attribute.data.runs.GetCount());
-        const tagDataRun_Entry& chainRun = *attribute.data.runs.head->item;
+        ASSERT_EQ(1u, attribute.data.runs.count);
+        const tagDataRun_Entry& chainRun = attribute.data.runs.entries[0];
         EXPECT_TRUE(IsChainRun(chainRun));
         EXPECT_EQ(c.chain.front(), fat.FatNumber(chainRun.runLcn));
         EXPECT_EQ(c.chain, Chain(fat, c.chain.front()));
@@ -421,7 +427,7 @@ TEST(RelocationTest, HolesGetNewZeroedClustersInTheirPlaceInTheChain) {
         std::memset(device.Sector(1000 + n - 2), 0x55, 512);  // stale bytes where the hole goes
     NFat fat(Boot1000(), &device);
     NonResidentData attribute(6 * 512);
-    Runs({{1008, 2}, {-1, 3}, {1018, 1}}, &attribute.data.runs);
+    attribute.SetRuns({{1008, 2}, {-1, 3}, {1018, 1}});
     uint32_t toMove = 0;
     ASSERT_TRUE(MapDataRuns(fat, attribute.data.runs, &toMove));
     for (uint32_t k = 3; k < 3000; ++k)
@@ -448,7 +454,7 @@ TEST(RelocationTest, UnreadableClusterIsWrittenAsZerosAndCounted) {
     for (uint32_t k = 2; k < 3000; ++k)
         fat.fat[k] = kEnd;
     NonResidentData attribute(512);
-    Runs({{5, 1}}, &attribute.data.runs);
+    attribute.SetRuns({{5, 1}});
     RelocationSet set;
     set.moved.push_back(&attribute.data);
     LogCapture log;
@@ -464,12 +470,12 @@ TEST(RelocationTest, FurtherHardLinkGetsACopyOfItsOwn) {
         FillNtfsCluster(device, static_cast<uint64_t>(lcn));
     NFat fat(Boot1000(), &device);
     NonResidentData link(1300);  // three clusters, the last one partly
-    Runs({{1100, 2}, {1200, 1}}, &link.data.runs);
+    link.SetRuns({{1100, 2}, {1200, 1}});
     RelocationSet set;
     set.linkCopies.push_back(&link.data);
     fat.fat[2] = kEnd;
     RelocateFiles(fat, set);
-    const uint32_t first = static_cast<uint32_t>(fat.FatNumber(link.data.runs.head->item->runLcn));
+    const uint32_t first = static_cast<uint32_t>(fat.FatNumber(link.data.runs.entries[0].runLcn));
     EXPECT_EQ((std::vector<uint32_t>{3, 4, 5}), Chain(fat, first));
     EXPECT_EQ(1100 % 251 + 1, device.Sector(1001)[0]);
     EXPECT_EQ(1101 % 251 + 1, device.Sector(1002)[0]);

@@ -15,23 +15,23 @@ struct Extent {
 bool operator==(const Extent& a, const Extent& b) { return a.lcn == b.lcn && a.length == b.length; }
 
 std::vector<Extent> Trim(const std::vector<Extent>& runs, uint64_t clusters) {
-    CSList<tagDataRun_Entry> list;
+    std::vector<tagDataRun_Entry> entries;
     uint64_t vcn = 0;
     for (const Extent& run : runs) {
-        list.InsertEntry(new tagDataRun_Entry{run.lcn, run.length, vcn, vcn + run.length - 1});
+        entries.push_back(tagDataRun_Entry{run.lcn, run.length, vcn, vcn + run.length - 1});
         vcn += run.length;
     }
-    TrimRunsToClusters(list, clusters);
+    RunArray array{entries.data(), static_cast<uint32_t>(entries.size())};
+    TrimRunsToClusters(array, clusters);
     std::vector<Extent> kept;
     vcn = 0;
-    for (auto* node = list.head; node; node = node->next) {
+    for (const tagDataRun_Entry& run : array) {
         // The VCNs must still describe the runs kept.
-        EXPECT_EQ(vcn, node->item->vcnFirst);
-        EXPECT_EQ(vcn + node->item->runLength - 1, node->item->vcnLast);
-        vcn += node->item->runLength;
-        kept.push_back({node->item->runLcn, node->item->runLength});
+        EXPECT_EQ(vcn, run.vcnFirst);
+        EXPECT_EQ(vcn + run.runLength - 1, run.vcnLast);
+        vcn += run.runLength;
+        kept.push_back({run.runLcn, run.runLength});
     }
-    EXPECT_EQ(static_cast<int32_t>(kept.size()), list.GetCount());
     return kept;
 }
 
