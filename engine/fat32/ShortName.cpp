@@ -16,12 +16,31 @@ const size_t kExtBytes = 3;
 const size_t kBasisBytes = 6;
 const uint32_t kMaxTail = 999999;  // "X~999999" fills all eight base bytes
 
-// Characters a short name may hold besides A-Z and 0-9. Lower case letters
-// are not among them: short names are stored upper-cased.
+// The bytes one character of a short name takes: one, or two in a
+// double-byte code page (kept with room to spare).
+const size_t kMaxCharBytes = 4;
+
+// ASCII characters a short name may hold: A-Z, 0-9 and these. Lower case
+// letters are not among them: short names are stored upper-cased.
+class ShortNameChars {
+public:
+    ShortNameChars() : allowed_() {
+        for (uint32_t c = 'A'; c <= 'Z'; ++c)
+            allowed_[c] = true;
+        for (uint32_t c = '0'; c <= '9'; ++c)
+            allowed_[c] = true;
+        for (const char* c = "$%'-_@~`!(){}^#&"; *c; ++c)
+            allowed_[static_cast<uint8_t>(*c)] = true;
+    }
+    bool Allows(uint32_t c) const { return c < 0x80 && allowed_[c]; }
+
+private:
+    bool allowed_[0x80];
+};
+
 bool IsShortNameChar(uint32_t c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-        return true;
-    return c != 0 && c < 0x80 && std::strchr("$%'-_@~`!(){}^#&", static_cast<int>(c)) != nullptr;
+    static const ShortNameChars chars;
+    return chars.Allows(c);
 }
 
 std::vector<uint32_t> DecodeName(const wchar_t* name, size_t length) {
@@ -36,15 +55,28 @@ std::vector<uint32_t> DecodeName(const wchar_t* name, size_t length) {
 // name can hold, or a character of the OEM code page beyond ASCII (whose
 // first byte is then 0x80 or above; lower bytes there are control codes or
 // best-fit look-alikes). False otherwise.
-bool ShortNameBytes(uint32_t c, std::string* bytes) {
+// Writes them to out and returns their number (0: none).
+size_t ShortNameBytes(uint32_t c, char* out) {
     c = UpperCaseChar(c);
     if (c < 0x80) {
         if (!IsShortNameChar(c))
-            return false;
-        bytes->assign(1, static_cast<char>(c));
-        return true;
+            return 0;
+        out[0] = static_cast<char>(c);
+        return 1;
     }
-    return OemBytesOf(c, bytes) && static_cast<uint8_t>((*bytes)[0]) >= 0x80;
+    std::string bytes;
+    if (!OemBytesOf(c, &bytes) || bytes.empty() || bytes.size() > kMaxCharBytes ||
+        static_cast<uint8_t>(bytes[0]) < 0x80)
+        return 0;
+    std::memcpy(out, bytes.data(), bytes.size());
+    return bytes.size();
+}
+
+bool ShortNameBytes(uint32_t c, std::string* bytes) {
+    char out[kMaxCharBytes];
+    const size_t size = ShortNameBytes(c, out);
+    bytes->assign(out, size);
+    return size > 0;
 }
 
 // Whole characters from the front of chars, as many as fit in limit bytes.
@@ -83,7 +115,7 @@ ShortNameField MakeField(const std::string& base, const std::string& ext) {
 // bytes are held, so a part never holds more than eight bytes and one
 // character (four bytes at most in any code page).
 struct CharBytes {
-    static const size_t kMaxBytes = kBaseBytes + 4;
+    static const size_t kMaxBytes = kBaseBytes + kMaxCharBytes;
     char data[kMaxBytes] = {};
     uint8_t ends[kMaxBytes] = {};
     size_t count = 0;
@@ -133,7 +165,7 @@ bool DosNameField(const wchar_t* name, size_t length, ShortNameField* field) {
 bool LongNameIsShortName(const wchar_t* name, size_t length, ShortNameField* field) {
     char base[kBaseBytes], ext[kExtBytes];
     size_t baseBytes = 0, extBytes = 0;
-    std::string bytes;
+    char bytes[kMaxCharBytes];
     bool sawDot = false;
     size_t index = 0;
     while (index < length) {
@@ -144,15 +176,16 @@ bool LongNameIsShortName(const wchar_t* name, size_t length, ShortNameField* fie
             sawDot = true;
             continue;
         }
-        if (!ShortNameBytes(c, &bytes))
+        const size_t size = ShortNameBytes(c, bytes);
+        if (size == 0)
             return false;
         char* part = sawDot ? ext : base;
         size_t& used = sawDot ? extBytes : baseBytes;
         // Most long names are longer than 8.3: no need to read them whole.
-        if (bytes.size() > (sawDot ? kExtBytes : kBaseBytes) - used)
+        if (size > (sawDot ? kExtBytes : kBaseBytes) - used)
             return false;
-        std::memcpy(part + used, bytes.data(), bytes.size());
-        used += bytes.size();
+        std::memcpy(part + used, bytes, size);
+        used += size;
     }
     if (baseBytes == 0 || (sawDot && extBytes == 0))
         return false;
@@ -194,15 +227,16 @@ ShortNameField ShortNameSet::Generate(const wchar_t* longName, size_t length) {
     // while they fit, so the characters past the first eight bytes of the
     // basis (three of the extension) are never used.
     CharBytes basisChars, extChars;
-    std::string bytes;
+    char bytes[kMaxCharBytes];
     for (size_t i = start; i < points.size(); ++i) {
         if (points[i] == '.')
             continue;
         CharBytes& chars = i < lastDot ? basisChars : extChars;
         if (chars.Bytes() > (&chars == &basisChars ? kBaseBytes : kExtBytes))
             continue;
-        if (ShortNameBytes(points[i], &bytes))
-            chars.Append(bytes.data(), bytes.size());
+        const size_t size = ShortNameBytes(points[i], bytes);
+        if (size > 0)
+            chars.Append(bytes, size);
         else
             chars.Append("_", 1);
     }
