@@ -55,6 +55,9 @@ void WriteClusters(NFat& fat, const FinalWrites& writes, FinalWrites::Kind kind)
     const uint32_t clusterBytes = fat.BytesPerCluster();
     const uint32_t maxClusters = std::max<uint32_t>(1, kMaxWriteBytes / clusterBytes);
     std::vector<uint8_t> buffer(static_cast<size_t>(maxClusters) * clusterBytes);
+    // Per cluster of the buffer, the bytes from its start that may not be
+    // zero; the rest of it is.
+    std::vector<uint32_t> nonZero(maxClusters, 0);
     uint32_t first = 0, count = 0;
     for (const FinalWrites::Write& write : writes.Writes()) {
         if (write.kind != kind)
@@ -66,7 +69,8 @@ void WriteClusters(NFat& fat, const FinalWrites& writes, FinalWrites::Kind kind)
         }
         if (count == 0)
             first = cluster;
-        writes.Contents(write, buffer.data() + static_cast<size_t>(count) * clusterBytes);
+        nonZero[count] =
+            writes.ClusterOverZeros(write, buffer.data() + static_cast<size_t>(count) * clusterBytes, nonZero[count]);
         ++count;
     }
     if (count > 0)

@@ -41,6 +41,10 @@ uint64_t FinalWrites::TotalSectors() const {
     return total;
 }
 
+uint32_t FinalWrites::ClusterOverZeros(const Write& write, uint8_t* buffer, uint32_t nonZeroBytes) const {
+    return journal_.FillOverZeros(clusters_[write.journalIndex], buffer, write.run.count * kSectorSize, nonZeroBytes);
+}
+
 void FinalWrites::Contents(const Write& write, uint8_t* buffer) const {
     switch (write.kind) {
     case kFreeCluster:

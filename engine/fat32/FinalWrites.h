@@ -35,6 +35,9 @@ public:
 
     // The new contents of one write (run.count sectors).
     void Contents(const Write& write, uint8_t* buffer) const;
+    // A cluster write's contents into a buffer that holds zeros from
+    // nonZeroBytes on (CWriteJournal::FillOverZeros).
+    uint32_t ClusterOverZeros(const Write& write, uint8_t* buffer, uint32_t nonZeroBytes) const;
 
     // The written sectors as few runs as possible, in ascending order.
     std::vector<SectorRun> MergedRuns() const;

@@ -49,6 +49,11 @@ std::vector<CWriteJournal::Entry> CWriteJournal::Clusters() const {
 }
 
 void CWriteJournal::Fill(const Entry& entry, uint8_t* cluster, uint32_t clusterBytes) const {
+    FillOverZeros(entry, cluster, clusterBytes, clusterBytes);
+}
+
+uint32_t CWriteJournal::FillOverZeros(const Entry& entry, uint8_t* cluster, uint32_t clusterBytes,
+                                      uint32_t nonZeroBytes) const {
     const uint32_t stored = std::min(entry.storedBytes, clusterBytes);
     if (stored > 0)
         std::memcpy(cluster,
@@ -56,7 +61,10 @@ void CWriteJournal::Fill(const Entry& entry, uint8_t* cluster, uint32_t clusterB
                                : static_cast<const uint8_t*>(chunks_[entry.offset / kChunkBytes]->Get()) +
                                      entry.offset % kChunkBytes,
                     stored);
-    std::memset(cluster + stored, 0, clusterBytes - stored);
+    const uint32_t dirty = std::min(nonZeroBytes, clusterBytes);
+    if (dirty > stored)
+        std::memset(cluster + stored, 0, dirty - stored);
+    return stored;
 }
 
 bool CWriteJournal::Read(uint32_t cluster, uint8_t* data, uint32_t clusterBytes) const {

@@ -37,6 +37,12 @@ public:
 
     // The cluster's new contents, zero-filled to clusterBytes.
     void Fill(const Entry& entry, uint8_t* cluster, uint32_t clusterBytes) const;
+    // The same into a buffer known to hold zeros from nonZeroBytes on: only
+    // what may differ is written. Returns the bytes from the start that may
+    // now be non-zero. Most clusters are a small file's, so this spares
+    // clearing nearly a whole cluster for each.
+    uint32_t FillOverZeros(const Entry& entry, uint8_t* cluster, uint32_t clusterBytes,
+                           uint32_t nonZeroBytes) const;
 
     // The last recording of a cluster into *cluster; false when it has none.
     bool Read(uint32_t cluster, uint8_t* data, uint32_t clusterBytes) const;

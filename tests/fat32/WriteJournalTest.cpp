@@ -54,6 +54,28 @@ TEST(WriteJournalTest, CopiedAndKeptClustersReadBackAsRecorded) {
     }
 }
 
+// One buffer reused for cluster after cluster, as the final writes use it:
+// each fill over what the previous one left gives the cluster exactly, with
+// zeros after its own bytes however long the one before was.
+TEST(WriteJournalTest, FillOverZerosClearsWhatTheClusterBeforeLeft) {
+    CWriteJournal journal;
+    std::vector<uint8_t> full(kClusterBytes, 0x77);
+    const std::vector<uint8_t> small = {1, 2};
+    journal.Record(1, full.data(), kClusterBytes);
+    journal.RecordKept(2, small.data(), 2);
+    journal.Record(3, Cluster({}).data(), kClusterBytes);
+    journal.RecordKept(4, full.data(), kClusterBytes);
+    std::vector<uint8_t> buffer(kClusterBytes, 0);
+    uint32_t nonZero = 0;
+    for (const CWriteJournal::Entry& entry : journal.Clusters()) {
+        nonZero = journal.FillOverZeros(entry, buffer.data(), kClusterBytes, nonZero);
+        EXPECT_EQ(ReadBack(journal, entry.cluster), buffer) << entry.cluster;
+        EXPECT_EQ(std::vector<uint8_t>(kClusterBytes - nonZero, 0),
+                  std::vector<uint8_t>(buffer.begin() + nonZero, buffer.end()))
+            << "zeros past the reported bytes, cluster " << entry.cluster;
+    }
+}
+
 // A dry run keeps where the writes go, not what they hold.
 TEST(WriteJournalTest, WithoutContentsEveryClusterReadsAsZeros) {
     CWriteJournal journal(false);
