@@ -98,9 +98,10 @@ ShortNameField MakeField(const char* base, size_t baseBytes, const char* tail, s
     field.fill(' ');
     baseBytes = std::min(baseBytes, kBaseBytes);
     tailBytes = std::min(tailBytes, kBaseBytes - baseBytes);
-    std::memcpy(field.data(), base, baseBytes);
-    std::memcpy(field.data() + baseBytes, tail, tailBytes);
-    std::memcpy(field.data() + kBaseBytes, ext, std::min(extBytes, kExtBytes));
+    // std::copy: an absent part is a null pointer with no bytes, which memcpy may not get.
+    std::copy(base, base + baseBytes, field.data());
+    std::copy(tail, tail + tailBytes, field.data() + baseBytes);
+    std::copy(ext, ext + std::min(extBytes, kExtBytes), field.data() + kBaseBytes);
     if (field[0] == kDeletedMarker)
         field[0] = kEscapedE5;
     return field;
