@@ -62,6 +62,16 @@ int64_t LengthInBytes(int fd) {
     return S_ISREG(info.st_mode) ? static_cast<int64_t>(info.st_size) : -1;
 }
 
+// From a write this large on, its pages are handed to the disk at once,
+// while the conversion goes on computing the next ones: the flush that ends
+// each phase then waits for what is left, not for everything.
+const uint64_t kEarlyWritebackBytes = uint64_t{256} << 10;
+
+void StartWriteback(int fd, uint64_t offset, uint64_t bytes) {
+    if (bytes >= kEarlyWritebackBytes)
+        sync_file_range(fd, static_cast<off64_t>(offset), static_cast<off64_t>(bytes), SYNC_FILE_RANGE_WRITE);
+}
+
 }  // namespace
 
 bool TransferSectors(VolumeHandle handle, TransferDirection direction, void* buffer,
@@ -73,6 +83,9 @@ bool TransferSectors(VolumeHandle handle, TransferDirection direction, void* buf
                      : TransferAll(pwrite, Fd(handle), static_cast<const char*>(buffer),
                                    TransferBytes(count), offset));
     *systemError = done ? 0 : errno;
+    // Only a hint: an error surfaces again at the flush, which is checked.
+    if (done && direction == TransferDirection::kWrite)
+        StartWriteback(Fd(handle), offset, TransferBytes(count));
     return done;
 }
 
