@@ -9,7 +9,7 @@ import os, shutil, statistics, subprocess, sys, tempfile, time
 def convert(cli, image, scratch):
     copy = os.path.join(scratch, "copy.img")
     subprocess.run(["cp", "--sparse=always", image, copy], check=True)
-    subprocess.run(["sync", copy], check=True)
+    subprocess.run(["sync"], check=True)  # the previous copy's removal too (measure.py)
     start = time.monotonic()
     child = subprocess.Popen([cli, "convert", "--yes", "--log", os.path.join(scratch, "convert.log"), copy],
                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)

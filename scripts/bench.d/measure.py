@@ -23,9 +23,10 @@ def io_counters():
 def fresh_copy(image, scratch):
     copy = os.path.join(scratch, "copy.img")
     subprocess.run(["cp", "--sparse=always", image, copy], check=True)
-    # Written back before the run: a converter's final flush must not pay
-    # for the copy's own dirty pages.
-    subprocess.run(["sync", copy], check=True)
+    # Everything written back before the run, not only the copy: a
+    # converter's final flush must not pay for the copy's dirty pages, nor
+    # wait on the file system's journal for the removal of the previous copy.
+    subprocess.run(["sync"], check=True)
     return copy
 
 def timed(argv, expect_ok=True):
