@@ -51,11 +51,10 @@ std::vector<uint32_t> DecodeName(const wchar_t* name, size_t length) {
     return points;
 }
 
-// The short-name bytes of one character, upper-cased: ASCII that a short
-// name can hold, or a character of the OEM code page beyond ASCII (whose
-// first byte is then 0x80 or above; lower bytes there are control codes or
-// best-fit look-alikes). False otherwise.
-// Writes them to out and returns their number (0: none).
+// Writes the short-name bytes of one character, upper-cased, to out and
+// returns how many: ASCII that a short name can hold, or a character of the
+// OEM code page beyond ASCII (whose first byte is then 0x80 or above; lower
+// bytes there are control codes or best-fit look-alikes). 0 otherwise.
 size_t ShortNameBytes(uint32_t c, char* out) {
     c = UpperCaseChar(c);
     if (c < 0x80) {
@@ -70,13 +69,6 @@ size_t ShortNameBytes(uint32_t c, char* out) {
         return 0;
     std::memcpy(out, bytes.data(), bytes.size());
     return bytes.size();
-}
-
-bool ShortNameBytes(uint32_t c, std::string* bytes) {
-    char out[kMaxCharBytes];
-    const size_t size = ShortNameBytes(c, out);
-    bytes->assign(out, size);
-    return size > 0;
 }
 
 // Whole characters from the front of chars, as many as fit in limit bytes.
@@ -105,10 +97,6 @@ ShortNameField MakeField(const char* base, size_t baseBytes, const char* tail, s
     if (field[0] == kDeletedMarker)
         field[0] = kEscapedE5;
     return field;
-}
-
-ShortNameField MakeField(const std::string& base, const std::string& ext) {
-    return MakeField(base.data(), base.size(), nullptr, 0, ext.data(), ext.size());
 }
 
 // The bytes of the first characters of a name part, each character whole,
@@ -142,27 +130,6 @@ struct CharBytes {
 
 }  // namespace
 
-bool DosNameField(const wchar_t* name, size_t length, ShortNameField* field) {
-    const std::vector<uint32_t> points = DecodeName(name, length);
-    size_t lastDot = points.size();
-    for (size_t i = 0; i < points.size(); ++i)
-        if (points[i] == '.')
-            lastDot = i;
-    std::string base, ext, bytes;
-    for (size_t i = 0; i < points.size(); ++i) {
-        if (i == lastDot)
-            continue;
-        if (!ShortNameBytes(points[i], &bytes))
-            return false;
-        (i < lastDot ? base : ext) += bytes;
-    }
-    if (base.empty() || base.size() > kBaseBytes || ext.size() > kExtBytes ||
-        (lastDot + 1 == points.size()))
-        return false;
-    *field = MakeField(base, ext);
-    return true;
-}
-
 bool LongNameIsShortName(const wchar_t* name, size_t length, ShortNameField* field) {
     char base[kBaseBytes], ext[kExtBytes];
     size_t baseBytes = 0, extBytes = 0;
@@ -192,6 +159,12 @@ bool LongNameIsShortName(const wchar_t* name, size_t length, ShortNameField* fie
         return false;
     *field = MakeField(base, baseBytes, nullptr, 0, ext, extBytes);
     return true;
+}
+
+// A DOS name is taken as it stands exactly when a long name would be its
+// own short name: the same characters, one dot at most, 8.3 bytes.
+bool DosNameField(const wchar_t* name, size_t length, ShortNameField* field) {
+    return LongNameIsShortName(name, length, field);
 }
 
 size_t ShortNameSet::FieldHash::operator()(const ShortNameField& field) const {
