@@ -1,6 +1,5 @@
 #include "engine/ntfs/DirectoryScan.h"
 
-#include <cwchar>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -76,13 +75,6 @@ bool KeyIs(const CIndexEntry& entry, const char16_t* name) {
 std::wstring KeyName(const CIndexEntry& entry) {
     wchar_t name[256];
     return entry.CopyName(name) ? std::wstring(name) : std::wstring();
-}
-
-// The entry's name as the tree keeps it (up to a NUL a damaged name may hold).
-std::wstring_view KeptKeyName(const CIndexEntry& entry, FileTree& tree) {
-    wchar_t name[256];
-    const size_t length = entry.CopyName(name) ? std::wcslen(name) : 0;
-    return tree.CopyName(name, length);
 }
 
 std::wstring LongName(const CFileRecord& record) {
@@ -196,7 +188,7 @@ void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entri
         }
 
         FILE_ITEM* linked = tree.NewItem();
-        linked->linkName = KeptKeyName(*entry, tree);
+        linked->linkName = tree.CopyName(*entry);
         linked->linkNameSpace = entry->NameSpace();
         if (*last)
             (*last)->nextSibling = linked;

@@ -1,8 +1,10 @@
 #include "engine/ntfs/FileTree.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <new>
 
+#include "engine/ntfs/FileName.h"
 #include "engine/ntfs/FileRecord.h"
 
 FileTree::FileTree() : root_(nullptr) { root_ = NewItem(); }
@@ -20,18 +22,15 @@ std::wstring_view FileTree::CopyName(const wchar_t* text, size_t length) {
     return std::wstring_view(copy, length);
 }
 
+std::wstring_view FileTree::CopyName(const CFileName& name) {
+    wchar_t text[256];
+    return CopyName(text, name.CopyName(text) ? std::wcslen(text) : 0);
+}
+
 RunArray FileTree::RoomForRuns(size_t count) {
     RunArray array;
     array.entries = static_cast<tagDataRun_Entry*>(
         arena_.Allocate(sizeof(tagDataRun_Entry) * std::max<size_t>(count, 1), alignof(tagDataRun_Entry)));
-    return array;
-}
-
-RunArray FileTree::CopyRuns(const tagDataRun_Entry* runs, uint32_t count) {
-    RunArray array = RoomForRuns(count);
-    if (count > 0)
-        std::memcpy(array.entries, runs, sizeof(tagDataRun_Entry) * count);
-    array.count = count;
     return array;
 }
 

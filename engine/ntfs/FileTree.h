@@ -6,6 +6,7 @@
 #include "common/Arena.h"
 #include "engine/ntfs/DirectoryScan.h"
 
+class CFileName;
 class CFileRecord;
 
 // The scanned directory tree. Its items, their names, resident bytes and
@@ -22,17 +23,19 @@ public:
     FILE_ITEM* NewItem();
     // A NUL-terminated copy of text that lives as long as the tree.
     std::wstring_view CopyName(const wchar_t* text, size_t length);
+    // The same of an index entry's or $FILE_NAME's name, up to a NUL a
+    // damaged name may hold; empty when it has none.
+    std::wstring_view CopyName(const CFileName& name);
     // A copy of count bytes (null for none).
     const uint8_t* CopyBytes(const uint8_t* bytes, size_t count) { return arena_.Copy(bytes, count); }
-    // A copy of the runs, with room for at least one run (null runs: none).
-    RunArray CopyRuns(const tagDataRun_Entry* runs, uint32_t count);
+    // Room for count runs and at least one, none of them set yet.
+    RunArray RoomForRuns(size_t count);
+    // A copy of the runs, with room for at least one run.
     RunArray CopyRuns(const CSList<tagDataRun_Entry>& runs);
     // Keeps a record as long as the tree (a compressed stream's).
     void KeepRecord(std::unique_ptr<CFileRecord> record);
 
 private:
-    RunArray RoomForRuns(size_t count);
-
     Arena arena_;
     FILE_ITEM* root_;
     std::vector<std::unique_ptr<CFileRecord>> records_;

@@ -1,7 +1,5 @@
 #include "engine/ntfs/ItemSummary.h"
 
-#include <cwchar>
-
 #include "engine/ntfs/AttrSimple.h"
 #include "engine/ntfs/CompressedStream.h"
 #include "engine/ntfs/DirectoryScan.h"
@@ -23,9 +21,8 @@ std::wstring_view LinkDosName(const CFileRecord& record, const FILE_ITEM& item, 
     const CSList<CAttrBase>& names = record.attrLists[kSlotFileName];
     for (const CSList<CAttrBase>::Node* node = names.head; node; node = node->next) {
         const CAttr_FileName* name = static_cast<const CAttr_FileName*>(node->item);
-        wchar_t text[256];
         if (name->NameSpace() == kNameSpaceDos && name->ParentRecord() == linkParent)
-            return name->CopyName(text) ? tree.CopyName(text, std::wcslen(text)) : std::wstring_view();
+            return tree.CopyName(*name);
     }
     return std::wstring_view();
 }
@@ -47,7 +44,7 @@ void SummarizeData(std::unique_ptr<CFileRecord>& record, FileData* data, FileTre
     if (IsCompressedStream(*stream)) {
         // The record keeps the runs; the array only has room for the chain.
         data->compressedStream = stream;
-        data->runs = tree.CopyRuns(nullptr, 0);
+        data->runs = tree.RoomForRuns(0);
         tree.KeepRecord(std::move(record));
         return;
     }
