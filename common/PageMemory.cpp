@@ -1,6 +1,16 @@
 #include "common/PageMemory.h"
 
+#include <cstdint>
 #include <new>
+
+size_t PageMemoryRoundUp(size_t bytes) {
+    const size_t granularity = PageMemoryGranularity();
+    if (bytes == 0)
+        bytes = 1;
+    if (bytes > SIZE_MAX - (granularity - 1))
+        return 0;
+    return (bytes + granularity - 1) & ~(granularity - 1);
+}
 
 void* PageBuffer::Allocate(size_t bytes) {
     Reset();

@@ -7,8 +7,11 @@
 // would otherwise take 512, and first-touch faults are a large part of
 // building a tree of a million files.
 
-// Returns bytes (at least 1) rounded up to the block granularity, or 0 when
-// that does not fit a size_t.
+// What the system hands out whole (a power of two): a large page, or an
+// allocation region.
+size_t PageMemoryGranularity();
+// Returns bytes (at least 1) rounded up to the granularity, or 0 when that
+// does not fit a size_t.
 size_t PageMemoryRoundUp(size_t bytes);
 // Zero-filled memory of PageMemoryRoundUp(bytes), or null when the system
 // has none to give.

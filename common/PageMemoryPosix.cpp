@@ -8,13 +8,7 @@ namespace {
 const size_t kLargePage = size_t{2} << 20;
 }
 
-size_t PageMemoryRoundUp(size_t bytes) {
-    if (bytes == 0)
-        bytes = 1;
-    if (bytes > SIZE_MAX - (kLargePage - 1))
-        return 0;
-    return (bytes + kLargePage - 1) & ~(kLargePage - 1);
-}
+size_t PageMemoryGranularity() { return kLargePage; }
 
 void* AllocatePageMemory(size_t bytes) {
     const size_t rounded = PageMemoryRoundUp(bytes);

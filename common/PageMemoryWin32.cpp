@@ -2,21 +2,13 @@
 
 #include <windows.h>
 
-#include <cstdint>
-
 namespace {
 // VirtualAlloc hands out whole 64 KiB regions; large pages need a privilege
 // a wizard does not hold, so these are ordinary pages.
 const size_t kGranularity = size_t{64} << 10;
 }
 
-size_t PageMemoryRoundUp(size_t bytes) {
-    if (bytes == 0)
-        bytes = 1;
-    if (bytes > SIZE_MAX - (kGranularity - 1))
-        return 0;
-    return (bytes + kGranularity - 1) & ~(kGranularity - 1);
-}
+size_t PageMemoryGranularity() { return kGranularity; }
 
 void* AllocatePageMemory(size_t bytes) {
     const size_t rounded = PageMemoryRoundUp(bytes);
