@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/PageMemory.h"
 #include "common/SimpleException.h"
 #include "common/WinFormat.h"
 #include "engine/fat32/FinalWrites.h"
@@ -54,7 +55,9 @@ void RecordDataClusters(NFat& fat, RelocationSet& relocations, FILE_ITEM* root, 
 void WriteClusters(NFat& fat, const FinalWrites& writes, FinalWrites::Kind kind) {
     const uint32_t clusterBytes = fat.BytesPerCluster();
     const uint32_t maxClusters = std::max<uint32_t>(1, kMaxWriteBytes / clusterBytes);
-    std::vector<uint8_t> buffer(static_cast<size_t>(maxClusters) * clusterBytes);
+    // Page memory: aligned, so that the device can write it past the cache.
+    PageBuffer storage;
+    uint8_t* buffer = static_cast<uint8_t*>(storage.Allocate(static_cast<size_t>(maxClusters) * clusterBytes));
     // Per cluster of the buffer, the bytes from its start that may not be
     // zero; the rest of it is.
     std::vector<uint32_t> nonZero(maxClusters, 0);
@@ -64,17 +67,17 @@ void WriteClusters(NFat& fat, const FinalWrites& writes, FinalWrites::Kind kind)
             continue;
         const uint32_t cluster = writes.Clusters()[write.journalIndex].cluster;
         if (count > 0 && (cluster != first + count || count == maxClusters)) {
-            fat.WriteClusters(first, count, buffer.data());
+            fat.WriteClusters(first, count, buffer);
             count = 0;
         }
         if (count == 0)
             first = cluster;
         nonZero[count] =
-            writes.ClusterOverZeros(write, buffer.data() + static_cast<size_t>(count) * clusterBytes, nonZero[count]);
+            writes.ClusterOverZeros(write, buffer + static_cast<size_t>(count) * clusterBytes, nonZero[count]);
         ++count;
     }
     if (count > 0)
-        fat.WriteClusters(first, count, buffer.data());
+        fat.WriteClusters(first, count, buffer);
 }
 
 // Writes the clusters NTFS does not use. A failure stops the run here, while

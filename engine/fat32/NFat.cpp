@@ -170,7 +170,9 @@ bool NFat::FlushFat() {
     const uint32_t perFat = geometry.sectorsPerFat;
     // One write's worth of the table at a time, in disk order (little-endian
     // entries): no second copy of a table that can reach hundreds of MiB.
-    std::vector<uint8_t> chunk(static_cast<size_t>(kFatChunkSectors) * kSectorSize);
+    // Page memory: aligned, so that the device can write it past the cache.
+    PageBuffer storage;
+    uint8_t* chunk = static_cast<uint8_t*>(storage.Allocate(static_cast<size_t>(kFatChunkSectors) * kSectorSize));
     bool anyComplete = false;
     for (uint32_t copy = 0; copy < 2; ++copy) {
         const uint64_t start = reserved + static_cast<uint64_t>(copy) * perFat;
@@ -181,7 +183,7 @@ bool NFat::FlushFat() {
             const size_t entries = static_cast<size_t>(count) * kFatEntriesPerSector;
             for (size_t i = 0; i < entries; ++i)
                 putLe32(&chunk[i * 4], fat[firstEntry + i]);
-            if (!device->WriteSectors(chunk.data(), start + done, count)) {
+            if (!device->WriteSectors(chunk, start + done, count)) {
                 LogErrorA("write fat table sector fail, start %d, count %d", static_cast<int>(start),
                           static_cast<int>(perFat));
                 complete = false;

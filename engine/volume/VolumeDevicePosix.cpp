@@ -72,6 +72,55 @@ void StartWriteback(int fd, uint64_t offset, uint64_t bytes) {
         sync_file_range(fd, static_cast<off64_t>(offset), static_cast<off64_t>(bytes), SYNC_FILE_RANGE_WRITE);
 }
 
+// Writes this large go past the page cache when buffer, offset and length
+// are aligned for it: a conversion writes about a gigabyte per million
+// files, and copying that into fresh cache pages, then waiting for their
+// writeback at the flush, costs more than the disk takes to write it. 4 KiB
+// is the largest logical block of common disks and the block of the file
+// systems images live on.
+const uint64_t kDirectWriteBytes = uint64_t{64} << 10;
+const uint64_t kDirectAlignment = 4096;
+
+bool DirectWriteAligned(const void* buffer, uint64_t bytes, uint64_t offset) {
+    return bytes >= kDirectWriteBytes && bytes % kDirectAlignment == 0 && offset % kDirectAlignment == 0 &&
+           reinterpret_cast<uintptr_t>(buffer) % kDirectAlignment == 0;
+}
+
+// The write with O_DIRECT set on the descriptor for its length only: reads
+// (the MFT, clusters of moved files) keep the page cache. False, with errno,
+// when it failed; *tried is false when the descriptor or its file system
+// took no direct I/O, and nothing was written.
+bool WriteDirect(int fd, const char* buffer, uint64_t bytes, uint64_t offset, bool* tried) {
+    *tried = false;
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || (flags & O_DIRECT) || fcntl(fd, F_SETFL, flags | O_DIRECT) != 0)
+        return false;
+    *tried = true;
+    const bool done = TransferAll(pwrite, fd, buffer, bytes, offset);
+    const int writeError = errno;
+    // Clearing O_DIRECT cannot fail where setting it worked.
+    fcntl(fd, F_SETFL, flags);
+    errno = writeError;
+    return done;
+}
+
+bool Write(int fd, const char* buffer, uint64_t bytes, uint64_t offset) {
+    if (DirectWriteAligned(buffer, bytes, offset)) {
+        bool tried;
+        if (WriteDirect(fd, buffer, bytes, offset, &tried))
+            return true;
+        // A device may want a larger alignment (EINVAL): the same write,
+        // through the cache. Any other failure is the write's own.
+        if (tried && errno != EINVAL)
+            return false;
+    }
+    if (!TransferAll(pwrite, fd, buffer, bytes, offset))
+        return false;
+    // Only a hint: an error surfaces again at the flush, which is checked.
+    StartWriteback(fd, offset, bytes);
+    return true;
+}
+
 }  // namespace
 
 bool TransferSectors(VolumeHandle handle, TransferDirection direction, void* buffer,
@@ -80,12 +129,8 @@ bool TransferSectors(VolumeHandle handle, TransferDirection direction, void* buf
     bool done = ByteOffset(firstSector, &offset) &&
                 (direction == TransferDirection::kRead
                      ? TransferAll(pread, Fd(handle), static_cast<char*>(buffer), TransferBytes(count), offset)
-                     : TransferAll(pwrite, Fd(handle), static_cast<const char*>(buffer),
-                                   TransferBytes(count), offset));
+                     : Write(Fd(handle), static_cast<const char*>(buffer), TransferBytes(count), offset));
     *systemError = done ? 0 : errno;
-    // Only a hint: an error surfaces again at the flush, which is checked.
-    if (done && direction == TransferDirection::kWrite)
-        StartWriteback(Fd(handle), offset, TransferBytes(count));
     return done;
 }
 

@@ -1,12 +1,26 @@
 #!/usr/bin/env python3
-"""compare-builds.py BEFORE AFTER IMAGE [PAIRS]: converts fresh sparse copies
-of IMAGE with two builds of the command line, alternating which goes first,
-and prints the median wall time, CPU time (user + system, less disturbed by
-other work on the machine) and peak memory of each, and the medians of the
-pair-by-pair ratios (BEFORE / AFTER). One warm-up pair is not counted."""
+"""compare-builds.py [--after-ntfs2btrfs] BEFORE AFTER IMAGE [PAIRS]: converts
+fresh sparse copies of IMAGE with two builds of the command line, alternating
+which goes first, and prints the median wall time, CPU time (user + system,
+less disturbed by other work on the machine) and peak memory of each, and the
+medians of the pair-by-pair ratios (BEFORE / AFTER). One warm-up pair is not
+counted.
+
+With --after-ntfs2btrfs each conversion follows an ntfs2btrfs run on its own
+copy, as in scripts/bench, where ours always runs in the memory and page cache
+ntfs2btrfs leaves (fragmented memory makes large pages costly, for one)."""
 import os, shutil, statistics, subprocess, sys, tempfile, time
 
-def convert(cli, image, scratch):
+def run_ntfs2btrfs(image, scratch):
+    copy = os.path.join(scratch, "theirs.img")
+    subprocess.run(["cp", "--sparse=always", image, copy], check=True)
+    subprocess.run(["sync"], check=True)
+    subprocess.run(["ntfs2btrfs", copy], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.unlink(copy)
+
+def convert(cli, image, scratch, after_ntfs2btrfs):
+    if after_ntfs2btrfs:
+        run_ntfs2btrfs(image, scratch)
     copy = os.path.join(scratch, "copy.img")
     subprocess.run(["cp", "--sparse=always", image, copy], check=True)
     subprocess.run(["sync"], check=True)  # the previous copy's removal too (measure.py)
@@ -23,10 +37,14 @@ def convert(cli, image, scratch):
     return seconds, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
 
 def main():
-    if len(sys.argv) not in (4, 5):
+    args = sys.argv[1:]
+    after_ntfs2btrfs = bool(args) and args[0] == "--after-ntfs2btrfs"
+    if after_ntfs2btrfs:
+        args = args[1:]
+    if len(args) not in (3, 4):
         sys.exit(__doc__)
-    before, after, image = sys.argv[1:4]
-    pairs = int(sys.argv[4]) if len(sys.argv) == 5 else 5
+    before, after, image = args[:3]
+    pairs = int(args[3]) if len(args) == 4 else 5
     scratch = tempfile.mkdtemp(dir=os.path.dirname(os.path.abspath(image)))
     runs = {"before": [], "after": []}
     ratios, cpuRatios = [], []
@@ -35,7 +53,7 @@ def main():
             order = ("before", "after") if pair % 2 == 0 else ("after", "before")
             result = {}
             for who in order:
-                result[who] = convert(before if who == "before" else after, image, scratch)
+                result[who] = convert(before if who == "before" else after, image, scratch, after_ntfs2btrfs)
             if pair == 0:
                 continue
             for who in result:

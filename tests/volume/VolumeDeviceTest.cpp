@@ -5,6 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#endif
+
+#include "common/PageMemory.h"
 #include "engine/volume/VolumeAccess.h"
 #include "engine/volume/VolumeDevice.h"
 #include "tests/support/TestSupport.h"
@@ -59,6 +64,51 @@ TEST_F(ImageFixture, ReadsAndWritesWholeSectorsAtSectorOffsets) {
     EXPECT_EQ(19u, SectorNumber(buffer, 0));
     EXPECT_EQ(0, std::memcmp(&buffer[512], pattern.data(), 512));
     EXPECT_EQ(21u, SectorNumber(buffer, 2));
+}
+
+// Large writes from aligned memory at aligned offsets may go past the page
+// cache (Linux: O_DIRECT for the one write); every other write goes through
+// it. Either way each lands where it is aimed, and the reads after them,
+// also small and unaligned ones, see them.
+TEST_F(ImageFixture, LargeWritesLandWhereAimedWhateverTheirAlignment) {
+    MakeImage(8192);
+    PageBuffer memory;
+    char* aligned = static_cast<char*>(memory.Allocate(size_t{1} << 21));
+    struct Case {
+        const char* what;
+        size_t bufferOffset;
+        uint64_t firstSector;
+        uint32_t sectors;
+    };
+    const Case cases[] = {
+        {"aligned, 1 MiB", 0, 8, 2048},
+        {"aligned, 64 KiB", 0, 4096, 128},
+        {"offset one sector past 4 KiB", 0, 2057, 256},
+        {"memory one sector past 4 KiB", 512, 6144, 256},
+        {"odd length", 0, 7000, 129},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        char* data = aligned + c.bufferOffset;
+        const size_t bytes = size_t{c.sectors} * 512;
+        for (size_t i = 0; i < bytes; ++i)
+            data[i] = static_cast<char>(i * 7 + c.firstSector);
+        CVolumeDevice device(handle_);
+        ASSERT_TRUE(device.WriteSectors(data, c.firstSector, c.sectors));
+#ifndef _WIN32
+        // O_DIRECT is for the write alone: later reads use the cache and
+        // may be unaligned.
+        EXPECT_EQ(0, fcntl(static_cast<int>(handle_), F_GETFL) & O_DIRECT);
+#endif
+        std::vector<char> before(3 * 512);
+        ASSERT_TRUE(device.ReadSectors(before.data(), c.firstSector - 1, 3));
+        EXPECT_EQ(c.firstSector - 1, SectorNumber(before, 0));  // untouched
+        EXPECT_EQ(0, std::memcmp(&before[512], data, 1024));
+        std::vector<char> back(bytes + 512);
+        ASSERT_TRUE(device.ReadSectors(back.data(), c.firstSector, c.sectors + 1));
+        EXPECT_EQ(0, std::memcmp(back.data(), data, bytes));
+        EXPECT_EQ(c.firstSector + c.sectors, SectorNumber(back, c.sectors));  // untouched
+    }
 }
 
 TEST_F(ImageFixture, ShortTransferFailsAndLogs) {
