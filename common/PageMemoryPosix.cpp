@@ -4,15 +4,15 @@
 
 #include <cstdint>
 
+#include "common/ReadyBlocks.h"
+
 namespace {
+
 const size_t kLargePage = size_t{2} << 20;
-}
 
-size_t PageMemoryGranularity() { return kLargePage; }
-
-void* AllocatePageMemory(size_t bytes) {
-    const size_t rounded = PageMemoryRoundUp(bytes);
-    if (rounded == 0 || rounded > SIZE_MAX - kLargePage)
+// rounded is a multiple of kLargePage.
+void* MapLargePages(size_t rounded) {
+    if (rounded > SIZE_MAX - kLargePage)
         return nullptr;
     // Mapped one large page longer, then trimmed to a large-page boundary:
     // the kernel backs only aligned ranges with large pages.
@@ -33,6 +33,26 @@ void* AllocatePageMemory(size_t bytes) {
     madvise(memory, rounded, MADV_HUGEPAGE);
 #endif
     return memory;
+}
+
+void Unmap(void* memory, size_t bytes) { munmap(memory, bytes); }
+
+}  // namespace
+
+size_t PageMemoryGranularity() { return kLargePage; }
+
+void* AllocatePageMemory(size_t bytes) {
+    const size_t rounded = PageMemoryRoundUp(bytes);
+    if (rounded == 0)
+        return nullptr;
+    // Arena blocks and journal chunks are one large page each, and the
+    // conversion asks for hundreds of them in a row.
+    if (rounded == kLargePage) {
+        static ReadyBlocks ready(kLargePage, MapLargePages, Unmap);
+        if (void* block = ready.Take())
+            return block;
+    }
+    return MapLargePages(rounded);
 }
 
 void FreePageMemory(void* memory, size_t bytes) {
