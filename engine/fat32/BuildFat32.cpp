@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "common/PageMemory.h"
 #include "common/SimpleException.h"
 #include "common/WinFormat.h"
 #include "engine/fat32/FinalWrites.h"
@@ -17,6 +16,7 @@
 #include "engine/fat32/WriteDirectory.h"
 #include "engine/fat32/WriteJournal.h"
 #include "engine/ntfs/DirectoryScan.h"
+#include "engine/volume/TransferBuffer.h"
 #include "engine/volume/VolumeDevice.h"
 #include "process/Log.h"
 
@@ -55,9 +55,8 @@ void RecordDataClusters(NFat& fat, RelocationSet& relocations, FILE_ITEM* root, 
 void WriteClusters(NFat& fat, const FinalWrites& writes, FinalWrites::Kind kind) {
     const uint32_t clusterBytes = fat.BytesPerCluster();
     const uint32_t maxClusters = std::max<uint32_t>(1, kMaxWriteBytes / clusterBytes);
-    // Page memory: aligned, so that the device can write it past the cache.
-    PageBuffer storage;
-    uint8_t* buffer = static_cast<uint8_t*>(storage.Allocate(static_cast<size_t>(maxClusters) * clusterBytes));
+    TransferBuffer storage(static_cast<size_t>(maxClusters) * clusterBytes);
+    uint8_t* buffer = storage.data();
     // Per cluster of the buffer, the bytes from its start that may not be
     // zero; the rest of it is.
     std::vector<uint32_t> nonZero(maxClusters, 0);

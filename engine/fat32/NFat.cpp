@@ -8,6 +8,7 @@
 #include "common/WinFormat.h"
 #include "engine/ntfs/NtfsClusterBitmap.h"
 #include "engine/fat32/WriteJournal.h"
+#include "engine/volume/TransferBuffer.h"
 #include "engine/volume/VolumeDevice.h"
 #include "process/Log.h"
 
@@ -170,9 +171,8 @@ bool NFat::FlushFat() {
     const uint32_t perFat = geometry.sectorsPerFat;
     // One write's worth of the table at a time, in disk order (little-endian
     // entries): no second copy of a table that can reach hundreds of MiB.
-    // Page memory: aligned, so that the device can write it past the cache.
-    PageBuffer storage;
-    uint8_t* chunk = static_cast<uint8_t*>(storage.Allocate(static_cast<size_t>(kFatChunkSectors) * kSectorSize));
+    TransferBuffer storage(static_cast<size_t>(kFatChunkSectors) * kSectorSize);
+    uint8_t* chunk = storage.data();
     bool anyComplete = false;
     for (uint32_t copy = 0; copy < 2; ++copy) {
         const uint64_t start = reserved + static_cast<uint64_t>(copy) * perFat;

@@ -19,7 +19,7 @@ class NFat {
 public:
     // FlushFat writes each FAT copy in writes of this many sectors; the
     // undo file and the fault sweep count the same writes (FinalWrites).
-    static constexpr uint32_t kFatChunkSectors = 128;
+    static constexpr uint32_t kFatChunkSectors = 2048;
 
     // The whole table for the geometry of bootSector: entries 0 and 1 set,
     // every other entry free. Each NTFS cluster is clustersPerNtfsCluster of

@@ -318,27 +318,32 @@ TEST(NFatTest, WritesARunOfClustersAtOnce) {
 }
 
 TEST(NFatTest, FlushFatWritesBothCopiesInChunks) {
-    RamDevice device(16 + 600 + 100);
-    NFat fat(Boot(1, 16, 300, 100), &device);
+    const uint64_t chunk = NFat::kFatChunkSectors;
+    const uint32_t perFat = static_cast<uint32_t>(2 * chunk + 44);
+    RamDevice device(16 + 2 * perFat + 100);
+    NFat fat(Boot(1, 16, perFat, 100), &device);
     fat.fat[2] = kEnd;
     ASSERT_TRUE(fat.FlushFat());
+    const uint64_t second = 16 + perFat;
     const std::vector<std::pair<uint64_t, uint64_t>> chunks = {
-        {16, 128}, {144, 128}, {272, 44}, {316, 128}, {444, 128}, {572, 44}};
+        {16, chunk}, {16 + chunk, chunk}, {16 + 2 * chunk, 44},
+        {second, chunk}, {second + chunk, chunk}, {second + 2 * chunk, 44}};
     EXPECT_EQ(chunks, device.writes);
-    for (uint64_t copy : {16u, 316u}) {
+    for (uint64_t copy : {uint64_t{16}, second}) {
         EXPECT_EQ(kFatEntry0, le32(device.Sector(copy)));
         EXPECT_EQ(kFatEntry1, le32(device.Sector(copy) + 4));
         EXPECT_EQ(kEnd, le32(device.Sector(copy) + 8));
     }
 
     LogCapture log;
-    device.failing = {150};
+    device.failing = {16 + chunk + 10};
     EXPECT_TRUE(fat.FlushFat()) << "one good copy is enough";
-    EXPECT_EQ(1u, log.Count("write fat table sector fail, start 16, count 300"));
+    const std::string count = ", count " + std::to_string(perFat);
+    EXPECT_EQ(1u, log.Count("write fat table sector fail, start 16" + count));
     EXPECT_EQ(1u, fat.failedSystemWrites) << "the job reports the failed copy at its end";
-    device.failing = {150, 450};
+    device.failing = {16 + chunk + 10, second + 10};
     EXPECT_FALSE(fat.FlushFat());
-    EXPECT_EQ(1u, log.Count("write fat table sector fail, start 316, count 300"));
+    EXPECT_EQ(1u, log.Count("write fat table sector fail, start " + std::to_string(second) + count));
 }
 
 TEST(NFatTest, FlushDbrWritesBootBackupAndEmptyFsInfo) {

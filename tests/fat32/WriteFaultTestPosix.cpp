@@ -232,7 +232,9 @@ TEST_P(WriteFaultTest, WritesNtfsFreeClustersFirstAndTheBootSectorLast) {
     uint64_t writes = 0;
     const Outcome run = Convert(image, Fault::kNone, 0, undoFile, &writes);
     ASSERT_TRUE(run.converted) << run.message;
-    ASSERT_GT(writes, 10u);
+    // At least the clusters, both FAT copies, FSInfo, the backup boot
+    // sector and the boot sector.
+    ASSERT_GE(writes, 6u);
     ASSERT_EQ(writes, run.log.size());
     EXPECT_EQ(0u, run.log.back().sector);
     const size_t firstNtfsWrite = FirstNtfsWrite(run.log, ntfsSectors);
