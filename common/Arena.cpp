@@ -25,7 +25,7 @@ const size_t kGapBytes = 0;
 #endif
 
 namespace {
-// Blocks of one large page. An object above a quarter of that gets a block of
+// Blocks of one page-memory step. An object above a quarter of that gets a block of
 // its own, so that no more than a quarter of a block is left unused.
 const size_t kBlockBytes = size_t{2} << 20;
 const size_t kOwnBlockAbove = kBlockBytes / 4;

@@ -2,12 +2,11 @@
 #include <cstddef>
 
 // Large blocks of zero-filled memory straight from the operating system, for
-// tables and arenas of many megabytes. Where the system can back them with
-// large pages (2 MiB on x86-64), it is asked to: one fault then maps what
-// would otherwise take 512, and first-touch faults are a large part of
-// building a tree of a million files.
+// tables and arenas of many megabytes. On Linux, single blocks come touched
+// from a helper thread (ReadyBlocks.h): first-touch faults are a large part
+// of building a tree of a million files.
 
-// What the system hands out whole (a power of two): a large page, or an
+// What the system hands out whole (a power of two): a block step, or an
 // allocation region.
 size_t PageMemoryGranularity();
 // Returns bytes (at least 1) rounded up to the granularity, or 0 when that

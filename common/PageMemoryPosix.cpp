@@ -2,57 +2,42 @@
 
 #include <sys/mman.h>
 
-#include <cstdint>
-
 #include "common/ReadyBlocks.h"
 
 namespace {
 
-const size_t kLargePage = size_t{2} << 20;
+// Blocks are handed out in 2 MiB steps: arena blocks and journal chunks are
+// one step each.
+const size_t kBlockBytes = size_t{2} << 20;
 
-// rounded is a multiple of kLargePage.
-void* MapLargePages(size_t rounded) {
-    if (rounded > SIZE_MAX - kLargePage)
-        return nullptr;
-    // Mapped one large page longer, then trimmed to a large-page boundary:
-    // the kernel backs only aligned ranges with large pages.
-    const size_t mapped = rounded + kLargePage;
-    void* base = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (base == MAP_FAILED)
-        return nullptr;
-    const uintptr_t start = reinterpret_cast<uintptr_t>(base);
-    const uintptr_t aligned = (start + kLargePage - 1) & ~(uintptr_t{kLargePage} - 1);
-    const size_t head = aligned - start;
-    if (head > 0)
-        munmap(base, head);
-    if (mapped - head > rounded)
-        munmap(reinterpret_cast<void*>(aligned + rounded), mapped - head - rounded);
-    void* memory = reinterpret_cast<void*>(aligned);
-#ifdef MADV_HUGEPAGE
-    // Only advice: without transparent large pages the block works the same.
-    madvise(memory, rounded, MADV_HUGEPAGE);
-#endif
-    return memory;
+// Plain pages, not transparent large ones: a large page needs 2 MiB of
+// contiguous free memory, which a busy system mostly finds only in memory
+// no process has touched yet, and on a virtual machine the first touch of
+// such memory is what costs most (the host backs it then). Small pages come
+// from what processes freed before. Measured: a 20,000-file conversion took
+// 1.25 times as long with large pages, once the machine had run a while.
+void* MapBlock(size_t rounded) {
+    void* memory = mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return memory == MAP_FAILED ? nullptr : memory;
 }
 
 void Unmap(void* memory, size_t bytes) { munmap(memory, bytes); }
 
 }  // namespace
 
-size_t PageMemoryGranularity() { return kLargePage; }
+size_t PageMemoryGranularity() { return kBlockBytes; }
 
 void* AllocatePageMemory(size_t bytes) {
     const size_t rounded = PageMemoryRoundUp(bytes);
     if (rounded == 0)
         return nullptr;
-    // Arena blocks and journal chunks are one large page each, and the
-    // conversion asks for hundreds of them in a row.
-    if (rounded == kLargePage) {
-        static ReadyBlocks ready(kLargePage, MapLargePages, Unmap);
+    // The conversion asks for hundreds of single blocks in a row.
+    if (rounded == kBlockBytes) {
+        static ReadyBlocks ready(kBlockBytes, MapBlock, Unmap);
         if (void* block = ready.Take())
             return block;
     }
-    return MapLargePages(rounded);
+    return MapBlock(rounded);
 }
 
 void FreePageMemory(void* memory, size_t bytes) {

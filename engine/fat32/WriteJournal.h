@@ -52,7 +52,7 @@ private:
     // The stored bytes in chunks that never move: a growing single buffer
     // would copy everything recorded so far at each growth and, while it
     // does, need twice the memory. A cluster's bytes never span two chunks.
-    // Chunks are page memory of one large page each (PageMemory.h).
+    // Chunks are one block of page memory each (PageMemory.h).
     static const size_t kChunkBytes = size_t{2} << 20;
     std::vector<std::unique_ptr<PageBuffer>> chunks_;
     size_t used_ = kChunkBytes;  // in the last chunk
