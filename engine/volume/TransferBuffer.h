@@ -10,6 +10,8 @@
 // calloc gives fresh pages without touching them.
 class TransferBuffer {
 public:
+    // The largest logical block of common disks, and the block of the file
+    // systems images live on.
     static const size_t kAlignment = 4096;
 
     explicit TransferBuffer(size_t bytes) : storage_(Allocate(bytes)) {

@@ -13,6 +13,7 @@
 
 #include "common/SimpleException.h"
 #include "engine/volume/SectorTransfer.h"
+#include "engine/volume/TransferBuffer.h"
 #include "engine/volume/VolumeAccess.h"
 #include "engine/volume/VolumeDevice.h"
 #include "process/Log.h"
@@ -75,11 +76,10 @@ void StartWriteback(int fd, uint64_t offset, uint64_t bytes) {
 // Writes this large go past the page cache when buffer, offset and length
 // are aligned for it: a conversion writes about a gigabyte per million
 // files, and copying that into fresh cache pages, then waiting for their
-// writeback at the flush, costs more than the disk takes to write it. 4 KiB
-// is the largest logical block of common disks and the block of the file
-// systems images live on.
+// writeback at the flush, costs more than the disk takes to write it. The
+// alignment is TransferBuffer's, which the large writes come from.
 const uint64_t kDirectWriteBytes = uint64_t{64} << 10;
-const uint64_t kDirectAlignment = 4096;
+const uint64_t kDirectAlignment = TransferBuffer::kAlignment;
 
 bool DirectWriteAligned(const void* buffer, uint64_t bytes, uint64_t offset) {
     return bytes >= kDirectWriteBytes && bytes % kDirectAlignment == 0 && offset % kDirectAlignment == 0 &&
