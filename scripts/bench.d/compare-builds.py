@@ -8,22 +8,24 @@ counted.
 
 With --after-ntfs2btrfs each conversion follows an ntfs2btrfs run on its own
 copy, as in scripts/bench, where ours always runs in the memory and page cache
-ntfs2btrfs leaves (fragmented memory makes large pages costly, for one)."""
+ntfs2btrfs leaves behind."""
 import os, shutil, statistics, subprocess, sys, tempfile, time
 
-def run_ntfs2btrfs(image, scratch):
-    copy = os.path.join(scratch, "theirs.img")
+def fresh_copy(image, scratch, name):
+    copy = os.path.join(scratch, name)
     subprocess.run(["cp", "--sparse=always", image, copy], check=True)
-    subprocess.run(["sync"], check=True)
+    subprocess.run(["sync"], check=True)  # the previous copy's removal too (measure.py)
+    return copy
+
+def run_ntfs2btrfs(image, scratch):
+    copy = fresh_copy(image, scratch, "theirs.img")
     subprocess.run(["ntfs2btrfs", copy], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.unlink(copy)
 
 def convert(cli, image, scratch, after_ntfs2btrfs):
     if after_ntfs2btrfs:
         run_ntfs2btrfs(image, scratch)
-    copy = os.path.join(scratch, "copy.img")
-    subprocess.run(["cp", "--sparse=always", image, copy], check=True)
-    subprocess.run(["sync"], check=True)  # the previous copy's removal too (measure.py)
+    copy = fresh_copy(image, scratch, "copy.img")
     start = time.monotonic()
     child = subprocess.Popen([cli, "convert", "--yes", "--log", os.path.join(scratch, "convert.log"), copy],
                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
