@@ -2,42 +2,69 @@
 
 #include <sys/mman.h>
 
+#include <cstdint>
+
 #include "common/ReadyBlocks.h"
 
 namespace {
 
-// Blocks are handed out in 2 MiB steps: arena blocks and journal chunks are
-// one step each.
-const size_t kBlockBytes = size_t{2} << 20;
+const size_t kLargePage = size_t{2} << 20;
 
-// Plain pages, not transparent large ones: a large page needs 2 MiB of
-// contiguous free memory, which a busy system mostly finds only in memory
-// no process has touched yet, and on a virtual machine the first touch of
-// such memory is what costs most (the host backs it then). Small pages come
-// from what processes freed before. Measured: a 20,000-file conversion took
-// 1.25 times as long with large pages, once the machine had run a while.
-void* MapBlock(size_t rounded) {
-    void* memory = mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return memory == MAP_FAILED ? nullptr : memory;
+// Large pages where the system has them. What a page costs at its first
+// touch depends on the host more than on us, and both kinds of page have
+// lost somewhere:
+// - where the guest's own page tables trap to the host (shadow paging),
+//   every small page costs a trap, about 11 us: 25 MB of a 20,000-file
+//   conversion is 6,400 of them. A large page is one trap for 512 pages
+//   (measured 0.3 us per 4 KiB), and conversions ran 1.3 to 1.4 times as
+//   fast with them;
+// - where the host backs guest memory only when it is first touched, a
+//   large page mostly comes from memory nobody touched yet, and the
+//   conversion ran 1.25 times as long with them.
+// The first costs far more time in all (the same conversion took twice as
+// long there), so large pages are asked for.
+void* MapLargePages(size_t rounded) {
+    if (rounded > SIZE_MAX - kLargePage)
+        return nullptr;
+    // Mapped one large page longer, then trimmed to a large-page boundary:
+    // the kernel backs only aligned ranges with large pages.
+    const size_t mapped = rounded + kLargePage;
+    void* base = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED)
+        return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(base);
+    const uintptr_t aligned = (start + kLargePage - 1) & ~(uintptr_t{kLargePage} - 1);
+    const size_t head = aligned - start;
+    if (head > 0)
+        munmap(base, head);
+    if (mapped - head > rounded)
+        munmap(reinterpret_cast<void*>(aligned + rounded), mapped - head - rounded);
+    void* memory = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+    // Only advice: without transparent large pages the block works the same.
+    madvise(memory, rounded, MADV_HUGEPAGE);
+#endif
+    return memory;
 }
 
 void Unmap(void* memory, size_t bytes) { munmap(memory, bytes); }
 
 }  // namespace
 
-size_t PageMemoryGranularity() { return kBlockBytes; }
+size_t PageMemoryGranularity() { return kLargePage; }
 
 void* AllocatePageMemory(size_t bytes) {
     const size_t rounded = PageMemoryRoundUp(bytes);
     if (rounded == 0)
         return nullptr;
-    // The conversion asks for hundreds of single blocks in a row.
-    if (rounded == kBlockBytes) {
-        static ReadyBlocks ready(kBlockBytes, MapBlock, Unmap);
+    // Arena blocks, journal chunks and transfer buffers are one large page
+    // each, and the conversion asks for hundreds of them in a row.
+    if (rounded == kLargePage) {
+        static ReadyBlocks ready(kLargePage, MapLargePages, Unmap);
         if (void* block = ready.Take())
             return block;
     }
-    return MapBlock(rounded);
+    return MapLargePages(rounded);
 }
 
 void FreePageMemory(void* memory, size_t bytes) {

@@ -1,37 +1,26 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
-#include <new>
+
+#include "common/PageMemory.h"
 
 // Memory for large writes, aligned so that the device may write it straight
-// to the disk past the system's cache (VolumeDevicePosix.cpp). Zero-filled;
-// calloc gives fresh pages without touching them.
+// to the disk past the system's cache (VolumeDevicePosix.cpp). Zero-filled.
+// Page memory, not the heap: a buffer of a megabyte is one block the helper
+// has ready, not hundreds of fresh small pages (PageMemory.h).
 class TransferBuffer {
 public:
     // The largest logical block of common disks, and the block of the file
-    // systems images live on.
+    // systems images live on. Page memory starts on a multiple of its
+    // granularity, which is larger.
     static const size_t kAlignment = 4096;
 
-    explicit TransferBuffer(size_t bytes) : storage_(Allocate(bytes)) {
-        const uintptr_t address = reinterpret_cast<uintptr_t>(storage_.get());
-        data_ = static_cast<uint8_t*>(storage_.get()) + (kAlignment - address % kAlignment) % kAlignment;
-    }
+    // Throws std::bad_alloc when the system has no memory to give.
+    explicit TransferBuffer(size_t bytes) : data_(static_cast<uint8_t*>(memory_.Allocate(bytes))) {}
 
     uint8_t* data() const { return data_; }
 
 private:
-    struct Free {
-        void operator()(void* memory) const { std::free(memory); }
-    };
-    static void* Allocate(size_t bytes) {
-        void* memory = bytes <= SIZE_MAX - kAlignment ? std::calloc(bytes + kAlignment, 1) : nullptr;
-        if (!memory)
-            throw std::bad_alloc();
-        return memory;
-    }
-
-    std::unique_ptr<void, Free> storage_;
+    PageBuffer memory_;
     uint8_t* data_;
 };

@@ -71,6 +71,8 @@ TEST(PageMemoryTest, BufferIsZeroFilledAndReplaced) {
     for (size_t bytes : {size_t{1}, size_t{5} << 20}) {
         uint8_t* memory = static_cast<uint8_t*>(buffer.Allocate(bytes));
         ASSERT_EQ(memory, buffer.Get());
+        // Transfer buffers rely on it for writes past the system's cache.
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(memory) % 4096);
         EXPECT_TRUE(AllEqual(memory, bytes, 0));
         std::fill(memory, memory + bytes, 0xAB);
     }
