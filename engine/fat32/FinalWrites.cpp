@@ -23,8 +23,9 @@ FinalWrites::FinalWrites(const NFat& fat, const CWriteJournal& journal)
     const uint32_t perFat = fat.geometry.sectorsPerFat;
     for (uint32_t copy = 0; copy < 2; ++copy) {
         const uint64_t start = fat.geometry.reservedSectors + uint64_t{copy} * perFat;
-        for (uint32_t done = 0; done < perFat; done += NFat::kFatChunkSectors) {
-            const uint32_t count = std::min(perFat - done, NFat::kFatChunkSectors);
+        uint32_t count = 0;
+        for (uint32_t done = 0; done < perFat; done += count) {
+            count = NFat::FatChunkAt(start + done, perFat - done);
             writes_.push_back(Write{kFatSectors, SectorRun{start + done, count}, 0});
         }
     }

@@ -18,6 +18,8 @@ namespace {
 
 bool IsPowerOfTwo(uint64_t value) { return value != 0 && (value & (value - 1)) == 0; }
 
+const uint32_t kAlignedSectors = TransferBuffer::kAlignment / kSectorSize;
+
 }  // namespace
 
 NFat::NFat(const SectorImage& image, CVolumeDevice* device, uint32_t clustersPerNtfsCluster)
@@ -166,19 +168,27 @@ bool NFat::ReadDataCluster(uint32_t cluster, uint8_t* data) {
     return ReadSlot(Slot(cluster), data);
 }
 
+uint32_t NFat::FatChunkAt(uint64_t sector, uint32_t left) {
+    const uint32_t lead = static_cast<uint32_t>(sector % kAlignedSectors);
+    return left < kFatChunkSectors - lead ? left : kFatChunkSectors - lead;
+}
+
 bool NFat::FlushFat() {
     const uint32_t reserved = geometry.reservedSectors;
     const uint32_t perFat = geometry.sectorsPerFat;
     // One write's worth of the table at a time, in disk order (little-endian
     // entries): no second copy of a table that can reach hundreds of MiB.
+    // Each chunk lies in the buffer as it lies in 4 KiB blocks of the volume
+    // (FatChunkAt), so that the device can write its aligned part directly.
     TransferBuffer storage(static_cast<size_t>(kFatChunkSectors) * kSectorSize);
-    uint8_t* chunk = storage.data();
     bool anyComplete = false;
     for (uint32_t copy = 0; copy < 2; ++copy) {
         const uint64_t start = reserved + static_cast<uint64_t>(copy) * perFat;
         bool complete = true;
-        for (uint32_t done = 0; done < perFat; done += kFatChunkSectors) {
-            const uint32_t count = perFat - done < kFatChunkSectors ? perFat - done : kFatChunkSectors;
+        uint32_t count = 0;
+        for (uint32_t done = 0; done < perFat; done += count) {
+            count = FatChunkAt(start + done, perFat - done);
+            uint8_t* chunk = storage.data() + ((start + done) % kAlignedSectors) * kSectorSize;
             const size_t firstEntry = static_cast<size_t>(done) * kFatEntriesPerSector;
             const size_t entries = static_cast<size_t>(count) * kFatEntriesPerSector;
             for (size_t i = 0; i < entries; ++i)

@@ -17,9 +17,15 @@ class NtfsClusterBitmap;
 
 class NFat {
 public:
-    // FlushFat writes each FAT copy in writes of this many sectors; the
-    // undo file and the fault sweep count the same writes (FinalWrites).
+    // FlushFat writes each FAT copy in writes of at most this many sectors;
+    // the undo file and the fault sweep count the same writes (FinalWrites).
     static constexpr uint32_t kFatChunkSectors = 2048;
+    // The length of the FAT write that starts at sector, with left sectors
+    // of its copy to go. A write that more follow ends on a 4 KiB boundary
+    // of the volume, so that every write of a copy but its first and last
+    // is aligned as the device needs to write it past its cache: FAT copies
+    // start wherever the reserved sectors end.
+    static uint32_t FatChunkAt(uint64_t sector, uint32_t left);
 
     // The whole table for the geometry of bootSector: entries 0 and 1 set,
     // every other entry free. Each NTFS cluster is clustersPerNtfsCluster of

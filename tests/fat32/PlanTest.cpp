@@ -318,32 +318,50 @@ TEST(NFatTest, WritesARunOfClustersAtOnce) {
 }
 
 TEST(NFatTest, FlushFatWritesBothCopiesInChunks) {
-    const uint64_t chunk = NFat::kFatChunkSectors;
-    const uint32_t perFat = static_cast<uint32_t>(2 * chunk + 44);
-    RamDevice device(16 + 2 * perFat + 100);
-    NFat fat(Boot(1, 16, perFat, 100), &device);
-    fat.fat[2] = kEnd;
-    ASSERT_TRUE(fat.FlushFat());
-    const uint64_t second = 16 + perFat;
-    const std::vector<std::pair<uint64_t, uint64_t>> chunks = {
-        {16, chunk}, {16 + chunk, chunk}, {16 + 2 * chunk, 44},
-        {second, chunk}, {second + chunk, chunk}, {second + 2 * chunk, 44}};
-    EXPECT_EQ(chunks, device.writes);
-    for (uint64_t copy : {uint64_t{16}, second}) {
-        EXPECT_EQ(kFatEntry0, le32(device.Sector(copy)));
-        EXPECT_EQ(kFatEntry1, le32(device.Sector(copy) + 4));
-        EXPECT_EQ(kEnd, le32(device.Sector(copy) + 8));
+    const uint32_t chunk = NFat::kFatChunkSectors;
+    const uint32_t perFat = 2 * chunk + 44;
+    struct Case {
+        uint32_t reserved;
+        std::vector<std::pair<uint64_t, uint64_t>> writes;
+    };
+    // Past the first write of a copy, every write starts on a 4 KiB
+    // boundary (8 sectors), wherever the copy starts.
+    const uint64_t second16 = 16 + perFat, second22 = 22 + perFat;
+    const Case cases[] = {
+        {16, {{16, chunk}, {16 + chunk, chunk}, {16 + 2 * chunk, 44},
+              {second16, chunk - 4}, {second16 + chunk - 4, chunk}, {second16 + 2 * chunk - 4, 48}}},
+        {22, {{22, chunk - 6}, {16 + chunk, chunk}, {16 + 2 * chunk, 50},
+              {second22, chunk - 2}, {second22 + chunk - 2, chunk}, {second22 + 2 * chunk - 2, 46}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reserved);
+        RamDevice device(c.reserved + 2 * perFat + 100);
+        NFat fat(Boot(1, c.reserved, perFat, 100), &device);
+        for (uint32_t entry = 2; entry < fat.fatEntries; ++entry)
+            fat.fat[entry] = entry * 2654435761u;
+        ASSERT_TRUE(fat.FlushFat());
+        EXPECT_EQ(c.writes, device.writes);
+        for (uint64_t copy : {uint64_t{c.reserved}, uint64_t{c.reserved} + perFat}) {
+            bool same = true;
+            for (uint32_t entry = 0; entry < fat.fatEntries && same; ++entry)
+                same = le32(device.Sector(copy + entry / kFatEntriesPerSector) + entry % kFatEntriesPerSector * 4) ==
+                       fat.fat[entry];
+            EXPECT_TRUE(same) << "copy at sector " << copy;
+        }
+        EXPECT_EQ(kFatEntry0, le32(device.Sector(c.reserved)));
     }
 
+    RamDevice device(16 + 2 * perFat + 100);
+    NFat fat(Boot(1, 16, perFat, 100), &device);
     LogCapture log;
     device.failing = {16 + chunk + 10};
     EXPECT_TRUE(fat.FlushFat()) << "one good copy is enough";
     const std::string count = ", count " + std::to_string(perFat);
     EXPECT_EQ(1u, log.Count("write fat table sector fail, start 16" + count));
     EXPECT_EQ(1u, fat.failedSystemWrites) << "the job reports the failed copy at its end";
-    device.failing = {16 + chunk + 10, second + 10};
+    device.failing = {16 + chunk + 10, second16 + 10};
     EXPECT_FALSE(fat.FlushFat());
-    EXPECT_EQ(1u, log.Count("write fat table sector fail, start " + std::to_string(second) + count));
+    EXPECT_EQ(1u, log.Count("write fat table sector fail, start " + std::to_string(second16) + count));
 }
 
 TEST(NFatTest, FlushDbrWritesBootBackupAndEmptyFsInfo) {

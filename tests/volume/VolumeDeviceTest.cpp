@@ -67,8 +67,9 @@ TEST_F(ImageFixture, ReadsAndWritesWholeSectorsAtSectorOffsets) {
 }
 
 // Large writes from aligned memory at aligned offsets may go past the page
-// cache (Linux: O_DIRECT for the one write); every other write goes through
-// it. Either way each lands where it is aimed, and the reads after them,
+// cache (Linux: O_DIRECT for the one write), so may the aligned middle of
+// one whose memory and offset are alike past a 4 KiB boundary; every other
+// write goes through it. Either way each lands where it is aimed, and the reads after them,
 // also small and unaligned ones, see them.
 TEST_F(ImageFixture, LargeWritesLandWhereAimedWhateverTheirAlignment) {
     MakeImage(8192);
@@ -86,6 +87,11 @@ TEST_F(ImageFixture, LargeWritesLandWhereAimedWhateverTheirAlignment) {
         {"offset one sector past 4 KiB", 0, 2057, 256},
         {"memory one sector past 4 KiB", 512, 6144, 256},
         {"odd length", 0, 7000, 129},
+        // Memory and offset alike past a 4 KiB boundary: the aligned middle
+        // may go past the cache, the rest through it.
+        {"memory and offset one sector past 4 KiB", 512, 4225, 1015},
+        {"memory and offset three sectors past, with a tail", 1536, 5251, 500},
+        {"memory and offset one sector past, middle under 64 KiB", 512, 2401, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
