@@ -7,7 +7,8 @@ bool IsHighSurrogate(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 }  // namespace
 
-uint32_t DecodeUtf16(const wchar_t* units, size_t length, size_t* index) {
+// A surrogate at *index: a pair, or U+FFFD for one alone.
+uint32_t DecodeUtf16Surrogate(const wchar_t* units, size_t length, size_t* index) {
     uint32_t unit = static_cast<uint32_t>(units[*index]) & 0xFFFF;
     ++*index;
     if (IsHighSurrogate(unit) && *index < length) {

@@ -75,10 +75,13 @@ void AssignDirectoryNames(FILE_ITEM* firstChild) {
         // name that fits 8.3 as one name of both kinds; the short entry holds
         // it upper-cased, so the long entries keep its letter case. A name
         // beyond ASCII keeps them too: only they say it in every code page.
+        // An ASCII 8.3 name is at most twelve characters: most names are
+        // told apart by their length alone.
         const std::wstring_view linkName = item->linkName;
         fat32::ShortNameField own;
-        item->fatLongEntries = !(IsAscii(linkName) && LongNameIsShortName(linkName.data(), linkName.size(), &own) &&
-                                 own == fields[i] && !HasLowerCase(linkName));
+        item->fatLongEntries = !(linkName.size() <= 12 && IsAscii(linkName) &&
+                                 LongNameIsShortName(linkName.data(), linkName.size(), &own) && own == fields[i] &&
+                                 !HasLowerCase(linkName));
     }
 }
 

@@ -22,26 +22,20 @@ const size_t kMaxCharBytes = 4;
 
 // ASCII characters a short name may hold: A-Z, 0-9 and these. Lower case
 // letters are not among them: short names are stored upper-cased.
-class ShortNameChars {
-public:
-    ShortNameChars() : allowed_() {
+struct ShortNameChars {
+    bool allowed[0x80] = {};
+    constexpr ShortNameChars() {
         for (uint32_t c = 'A'; c <= 'Z'; ++c)
-            allowed_[c] = true;
+            allowed[c] = true;
         for (uint32_t c = '0'; c <= '9'; ++c)
-            allowed_[c] = true;
+            allowed[c] = true;
         for (const char* c = "$%'-_@~`!(){}^#&"; *c; ++c)
-            allowed_[static_cast<uint8_t>(*c)] = true;
+            allowed[static_cast<uint8_t>(*c)] = true;
     }
-    bool Allows(uint32_t c) const { return c < 0x80 && allowed_[c]; }
-
-private:
-    bool allowed_[0x80];
 };
+constexpr ShortNameChars kShortNameChars;
 
-bool IsShortNameChar(uint32_t c) {
-    static const ShortNameChars chars;
-    return chars.Allows(c);
-}
+bool IsShortNameChar(uint32_t c) { return c < 0x80 && kShortNameChars.allowed[c]; }
 
 std::vector<uint32_t> DecodeName(const wchar_t* name, size_t length) {
     std::vector<uint32_t> points;
@@ -56,7 +50,8 @@ std::vector<uint32_t> DecodeName(const wchar_t* name, size_t length) {
 // OEM code page beyond ASCII (whose first byte is then 0x80 or above; lower
 // bytes there are control codes or best-fit look-alikes). 0 otherwise.
 size_t ShortNameBytes(uint32_t c, char* out) {
-    c = UpperCaseChar(c);
+    // ASCII upper-cased here, as UpperCaseChar would: most names are ASCII.
+    c = c < 0x80 ? (c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c) : UpperCaseChar(c);
     if (c < 0x80) {
         if (!IsShortNameChar(c))
             return 0;
@@ -167,16 +162,53 @@ bool DosNameField(const wchar_t* name, size_t length, ShortNameField* field) {
     return LongNameIsShortName(name, length, field);
 }
 
-size_t ShortNameSet::FieldHash::operator()(const ShortNameField& field) const {
-    size_t hash = 14695981039346656037ull & static_cast<size_t>(-1);
-    for (uint8_t byte : field)
-        hash = (hash ^ byte) * static_cast<size_t>(1099511628211ull);
-    return hash;
+namespace {
+
+// Eleven bytes compared as two words: std::array's == calls memcmp, which
+// dominated the naming of large folders.
+bool SameField(const ShortNameField& a, const ShortNameField& b) {
+    uint64_t headA, headB;
+    uint32_t tailA, tailB;
+    std::memcpy(&headA, a.data(), 8);
+    std::memcpy(&headB, b.data(), 8);
+    std::memcpy(&tailA, a.data() + 7, 4);
+    std::memcpy(&tailB, b.data() + 7, 4);
+    return headA == headB && tailA == tailB;
 }
 
-bool ShortNameSet::Contains(const ShortNameField& field) const { return used_.count(field) != 0; }
+// No name field starts with a zero byte (it would end the directory).
+bool IsEmptySlot(const ShortNameField& slot) { return slot[0] == 0; }
 
-void ShortNameSet::Add(const ShortNameField& field) { used_.insert(field); }
+}  // namespace
+
+size_t ShortNameSet::SlotOf(const ShortNameField& field) const {
+    uint64_t hash = 14695981039346656037ull;
+    for (uint8_t byte : field)
+        hash = (hash ^ byte) * 1099511628211ull;
+    const size_t mask = slots_.size() - 1;
+    size_t slot = static_cast<size_t>(hash ^ (hash >> 32)) & mask;
+    while (!IsEmptySlot(slots_[slot]) && !SameField(slots_[slot], field))
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+bool ShortNameSet::Contains(const ShortNameField& field) const {
+    return !slots_.empty() && !IsEmptySlot(field) && SameField(slots_[SlotOf(field)], field);
+}
+
+void ShortNameSet::Add(const ShortNameField& field) {
+    if (IsEmptySlot(field) || Contains(field))
+        return;
+    if (2 * (count_ + 1) > slots_.size()) {
+        std::vector<ShortNameField> previous(slots_.empty() ? 32 : 2 * slots_.size());
+        slots_.swap(previous);  // twice as large, and empty
+        for (const ShortNameField& kept : previous)
+            if (!IsEmptySlot(kept))
+                slots_[SlotOf(kept)] = kept;
+    }
+    slots_[SlotOf(field)] = field;
+    ++count_;
+}
 
 ShortNameField ShortNameSet::Generate(const wchar_t* longName, size_t length) {
     // Scratch kept from call to call: a directory generates many names.

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/fat32/Layout.h"
@@ -47,10 +46,12 @@ public:
     fat32::ShortNameField Generate(const wchar_t* longName, size_t length);
 
 private:
-    struct FieldHash {
-        size_t operator()(const fat32::ShortNameField& field) const;
-    };
-    std::unordered_set<fat32::ShortNameField, FieldHash> used_;
+    // Open addressing over a power-of-two table, at most half full; a slot
+    // whose first byte is zero is empty (no name field starts so: the byte
+    // would end the directory).
+    size_t SlotOf(const fat32::ShortNameField& field) const;
+    std::vector<fat32::ShortNameField> slots_;
+    size_t count_ = 0;
     std::unordered_map<std::string, uint32_t> nextTail_;  // basis and extension -> next N to try
     std::vector<uint32_t> points_;                         // Generate's scratch
     std::string tailKey_;

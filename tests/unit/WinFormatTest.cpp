@@ -57,6 +57,8 @@ TEST(WinFormatTest, Utf16AndUtf8RoundTrip) {
     // Malformed input from disk never fails: it becomes U+FFFD.
     std::wstring lone{wchar_t(0xD800), L'a'};
     EXPECT_EQ("\xEF\xBF\xBD" "a", Utf16ToUtf8(lone.data(), lone.size()));
+    std::wstring reversed{wchar_t(0xDE00), wchar_t(0xD83D)};
+    EXPECT_EQ("\xEF\xBF\xBD\xEF\xBF\xBD", Utf16ToUtf8(reversed.data(), reversed.size()));
     std::string cut = "\xE2\x82";
     EXPECT_EQ(std::wstring(1, wchar_t(0xFFFD)), Utf8ToUtf16(cut.data(), cut.size()));
 }
