@@ -1,5 +1,7 @@
 #include "engine/ntfs/DirectoryIndex.h"
 
+#include <vector>
+
 #include "engine/ntfs/AttrBitmap.h"
 #include "engine/ntfs/FileRecord.h"
 #include "engine/ntfs/IndexAlloc.h"
@@ -41,6 +43,53 @@ private:
     CAttr_Bitmap<CAttrNonResident>* nonResident_;
 };
 
+// The directory's index blocks, read a window of up to 64 KiB at a time:
+// a folder of thousands of files has hundreds of blocks, mostly in one run.
+// A window that does not read whole leaves each block to a read of its own,
+// so that an unreadable cluster fails only the blocks in it.
+class BlockWindow {
+public:
+    explicit BlockWindow(CAttr_IndexAlloc* allocation) : allocation_(allocation) {}
+
+    bool Read(uint64_t blockNumber, CIndexBlock* block) {
+        const uint32_t size = allocation_->indexBlockSize;
+        if ((blockNumber < first_ || blockNumber - first_ >= count_) && blockNumber >= singleUntil_)
+            Fill(blockNumber);
+        if (blockNumber < first_ || blockNumber - first_ >= count_)
+            return ReadBlock(blockNumber, allocation_, block);
+        return ParseBlock(bytes_.data() + static_cast<size_t>(blockNumber - first_) * size, *allocation_, block);
+    }
+
+private:
+    static const uint32_t kWindowBytes = 64 * 1024;
+
+    void Fill(uint64_t blockNumber) {
+        const uint32_t size = allocation_->indexBlockSize;
+        count_ = 0;
+        if (size == 0 || blockNumber >= allocation_->blockCount)
+            return;
+        const uint64_t left = allocation_->blockCount - blockNumber;
+        const uint32_t fit = size < kWindowBytes ? kWindowBytes / size : 1;
+        const uint32_t blocks = left < fit ? static_cast<uint32_t>(left) : fit;
+        bytes_.resize(static_cast<size_t>(blocks) * size);
+        const uint64_t offset = blockNumber * size;  // below the data size: no overflow
+        uint32_t delivered = 0;
+        if (!allocation_->ReadBytes(&offset, bytes_.data(), blocks * size, &delivered) ||
+            delivered != blocks * size) {
+            singleUntil_ = blockNumber + blocks;  // the bad cluster is read once per block, not per window
+            return;
+        }
+        first_ = blockNumber;
+        count_ = blocks;
+    }
+
+    CAttr_IndexAlloc* allocation_;
+    std::vector<uint8_t> bytes_;
+    uint64_t first_ = 0;
+    uint64_t count_ = 0;
+    uint64_t singleUntil_ = 0;  // blocks before it are read one by one
+};
+
 }  // namespace
 
 void EnumerateDirectory(CFileRecord& directory, IIndexVisitor& visitor) {
@@ -66,11 +115,12 @@ void EnumerateDirectory(CFileRecord& directory, IIndexVisitor& visitor) {
         visitor.IndexDamaged(0);
         return;
     }
+    BlockWindow window(allocation);
     for (uint64_t blockNumber = 0; blockNumber < allocation->blockCount; ++blockNumber) {
         if (!bitmap.IsBitSet(blockNumber))
             continue;
         CIndexBlock block;
-        if (!ReadBlock(blockNumber, allocation, &block) || !block.entriesComplete) {
+        if (!window.Read(blockNumber, &block) || !block.entriesComplete) {
             visitor.IndexDamaged(blockNumber);
             continue;
         }

@@ -19,3 +19,6 @@ public:
 
 // Fills block with the entries of index block blockNumber.
 bool ReadBlock(uint64_t blockNumber, CAttr_IndexAlloc* allocation, CIndexBlock* block);
+// The same from the block's bytes as read (allocation->indexBlockSize of
+// them), which are copied.
+bool ParseBlock(const uint8_t* bytes, const CAttr_IndexAlloc& allocation, CIndexBlock* block);

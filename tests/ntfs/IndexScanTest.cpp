@@ -105,6 +105,37 @@ TEST(DirectoryIndexTest, BlocksFollowTheRootInBlockOrderAndDamageIsReported) {
     EXPECT_EQ(std::vector<uint64_t>({1}), c.damaged);
 }
 
+// Blocks are read a window at a time; a window that does not read leaves
+// each block to a read of its own, and only the unreadable one is lost.
+TEST(DirectoryIndexTest, BlocksAreReadTogetherAndAnUnreadableOneFailsAlone) {
+    for (bool failing : {false, true}) {
+        SCOPED_TRACE(failing);
+        TestVolume v;
+        for (uint8_t i = 0; i < 4; ++i)
+            v.PutClusters(40 + i, IndexBlockBytes(Entries({Entry(30 + i, u"B" + std::u16string(1, u'0' + i))})));
+        if (failing)
+            v.device.failingSectors.insert(42 * (kClusterSize / CVolumeDevice::kSectorSize));
+        v.PutRecord(20, DirectoryRecord(u"D", Entries({}), 1, 4, 40, 0x0F));
+        CNTFSVolume volume(&v.device);
+        CFileRecord record(&volume);
+        record.attrMask = ntfs::kMaskScannedRecord;
+        ASSERT_TRUE(record.Load(20));
+        ASSERT_TRUE(record.ParseAttributes());
+        NameCollector c;
+        const int readsBefore = v.device.reads;
+        EnumerateDirectory(record, c);
+        if (failing) {
+            EXPECT_EQ(Names({"(end)", "B0", "(end)", "B1", "(end)", "B3", "(end)"}), c.names);
+            EXPECT_EQ(std::vector<uint64_t>({2}), c.damaged);
+            EXPECT_EQ(5, v.device.reads - readsBefore) << "the window, then each block once";
+        } else {
+            EXPECT_EQ(Names({"(end)", "B0", "(end)", "B1", "(end)", "B2", "(end)", "B3", "(end)"}), c.names);
+            EXPECT_TRUE(c.damaged.empty());
+            EXPECT_EQ(1, v.device.reads - readsBefore) << "four blocks of one run in one read";
+        }
+    }
+}
+
 TEST(DirectoryIndexTest, BlocksTheBitmapMarksFreeAreNotRead) {
     TestVolume v;
     v.PutClusters(40, IndexBlockBytes(Entries({Entry(30, u"LIVE")})));
