@@ -72,7 +72,8 @@ public:
     std::vector<uint64_t> damaged;
 };
 
-NameCollector Enumerate(TestVolume& v, const Bytes& directory) {
+// *reads, when given, gets the device reads of the walk alone.
+NameCollector Enumerate(TestVolume& v, const Bytes& directory, int* reads = nullptr) {
     v.PutRecord(20, directory);
     CNTFSVolume volume(&v.device);
     CFileRecord record(&volume);
@@ -80,7 +81,10 @@ NameCollector Enumerate(TestVolume& v, const Bytes& directory) {
     EXPECT_TRUE(record.Load(20));
     EXPECT_TRUE(record.ParseAttributes());
     NameCollector collector;
+    const int readsBefore = v.device.reads;
     EnumerateDirectory(record, collector);
+    if (reads)
+        *reads = v.device.reads - readsBefore;
     return collector;
 }
 
@@ -115,23 +119,16 @@ TEST(DirectoryIndexTest, BlocksAreReadTogetherAndAnUnreadableOneFailsAlone) {
             v.PutClusters(40 + i, IndexBlockBytes(Entries({Entry(30 + i, u"B" + std::u16string(1, u'0' + i))})));
         if (failing)
             v.device.failingSectors.insert(42 * (kClusterSize / CVolumeDevice::kSectorSize));
-        v.PutRecord(20, DirectoryRecord(u"D", Entries({}), 1, 4, 40, 0x0F));
-        CNTFSVolume volume(&v.device);
-        CFileRecord record(&volume);
-        record.attrMask = ntfs::kMaskScannedRecord;
-        ASSERT_TRUE(record.Load(20));
-        ASSERT_TRUE(record.ParseAttributes());
-        NameCollector c;
-        const int readsBefore = v.device.reads;
-        EnumerateDirectory(record, c);
+        int reads = 0;
+        auto c = Enumerate(v, DirectoryRecord(u"D", Entries({}), 1, 4, 40, 0x0F), &reads);
         if (failing) {
             EXPECT_EQ(Names({"(end)", "B0", "(end)", "B1", "(end)", "B3", "(end)"}), c.names);
             EXPECT_EQ(std::vector<uint64_t>({2}), c.damaged);
-            EXPECT_EQ(5, v.device.reads - readsBefore) << "the window, then each block once";
+            EXPECT_EQ(5, reads) << "the window, then each block once";
         } else {
             EXPECT_EQ(Names({"(end)", "B0", "(end)", "B1", "(end)", "B2", "(end)", "B3", "(end)"}), c.names);
             EXPECT_TRUE(c.damaged.empty());
-            EXPECT_EQ(1, v.device.reads - readsBefore) << "four blocks of one run in one read";
+            EXPECT_EQ(1, reads) << "four blocks of one run in one read";
         }
     }
 }
