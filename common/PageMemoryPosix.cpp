@@ -11,18 +11,17 @@ namespace {
 const size_t kLargePage = size_t{2} << 20;
 
 // Large pages where the system has them. What a page costs at its first
-// touch depends on the host more than on us, and both kinds of page have
-// lost somewhere:
-// - where the guest's own page tables trap to the host (shadow paging),
-//   every small page costs a trap, about 11 us: 25 MB of a 20,000-file
+// touch depends on the host more than on us, and each kind of page has lost
+// on some host:
+// - where the guest's page tables trap to the host (shadow paging), each
+//   small page costs a trap, about 11 us: 25 MB of a 20,000-file
 //   conversion is 6,400 of them. A large page is one trap for 512 pages
-//   (measured 0.3 us per 4 KiB), and conversions ran 1.3 to 1.4 times as
+//   (0.3 us per 4 KiB measured), and conversions ran 1.4 to 1.5 times as
 //   fast with them;
 // - where the host backs guest memory only when it is first touched, a
-//   large page mostly comes from memory nobody touched yet, and the
-//   conversion ran 1.25 times as long with them.
-// The first costs far more time in all (the same conversion took twice as
-// long there), so large pages are asked for.
+//   large page mostly comes from memory nobody touched yet, and a 20,000-file
+//   conversion took 1.25 times as long with them.
+// The first loses more, so large pages are asked for.
 void* MapLargePages(size_t rounded) {
     if (rounded > SIZE_MAX - kLargePage)
         return nullptr;
