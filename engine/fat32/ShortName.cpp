@@ -192,13 +192,9 @@ size_t ShortNameSet::SlotOf(const ShortNameField& field) const {
     return slot;
 }
 
-bool ShortNameSet::Contains(const ShortNameField& field) const {
-    return !slots_.empty() && !IsEmptySlot(field) && SameField(slots_[SlotOf(field)], field);
-}
-
-void ShortNameSet::Add(const ShortNameField& field) {
-    if (IsEmptySlot(field) || Contains(field))
-        return;
+bool ShortNameSet::Add(const ShortNameField& field) {
+    if (IsEmptySlot(field))
+        return true;  // no name field starts with a zero byte
     if (2 * (count_ + 1) > slots_.size()) {
         std::vector<ShortNameField> previous(slots_.empty() ? 32 : 2 * slots_.size());
         slots_.swap(previous);  // twice as large, and empty
@@ -206,8 +202,12 @@ void ShortNameSet::Add(const ShortNameField& field) {
             if (!IsEmptySlot(kept))
                 slots_[SlotOf(kept)] = kept;
     }
-    slots_[SlotOf(field)] = field;
+    ShortNameField& slot = slots_[SlotOf(field)];
+    if (!IsEmptySlot(slot))
+        return false;
+    slot = field;
     ++count_;
+    return true;
 }
 
 ShortNameField ShortNameSet::Generate(const wchar_t* longName, size_t length) {
@@ -266,8 +266,7 @@ ShortNameField ShortNameSet::Generate(const wchar_t* longName, size_t length) {
         suffix[sizeof suffix - 1 - suffixBytes++] = '~';
         ShortNameField field = MakeField(basisChars.data, basisChars.Within(kBaseBytes - suffixBytes),
                                          suffix + sizeof suffix - suffixBytes, suffixBytes, extChars.data, extBytes);
-        if (!Contains(field)) {
-            Add(field);
+        if (Add(field)) {
             ++tail;
             return field;
         }
@@ -294,11 +293,8 @@ std::vector<ShortNameField> AssignShortNames(const std::vector<DirectoryItemName
     // names that meet in the code page); such an item gets a generated name.
     for (size_t i = 0; i < items.size(); ++i) {
         const std::wstring_view dosName = items[i].dosName;
-        if (!dosName.empty() && DosNameField(dosName.data(), dosName.size(), &fields[i]) &&
-            !used.Contains(fields[i])) {
+        if (!dosName.empty() && DosNameField(dosName.data(), dosName.size(), &fields[i]) && used.Add(fields[i]))
             assigned[i] = true;
-            used.Add(fields[i]);
-        }
     }
     // A long name that is valid 8.3 is kept out of reach of generated names
     // too, so that no short name of one item equals the long name of another.
@@ -310,12 +306,9 @@ std::vector<ShortNameField> AssignShortNames(const std::vector<DirectoryItemName
     }
     for (size_t i = 0; i < items.size(); ++i) {
         const std::wstring_view longName = items[i].longName;
-        if (assigned[i] || !LongNameIsShortName(longName.data(), longName.size(), &fields[i]))
-            continue;
-        if (!used.Contains(fields[i])) {
+        if (!assigned[i] && LongNameIsShortName(longName.data(), longName.size(), &fields[i]) &&
+            used.Add(fields[i]))
             assigned[i] = true;
-            used.Add(fields[i]);
-        }
     }
     for (size_t i = 0; i < items.size(); ++i) {
         if (assigned[i])

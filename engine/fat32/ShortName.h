@@ -30,8 +30,8 @@ bool LongNameIsShortName(const wchar_t* name, size_t length, fat32::ShortNameFie
 // lets each basis remember where its search for a free ~N stopped.
 class ShortNameSet {
 public:
-    bool Contains(const fat32::ShortNameField& field) const;
-    void Add(const fat32::ShortNameField& field);
+    // Adds the field; false when the set held it already.
+    bool Add(const fat32::ShortNameField& field);
 
     // Windows' rule for a long name that needs a generated short name: spaces
     // and leading dots dropped; the basis is the first six bytes before the
