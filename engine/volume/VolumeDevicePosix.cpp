@@ -114,6 +114,17 @@ bool WriteCached(int fd, const char* buffer, uint64_t bytes, uint64_t offset) {
     return true;
 }
 
+// An aligned write, direct; a device may want a larger alignment (EINVAL):
+// the same write, through the cache. Any other failure is the write's own.
+bool WriteAligned(int fd, const char* buffer, uint64_t bytes, uint64_t offset) {
+    bool tried;
+    if (WriteDirect(fd, buffer, bytes, offset, &tried))
+        return true;
+    if (tried && errno != EINVAL)
+        return false;
+    return WriteCached(fd, buffer, bytes, offset);
+}
+
 // A large write whose buffer lies in 4 KiB blocks as its offset does (a FAT
 // copy starts wherever the reserved sectors end) goes as three: the part
 // before the first block boundary and the part after the last through the
@@ -121,17 +132,10 @@ bool WriteCached(int fd, const char* buffer, uint64_t bytes, uint64_t offset) {
 bool Write(int fd, const char* buffer, uint64_t bytes, uint64_t offset) {
     const uint64_t head = (kDirectAlignment - offset % kDirectAlignment) % kDirectAlignment;
     const uint64_t body = bytes > head ? (bytes - head) / kDirectAlignment * kDirectAlignment : 0;
-    if (!DirectWriteAligned(buffer + head, body, offset + head))
+    if (body == 0 || !DirectWriteAligned(buffer + head, body, offset + head))
         return WriteCached(fd, buffer, bytes, offset);
-    if (!WriteCached(fd, buffer, head, offset))
-        return false;
-    bool tried;
-    // A device may want a larger alignment (EINVAL): the same write, through
-    // the cache. Any other failure is the write's own.
-    if (!WriteDirect(fd, buffer + head, body, offset + head, &tried) &&
-        ((tried && errno != EINVAL) || !WriteCached(fd, buffer + head, body, offset + head)))
-        return false;
-    return WriteCached(fd, buffer + head + body, bytes - head - body, offset + head + body);
+    return WriteCached(fd, buffer, head, offset) && WriteAligned(fd, buffer + head, body, offset + head) &&
+           WriteCached(fd, buffer + head + body, bytes - head - body, offset + head + body);
 }
 
 }  // namespace
