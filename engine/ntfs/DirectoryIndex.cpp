@@ -52,16 +52,18 @@ public:
     explicit BlockWindow(CAttr_IndexAlloc* allocation) : allocation_(allocation) {}
 
     bool Read(uint64_t blockNumber, CIndexBlock* block) {
-        const uint32_t size = allocation_->indexBlockSize;
-        if ((blockNumber < first_ || blockNumber - first_ >= count_) && blockNumber >= singleUntil_)
+        if (!Holds(blockNumber) && blockNumber >= singleUntil_)
             Fill(blockNumber);
-        if (blockNumber < first_ || blockNumber - first_ >= count_)
+        if (!Holds(blockNumber))
             return ReadBlock(blockNumber, allocation_, block);
-        return ParseBlock(bytes_.data() + static_cast<size_t>(blockNumber - first_) * size, *allocation_, block);
+        const size_t at = static_cast<size_t>(blockNumber - first_) * allocation_->indexBlockSize;
+        return ParseBlock(bytes_.data() + at, *allocation_, block);
     }
 
 private:
     static const uint32_t kWindowBytes = 64 * 1024;
+
+    bool Holds(uint64_t blockNumber) const { return blockNumber >= first_ && blockNumber - first_ < count_; }
 
     void Fill(uint64_t blockNumber) {
         const uint32_t size = allocation_->indexBlockSize;
