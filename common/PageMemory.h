@@ -2,9 +2,10 @@
 #include <cstddef>
 
 // Large blocks of zero-filled memory straight from the operating system, for
-// tables and arenas of many megabytes. On Linux, single blocks come touched
-// from a helper thread (ReadyBlocks.h): first-touch faults are a large part
-// of building a tree of a million files.
+// tables and arenas of many megabytes. On Linux they are asked for as large
+// pages (PageMemoryPosix.cpp says why), and single blocks come touched from
+// a helper thread (ReadyBlocks.h): first-touch faults are a large part of
+// building a tree of a million files.
 
 // What the system hands out whole (a power of two): a block step, or an
 // allocation region.
