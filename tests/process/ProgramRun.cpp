@@ -1,10 +1,13 @@
 #include "tests/process/ProgramRun.h"
 
+#include <cstdio>
 #include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
+const int kStartAttempts = 3;
+
 std::vector<wchar_t> EnvironmentBlock(const std::map<std::wstring, std::wstring>& overrides) {
     std::map<std::wstring, std::wstring> variables;
     wchar_t* strings = GetEnvironmentStringsW();
@@ -59,10 +62,21 @@ HANDLE ProgramRun::Start(const std::wstring& arguments) {
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(exe_.wstring().c_str(), &commandLine[0], nullptr, nullptr, FALSE,
-                        CREATE_UNICODE_ENVIRONMENT, block.data(), dir_.path().wstring().c_str(),
-                        &startup, &process))
-        return nullptr;
+    // Under Wine, with other tests starting processes alongside, a run of
+    // these tests once found no program to wait for 38 ms into a test. The
+    // start is the harness's, not the program's, so a failed one is tried
+    // again, and each failure and failed wait is printed with its error code.
+    for (int attempt = 1;; ++attempt) {
+        if (CreateProcessW(exe_.wstring().c_str(), &commandLine[0], nullptr, nullptr, FALSE,
+                           CREATE_UNICODE_ENVIRONMENT, block.data(),
+                           dir_.path().wstring().c_str(), &startup, &process))
+            break;
+        std::fprintf(stderr, "starting the program failed (attempt %d): error %lu\n", attempt,
+                     GetLastError());
+        if (attempt == kStartAttempts)
+            return nullptr;
+        Sleep(200);
+    }
     CloseHandle(process.hThread);
     HANDLE copy = nullptr;
     DuplicateHandle(GetCurrentProcess(), process.hProcess, GetCurrentProcess(), &copy, 0, FALSE,
@@ -75,9 +89,12 @@ bool ProgramRun::RunToEnd(const std::wstring& arguments, DWORD timeoutMs) {
     HANDLE process = Start(arguments);
     if (!process)
         return false;
-    bool ended = WaitForSingleObject(process, timeoutMs) == WAIT_OBJECT_0;
+    DWORD waited = WaitForSingleObject(process, timeoutMs);
+    if (waited != WAIT_OBJECT_0)
+        std::fprintf(stderr, "waiting for the program: result %lu, error %lu\n", waited,
+                     GetLastError());
     CloseHandle(process);
-    return ended;
+    return waited == WAIT_OBJECT_0;
 }
 
 std::vector<TraceEvent> ProgramRun::Trace() const {

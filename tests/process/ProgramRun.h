@@ -26,9 +26,10 @@ public:
     std::map<std::wstring, std::wstring> environment;
 
     // Starts the program with a command line after its path ("" for none).
-    // Returns the process handle, or null.
+    // Returns the process handle, or null when it could not be started.
     HANDLE Start(const std::wstring& arguments);
-    // Starts it and waits up to timeoutMs; returns false on time-out.
+    // Starts it and waits up to timeoutMs; false when it did not start or did
+    // not end in time.
     bool RunToEnd(const std::wstring& arguments, DWORD timeoutMs);
 
     std::vector<TraceEvent> Trace() const;
