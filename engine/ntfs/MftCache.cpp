@@ -21,7 +21,7 @@ bool MftCache::Prepare(const CAttrBase& mftData, uint32_t clusterSize) {
         blockBytes_ = blockBytes;
         blockCount_ = kCacheBytes / blockBytes;
         blocks_.reset(new Block[blockCount_]);
-        storage_.reset(new uint8_t[static_cast<size_t>(blockCount_) * blockBytes_]);
+        storage_.Allocate(static_cast<size_t>(blockCount_) * blockBytes_);
         source_ = nullptr;
     }
     if (source_ != &mftData) {
@@ -42,7 +42,7 @@ bool MftCache::Read(CAttrBase& mftData, uint32_t clusterSize, uint64_t byteOffse
     if (length > blockBytes_ - within)
         return false;
     Block& block = blocks_[blockNumber % blockCount_];
-    uint8_t* bytes = storage_.get() + static_cast<size_t>(blockNumber % blockCount_) * blockBytes_;
+    uint8_t* bytes = static_cast<uint8_t*>(storage_.Get()) + static_cast<size_t>(blockNumber % blockCount_) * blockBytes_;
     if (!block.valid || block.start != start) {
         uint32_t delivered = 0;
         block.valid = mftData.ReadBytes(&start, bytes, blockBytes_, &delivered);

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "common/PageMemory.h"
+
 class CAttrBase;
 
 // The MFT's bytes in blocks of whole clusters, a few blocks kept. Records are
@@ -36,5 +38,8 @@ private:
     uint32_t blockBytes_ = 0;
     uint32_t blockCount_ = 0;
     std::unique_ptr<Block[]> blocks_;
-    std::unique_ptr<uint8_t[]> storage_;
+    // Page memory: a megabyte from the heap costs 256 first-touch faults,
+    // which on some virtual machines take longer than reading the MFT of
+    // 20,000 files through it.
+    PageBuffer storage_;
 };
