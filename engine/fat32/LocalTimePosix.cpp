@@ -20,6 +20,36 @@ LocalTimeParts FromTm(const struct tm& tm, int milliseconds) {
     return parts;
 }
 
+// The local time of a moment, as localtime_r gives it, a minute at a time.
+// Offsets from UTC have been whole minutes in every zone since 1972, and
+// their changes fall on whole minutes, so two moments of one UTC minute
+// differ locally in their seconds only. The files of a volume share few
+// minutes (they were copied or installed together), and a million of them
+// have three time stamps each: the last minute broken down is kept. A
+// minute whose first second is not second 0 locally (an older offset with
+// seconds in it, or a zone that counts leap seconds) is not kept.
+bool LocalTimeOf(time_t seconds, struct tm* out) {
+    struct MinuteStart {
+        time_t minute = -1;
+        struct tm local;
+    };
+    thread_local MinuteStart kept;
+    if (seconds < 0)
+        return localtime_r(&seconds, out) != nullptr;
+    const time_t minute = seconds / 60;
+    if (minute != kept.minute) {
+        time_t start = minute * 60;
+        if (!localtime_r(&start, &kept.local) || kept.local.tm_sec != 0) {
+            kept.minute = -1;
+            return localtime_r(&seconds, out) != nullptr;
+        }
+        kept.minute = minute;
+    }
+    *out = kept.local;
+    out->tm_sec = static_cast<int>(seconds % 60);
+    return true;
+}
+
 }  // namespace
 
 LocalTimeParts CurrentLocalTime() {
@@ -38,7 +68,7 @@ bool FileTimeToLocalParts(uint64_t fileTime, LocalTimeParts* out) {
                                          kSecondsFrom1601To1970);
     int milliseconds = static_cast<int>((fileTime % kTicksPerSecond) / 10000);
     struct tm tm;
-    if (!localtime_r(&seconds, &tm) && !gmtime_r(&seconds, &tm))
+    if (!LocalTimeOf(seconds, &tm) && !gmtime_r(&seconds, &tm))
         return false;
     *out = FromTm(tm, milliseconds);
     return true;

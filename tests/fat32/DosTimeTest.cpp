@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/fat32/DosTime.h"
+#include "engine/fat32/LocalTime.h"
+
+#ifndef _WIN32
+#include <stdlib.h>
+#include <time.h>
+#endif
 
 namespace {
 
@@ -62,5 +71,73 @@ TEST(DosTimeTest, InRangeTimeUsesLocalFields) {
     EXPECT_EQ(7, (dos.date >> 5) & 0x0F);
     EXPECT_EQ(47 / 2, dos.time & 0x1F);
 }
+
+#ifndef _WIN32
+// Sets TZ for one test and puts the old value back.
+class ZoneScope {
+public:
+    explicit ZoneScope(const char* zone) {
+        const char* old = getenv("TZ");
+        hadOld_ = old != nullptr;
+        if (hadOld_)
+            old_ = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ZoneScope() {
+        if (hadOld_)
+            setenv("TZ", old_.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool hadOld_ = false;
+    std::string old_;
+};
+
+// Local times are broken down a minute at a time; whatever the zone, each
+// must equal what the system's own localtime_r says, in whatever order the
+// moments come: seconds of one minute, the minutes around an offset change,
+// a minute seen again after another, and zones whose minutes do not start at
+// second 0 (an offset with seconds, leap seconds counted).
+TEST(DosTimeTest, LocalTimeIsTheSystemsAroundOffsetChanges) {
+    const int64_t kDstStart2026 = 1772953200;  // 2026-03-08 07:00:00 UTC, 02:00 EST
+    const int64_t kDstEnd2026 = 1793512800;    // 2026-11-01 06:00:00 UTC, 02:00 EDT
+    const std::vector<int64_t> kEst = {
+        kDstStart2026 - 61, kDstStart2026 - 1, kDstStart2026 - 59, kDstStart2026, kDstStart2026 + 59,
+        kDstStart2026 - 1, kDstStart2026 + 1, kDstEnd2026 - 1, kDstEnd2026, kDstEnd2026 + 3599,
+        kDstEnd2026 + 3600, 0, 59, 60, -1, -61, 4102444799,
+    };
+    const struct {
+        const char* zone;
+        std::vector<int64_t> moments;
+    } kZones[] = {
+        {"EST5EDT", kEst},
+        {"NPT-5:45", {1247661287, 1247661288, 1247661300, 1247661299}},
+        {"Africa/Monrovia", {40000000, 40000001, 40000019, 40000020, 40000049, 40000050, 63072000}},
+        {"right/UTC", {1483228799, 1483228800, 1483228826, 1483228827, 1500000000, 1500000001}},
+    };
+    for (const auto& z : kZones) {
+        ZoneScope scope(z.zone);
+        for (int64_t moment : z.moments) {
+            SCOPED_TRACE(testing::Message() << z.zone << " at " << moment);
+            const time_t seconds = static_cast<time_t>(moment);
+            struct tm expected;
+            ASSERT_NE(nullptr, localtime_r(&seconds, &expected));
+            LocalTimeParts parts;
+            ASSERT_TRUE(FileTimeToLocalParts(FileTimeOfUnix(moment) + 1234567, &parts));
+            EXPECT_EQ(expected.tm_year + 1900, parts.year);
+            EXPECT_EQ(expected.tm_mon + 1, parts.month);
+            EXPECT_EQ(expected.tm_mday, parts.day);
+            EXPECT_EQ(expected.tm_hour, parts.hour);
+            EXPECT_EQ(expected.tm_min, parts.minute);
+            EXPECT_EQ(expected.tm_sec, parts.second);
+            EXPECT_EQ(123, parts.milliseconds);
+        }
+    }
+}
+#endif
 
 }  // namespace
