@@ -6,6 +6,7 @@
 #include "common/WinFormat.h"
 #include "engine/fat32/ItemNames.h"
 #include "engine/fat32/Layout.h"
+#include "engine/fat32/ParallelNaming.h"
 #include "engine/ntfs/DirectoryScan.h"
 #include "process/Log.h"
 
@@ -18,6 +19,26 @@ const uint64_t kOtherLeadBytes = 96;  // ".", ".." and end marker
 const wchar_t kTooManyEntriesMessage[] =
     L"The folder '%s' holds too many files for FAT32: its names need %I64d directory entries, and a "
     L"FAT32 folder can hold at most 65536.\nPlease move some of its files into other folders and try again.";
+
+// The directory and every directory below it, each before its subdirectories,
+// which follow in sibling order.
+std::vector<FILE_ITEM*> DirectoriesInTreeOrder(FILE_ITEM* top) {
+    std::vector<FILE_ITEM*> directories{top};
+    std::vector<FILE_ITEM*> pending{top->firstChild};  // per level: the next sibling to look at
+    while (!pending.empty()) {
+        FILE_ITEM* item = pending.back();
+        while (item && !item->isDirectory)
+            item = item->nextSibling;
+        if (!item) {
+            pending.pop_back();
+            continue;
+        }
+        pending.back() = item->nextSibling;
+        directories.push_back(item);
+        pending.push_back(item->firstChild);
+    }
+    return directories;
+}
 
 }  // namespace
 
@@ -37,12 +58,19 @@ uint64_t DirectoryClusters(const FILE_ITEM* directory, uint32_t bytesPerCluster)
 }
 
 uint64_t CountDirClusters(FILE_ITEM* directory, uint32_t bytesPerCluster, bool recurse) {
-    AssignDirectoryNames(directory->firstChild);
-    uint64_t clusters = DirectoryClusters(directory, bytesPerCluster);
-    if (recurse) {
-        for (FILE_ITEM* item = directory->firstChild; item; item = item->nextSibling)
-            if (item->isDirectory)
-                clusters += CountDirClusters(item, bytesPerCluster, true);
+    if (!recurse) {
+        AssignDirectoryNames(directory->firstChild);
+        return DirectoryClusters(directory, bytesPerCluster);
+    }
+    const std::vector<FILE_ITEM*> directories = DirectoriesInTreeOrder(directory);
+    const std::vector<uint8_t> named = NameQuietDirectories(directories);
+    // The rest in tree order, so that a refusal is the one the user would
+    // meet first, logged alone.
+    uint64_t clusters = 0;
+    for (size_t i = 0; i < directories.size(); ++i) {
+        if (!named[i])
+            AssignDirectoryNames(directories[i]->firstChild);
+        clusters += DirectoryClusters(directories[i], bytesPerCluster);
     }
     return clusters;
 }

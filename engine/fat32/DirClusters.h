@@ -10,9 +10,10 @@ const uint32_t kMaxDirectoryEntries = 65536;
 // Clusters of the directory item (the root: its label entry and the end
 // marker; any other: "." and ".." and the end marker; plus every item's
 // entry set), and with recurse those of every directory below it. Gives the
-// items their FAT32 names on the way (AssignDirectoryNames). Throws
-// SimpleException (code 1) naming a directory with more entries than FAT32
-// allows, or an item name FAT cannot hold.
+// items their FAT32 names on the way (AssignDirectoryNames; with recurse,
+// several directories at a time, ParallelNaming.h). Throws SimpleException
+// (code 1) naming a directory with more entries than FAT32 allows, or an
+// item name FAT cannot hold: the first in tree order.
 uint64_t CountDirClusters(FILE_ITEM* directory, uint32_t bytesPerCluster, bool recurse);
 
 // The same count for one directory whose items have their names already.

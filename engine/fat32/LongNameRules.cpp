@@ -44,14 +44,26 @@ std::wstring CaseFolded(const std::wstring& name) {
     return folded;
 }
 
+
+bool HasForbiddenCharacter(std::wstring_view name) {
+    for (wchar_t c : name)
+        if (IsForbiddenInLongName(c))
+            return true;
+    return false;
+}
+
+bool EndsInDotOrSpace(std::wstring_view name) {
+    return !name.empty() && (name.back() == L'.' || name.back() == L' ');
+}
+
 }  // namespace
 
+bool LongNameIsAllowed(std::wstring_view name) { return !HasForbiddenCharacter(name) && !EndsInDotOrSpace(name); }
+
 void CheckLongName(std::wstring_view name) {
-    for (wchar_t c : name) {
-        if (IsForbiddenInLongName(c))
-            RefuseName(kForbiddenNameMessage, std::wstring(name), "holds a character FAT does not allow");
-    }
-    if (!name.empty() && (name.back() == L'.' || name.back() == L' '))
+    if (HasForbiddenCharacter(name))
+        RefuseName(kForbiddenNameMessage, std::wstring(name), "holds a character FAT does not allow");
+    if (EndsInDotOrSpace(name))
         RefuseName(kTrailingDotMessage, std::wstring(name), "ends in a dot or a space");
 }
 

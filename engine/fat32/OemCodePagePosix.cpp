@@ -5,6 +5,7 @@
 #include <wctype.h>
 
 #include <cerrno>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -18,6 +19,9 @@ iconv_t OpenConverter(uint32_t codePage) {
 }
 
 iconv_t g_converter = OpenConverter(kDefaultCodePage);
+// An iconv descriptor keeps its shift state: one thread at a time uses it
+// (directories are named on several threads).
+std::mutex g_converterMutex;
 
 }  // namespace
 
@@ -25,6 +29,7 @@ bool SelectOemCodePage(uint32_t codePage) {
     iconv_t converter = OpenConverter(codePage);
     if (converter == reinterpret_cast<iconv_t>(-1))
         return false;
+    std::lock_guard<std::mutex> lock(g_converterMutex);
     if (g_converter != reinterpret_cast<iconv_t>(-1))
         iconv_close(g_converter);
     g_converter = converter;
@@ -32,6 +37,7 @@ bool SelectOemCodePage(uint32_t codePage) {
 }
 
 bool OemBytesOf(uint32_t codePoint, std::string* bytes) {
+    std::lock_guard<std::mutex> lock(g_converterMutex);
     if (g_converter == reinterpret_cast<iconv_t>(-1) || codePoint == 0)
         return false;
     char in[4] = {static_cast<char>(codePoint), static_cast<char>(codePoint >> 8),
