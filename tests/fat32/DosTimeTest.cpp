@@ -101,7 +101,10 @@ private:
 // must equal what the system's own localtime_r says, in whatever order the
 // moments come: seconds of one minute, the minutes around an offset change,
 // a minute seen again after another, and zones whose minutes do not start at
-// second 0 (an offset with seconds, leap seconds counted).
+// second 0 (an offset with seconds, leap seconds counted). The kept minute
+// does not follow a change of zone (the program never changes its zone while
+// it runs), so each zone's first moment here lies in another minute than the
+// moment before it.
 TEST(DosTimeTest, LocalTimeIsTheSystemsAroundOffsetChanges) {
     const int64_t kDstStart2026 = 1772953200;  // 2026-03-08 07:00:00 UTC, 02:00 EST
     const int64_t kDstEnd2026 = 1793512800;    // 2026-11-01 06:00:00 UTC, 02:00 EDT
