@@ -27,7 +27,8 @@ LocalTimeParts FromTm(const struct tm& tm, int milliseconds) {
 // minutes (they were copied or installed together), and a million of them
 // have three time stamps each: the last minute broken down is kept. A
 // minute whose first second is not second 0 locally (an older offset with
-// seconds in it, or a zone that counts leap seconds) is not kept.
+// seconds in it, or a zone that counts leap seconds) is not kept. The
+// program reads its zone once, as localtime_r does without a tzset.
 bool LocalTimeOf(time_t seconds, struct tm* out) {
     struct MinuteStart {
         time_t minute = -1;
