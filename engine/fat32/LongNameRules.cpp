@@ -44,7 +44,6 @@ std::wstring CaseFolded(const std::wstring& name) {
     return folded;
 }
 
-
 bool HasForbiddenCharacter(std::wstring_view name) {
     for (wchar_t c : name)
         if (IsForbiddenInLongName(c))

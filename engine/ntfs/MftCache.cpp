@@ -41,8 +41,9 @@ bool MftCache::Read(CAttrBase& mftData, uint32_t clusterSize, uint64_t byteOffse
     const uint64_t within = byteOffset - start;
     if (length > blockBytes_ - within)
         return false;
-    Block& block = blocks_[blockNumber % blockCount_];
-    uint8_t* bytes = static_cast<uint8_t*>(storage_.Get()) + static_cast<size_t>(blockNumber % blockCount_) * blockBytes_;
+    const size_t slot = static_cast<size_t>(blockNumber % blockCount_);
+    Block& block = blocks_[slot];
+    uint8_t* bytes = static_cast<uint8_t*>(storage_.Get()) + slot * blockBytes_;
     if (!block.valid || block.start != start) {
         uint32_t delivered = 0;
         block.valid = mftData.ReadBytes(&start, bytes, blockBytes_, &delivered);
