@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "common/PageMemory.h"
@@ -17,10 +16,9 @@ public:
     explicit CWriteJournal(bool keepContents = true) : keepContents_(keepContents) {}
 
     struct Entry {
-        uint32_t cluster;          // FAT32 cluster number
-        size_t offset;             // of the stored bytes: chunk * kChunkBytes + position
-        uint32_t storedBytes;      // the rest of the cluster is zeros
-        const uint8_t* kept;       // the bytes where the caller keeps them; null when stored here
+        uint32_t cluster;     // FAT32 cluster number
+        uint32_t storedBytes;  // the rest of the cluster is zeros
+        const uint8_t* bytes;  // in a chunk of the journal, or where the caller keeps them
     };
 
     // Keeps a copy of one cluster's new contents, its first `bytes` bytes
@@ -48,14 +46,27 @@ public:
     bool Read(uint32_t cluster, uint8_t* data, uint32_t clusterBytes) const;
 
 private:
+    void Add(uint32_t cluster, uint32_t storedBytes, const uint8_t* bytes);
+    // The cluster's slot in the index, null when its page was never made.
+    const uint32_t* FindSlot(uint32_t cluster) const;
+    uint32_t& MakeSlot(uint32_t cluster);
+
     std::vector<Entry> entries_;
-    // The stored bytes in chunks that never move: a growing single buffer
-    // would copy everything recorded so far at each growth and, while it
-    // does, need twice the memory. A cluster's bytes never span two chunks.
-    // Chunks are one block of page memory each (PageMemory.h).
+    // Cluster number to 1 + the index of its last recording in entries_ (0:
+    // none), in pages made as clusters are recorded. The written clusters
+    // mostly lie in a few long stretches, so a cluster costs 4 bytes of index
+    // there, and a page at most for one far from the others; the pages in
+    // order give the clusters sorted.
+    static const uint32_t kIndexPageSlots = 128;
+    std::vector<std::unique_ptr<uint32_t[]>> index_;
+    size_t distinct_ = 0;
+    // The stored bytes in chunks that never move, so that an entry can point
+    // into them: a growing single buffer would copy everything recorded so
+    // far at each growth and, while it does, need twice the memory. A
+    // cluster's bytes never span two chunks. Chunks are one block of page
+    // memory each (PageMemory.h).
     static const size_t kChunkBytes = size_t{2} << 20;
     std::vector<std::unique_ptr<PageBuffer>> chunks_;
     size_t used_ = kChunkBytes;  // in the last chunk
-    std::unordered_map<uint32_t, size_t> latest_;
-    bool keepContents_;  // cluster -> its last entry
+    bool keepContents_;
 };

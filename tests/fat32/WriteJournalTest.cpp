@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "engine/fat32/WriteJournal.h"
@@ -52,6 +53,36 @@ TEST(WriteJournalTest, CopiedAndKeptClustersReadBackAsRecorded) {
         journal.Fill(entry, filled.data(), kClusterBytes);
         EXPECT_EQ(ReadBack(journal, entry.cluster), filled) << entry.cluster;
     }
+}
+
+// Clusters recorded in no order, far apart and on both sides of where the
+// journal's index would split them, come out once each, ascending, with
+// their last contents; clusters never recorded read as absent, beside a
+// recorded one or past the highest.
+TEST(WriteJournalTest, ScatteredClustersComeOutSortedWithTheirLastContents) {
+    const uint32_t order[] = {0x0FFFFFF5, 2, 1000000, 127, 128, 255, 256, 129, 3, 1000000, 127, 70000};
+    CWriteJournal journal;
+    std::map<uint32_t, uint8_t> last;
+    uint8_t mark = 0;
+    for (uint32_t cluster : order) {
+        ++mark;
+        journal.Record(cluster, Cluster({mark}).data(), kClusterBytes);
+        last[cluster] = mark;
+    }
+    const std::vector<CWriteJournal::Entry> clusters = journal.Clusters();
+    ASSERT_EQ(last.size(), clusters.size());
+    size_t i = 0;
+    for (const auto& expected : last) {
+        EXPECT_EQ(expected.first, clusters[i].cluster);
+        std::vector<uint8_t> filled(kClusterBytes, 0xEE);
+        journal.Fill(clusters[i], filled.data(), kClusterBytes);
+        EXPECT_EQ(Cluster({expected.second}), filled) << expected.first;
+        EXPECT_EQ(Cluster({expected.second}), ReadBack(journal, expected.first));
+        ++i;
+    }
+    std::vector<uint8_t> none(kClusterBytes);
+    for (uint32_t absent : {uint32_t{0}, uint32_t{4}, uint32_t{130}, uint32_t{999999}, uint32_t{0x0FFFFFF6}, UINT32_MAX})
+        EXPECT_FALSE(journal.Read(absent, none.data(), kClusterBytes)) << absent;
 }
 
 // One buffer reused for cluster after cluster, as the final writes use it:
