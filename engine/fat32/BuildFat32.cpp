@@ -24,8 +24,6 @@ using namespace fat32;
 
 namespace {
 
-const uint32_t kMaxWriteBytes = 1024 * 1024;
-
 void DisarmProgress(CVolumeDevice* device) {
     device->progressTotal = 0;
     device->progressDone = 0;
@@ -50,33 +48,24 @@ void RecordDataClusters(NFat& fat, RelocationSet& relocations, FILE_ITEM* root, 
 }
 
 // The clusters of one kind, from the journal to the volume in ascending
-// order. Consecutive clusters go in one write of up to kMaxWriteBytes: most
-// are a directory's or a small file's next to the one before.
+// order, one run of consecutive clusters a write.
 void WriteClusters(NFat& fat, const FinalWrites& writes, FinalWrites::Kind kind) {
     const uint32_t clusterBytes = fat.BytesPerCluster();
-    const uint32_t maxClusters = std::max<uint32_t>(1, kMaxWriteBytes / clusterBytes);
+    const uint32_t maxClusters = std::max<uint32_t>(1, FinalWrites::kMaxRunBytes / clusterBytes);
     TransferBuffer storage(static_cast<size_t>(maxClusters) * clusterBytes);
     uint8_t* buffer = storage.data();
     // Per cluster of the buffer, the bytes from its start that may not be
     // zero; the rest of it is.
     std::vector<uint32_t> nonZero(maxClusters, 0);
-    uint32_t first = 0, count = 0;
     for (const FinalWrites::Write& write : writes.Writes()) {
         if (write.kind != kind)
             continue;
-        const uint32_t cluster = writes.Clusters()[write.journalIndex].cluster;
-        if (count > 0 && (cluster != first + count || count == maxClusters)) {
-            fat.WriteClusters(first, count, buffer);
-            count = 0;
-        }
-        if (count == 0)
-            first = cluster;
-        nonZero[count] =
-            writes.ClusterOverZeros(write, buffer + static_cast<size_t>(count) * clusterBytes, nonZero[count]);
-        ++count;
+        const uint32_t count = write.run.count / fat.SectorsPerCluster();
+        for (uint32_t i = 0; i < count; ++i)
+            nonZero[i] = writes.ClusterOverZeros(write.firstCluster + i, buffer + static_cast<size_t>(i) * clusterBytes,
+                                                 nonZero[i]);
+        fat.WriteClusters(writes.Clusters()[write.firstCluster].cluster, count, buffer);
     }
-    if (count > 0)
-        fat.WriteClusters(first, count, buffer);
 }
 
 // Writes the clusters NTFS does not use. A failure stops the run here, while

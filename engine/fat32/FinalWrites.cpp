@@ -10,16 +10,8 @@ using namespace fat32;
 
 FinalWrites::FinalWrites(const NFat& fat, const CWriteJournal& journal)
     : fat_(fat), journal_(journal), clusters_(journal.Clusters()) {
-    const uint32_t perCluster = fat.SectorsPerCluster();
-    for (int pass = 0; pass < 2; ++pass) {
-        const Kind kind = pass == 0 ? kFreeCluster : kUsedCluster;
-        for (size_t i = 0; i < clusters_.size(); ++i) {
-            if (fat.NtfsUses(clusters_[i].cluster) != (kind == kUsedCluster))
-                continue;
-            const uint64_t sector = fat.firstDataSector + uint64_t{clusters_[i].cluster - 2} * perCluster;
-            writes_.push_back(Write{kind, SectorRun{sector, perCluster}, i});
-        }
-    }
+    AddClusterRuns(kFreeCluster);
+    AddClusterRuns(kUsedCluster);
     const uint32_t perFat = fat.geometry.sectorsPerFat;
     for (uint32_t copy = 0; copy < 2; ++copy) {
         const uint64_t start = fat.geometry.reservedSectors + uint64_t{copy} * perFat;
@@ -35,6 +27,29 @@ FinalWrites::FinalWrites(const NFat& fat, const CWriteJournal& journal)
     writes_.push_back(Write{kBootSector, SectorRun{0, 1}, 0});
 }
 
+void FinalWrites::AddClusterRuns(Kind kind) {
+    const uint32_t perCluster = fat_.SectorsPerCluster();
+    const uint32_t maxClusters = std::max<uint32_t>(1, kMaxRunBytes / (perCluster * kSectorSize));
+    uint32_t inRun = 0;
+    for (size_t i = 0; i < clusters_.size(); ++i) {
+        const uint32_t cluster = clusters_[i].cluster;
+        if (fat_.NtfsUses(cluster) != (kind == kUsedCluster)) {
+            inRun = 0;
+            continue;
+        }
+        // Clusters() is sorted and has each cluster once: the next one is
+        // consecutive exactly when its number is one more.
+        if (inRun > 0 && inRun < maxClusters && clusters_[i - 1].cluster + 1 == cluster) {
+            writes_.back().run.count += perCluster;
+            ++inRun;
+            continue;
+        }
+        const uint64_t sector = fat_.firstDataSector + uint64_t{cluster - 2} * perCluster;
+        writes_.push_back(Write{kind, SectorRun{sector, perCluster}, i});
+        inRun = 1;
+    }
+}
+
 uint64_t FinalWrites::TotalSectors() const {
     uint64_t total = 0;
     for (const Write& write : writes_)
@@ -42,16 +57,20 @@ uint64_t FinalWrites::TotalSectors() const {
     return total;
 }
 
-uint32_t FinalWrites::ClusterOverZeros(const Write& write, uint8_t* buffer, uint32_t nonZeroBytes) const {
-    return journal_.FillOverZeros(clusters_[write.journalIndex], buffer, write.run.count * kSectorSize, nonZeroBytes);
+uint32_t FinalWrites::ClusterOverZeros(size_t index, uint8_t* buffer, uint32_t nonZeroBytes) const {
+    return journal_.FillOverZeros(clusters_[index], buffer, fat_.BytesPerCluster(), nonZeroBytes);
 }
 
 void FinalWrites::Contents(const Write& write, uint8_t* buffer) const {
     switch (write.kind) {
     case kFreeCluster:
-    case kUsedCluster:
-        journal_.Fill(clusters_[write.journalIndex], buffer, write.run.count * kSectorSize);
+    case kUsedCluster: {
+        const uint32_t clusterBytes = fat_.BytesPerCluster();
+        const size_t count = write.run.count / fat_.SectorsPerCluster();
+        for (size_t i = 0; i < count; ++i)
+            journal_.Fill(clusters_[write.firstCluster + i], buffer + i * clusterBytes, clusterBytes);
         break;
+    }
     case kFatSectors: {
         // Both copies hold the same table, little-endian entries.
         const uint64_t copyStart = write.run.sector - fat_.geometry.reservedSectors;

@@ -19,11 +19,15 @@ struct SectorRun {
 class FinalWrites {
 public:
     enum Kind { kFreeCluster, kUsedCluster, kFatSectors, kFsInfo, kBackupBoot, kBootSector };
+    // Clusters go in runs of consecutive ones of one kind, up to
+    // kMaxRunBytes: a small file's or a directory's cluster mostly follows
+    // the one before, and a million of them are then a few thousand writes.
     struct Write {
         Kind kind;
         SectorRun run;
-        size_t journalIndex;  // clusters only
+        size_t firstCluster;  // clusters only: the index in Clusters() of the run's first
     };
+    static const uint32_t kMaxRunBytes = 1024 * 1024;
 
     FinalWrites(const NFat& fat, const CWriteJournal& journal);
 
@@ -35,14 +39,16 @@ public:
 
     // The new contents of one write (run.count sectors).
     void Contents(const Write& write, uint8_t* buffer) const;
-    // A cluster write's contents into a buffer that holds zeros from
-    // nonZeroBytes on (CWriteJournal::FillOverZeros).
-    uint32_t ClusterOverZeros(const Write& write, uint8_t* buffer, uint32_t nonZeroBytes) const;
+    // The contents of one cluster (an index in Clusters()) into a buffer
+    // that holds zeros from nonZeroBytes on (CWriteJournal::FillOverZeros).
+    uint32_t ClusterOverZeros(size_t index, uint8_t* buffer, uint32_t nonZeroBytes) const;
 
     // The written sectors as few runs as possible, in ascending order.
     std::vector<SectorRun> MergedRuns() const;
 
 private:
+    void AddClusterRuns(Kind kind);
+
     const NFat& fat_;
     const CWriteJournal& journal_;
     std::vector<CWriteJournal::Entry> clusters_;
