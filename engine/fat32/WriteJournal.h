@@ -16,7 +16,7 @@ public:
     explicit CWriteJournal(bool keepContents = true) : keepContents_(keepContents) {}
 
     struct Entry {
-        uint32_t cluster;     // FAT32 cluster number
+        uint32_t cluster;      // FAT32 cluster number
         uint32_t storedBytes;  // the rest of the cluster is zeros
         const uint8_t* bytes;  // in a chunk of the journal, or where the caller keeps them
     };

@@ -81,7 +81,8 @@ TEST(WriteJournalTest, ScatteredClustersComeOutSortedWithTheirLastContents) {
         ++i;
     }
     std::vector<uint8_t> none(kClusterBytes);
-    for (uint32_t absent : {uint32_t{0}, uint32_t{4}, uint32_t{130}, uint32_t{999999}, uint32_t{0x0FFFFFF6}, UINT32_MAX})
+    const uint32_t absentClusters[] = {0, 4, 130, 999999, 0x0FFFFFF6, UINT32_MAX};
+    for (uint32_t absent : absentClusters)
         EXPECT_FALSE(journal.Read(absent, none.data(), kClusterBytes)) << absent;
 }
 
