@@ -51,7 +51,7 @@ void RecordDataClusters(NFat& fat, RelocationSet& relocations, FILE_ITEM* root, 
 // order, one run of consecutive clusters a write.
 void WriteClusters(NFat& fat, const FinalWrites& writes, FinalWrites::Kind kind) {
     const uint32_t clusterBytes = fat.BytesPerCluster();
-    const uint32_t maxClusters = std::max<uint32_t>(1, FinalWrites::kMaxRunBytes / clusterBytes);
+    const uint32_t maxClusters = writes.MaxRunClusters();
     TransferBuffer storage(static_cast<size_t>(maxClusters) * clusterBytes);
     uint8_t* buffer = storage.data();
     // Per cluster of the buffer, the bytes from its start that may not be
@@ -60,7 +60,7 @@ void WriteClusters(NFat& fat, const FinalWrites& writes, FinalWrites::Kind kind)
     for (const FinalWrites::Write& write : writes.Writes()) {
         if (write.kind != kind)
             continue;
-        const uint32_t count = write.run.count / fat.SectorsPerCluster();
+        const uint32_t count = writes.ClustersIn(write);
         for (uint32_t i = 0; i < count; ++i)
             nonZero[i] = writes.ClusterOverZeros(write.firstCluster + i, buffer + static_cast<size_t>(i) * clusterBytes,
                                                  nonZero[i]);

@@ -29,7 +29,7 @@ FinalWrites::FinalWrites(const NFat& fat, const CWriteJournal& journal)
 
 void FinalWrites::AddClusterRuns(Kind kind) {
     const uint32_t perCluster = fat_.SectorsPerCluster();
-    const uint32_t maxClusters = std::max<uint32_t>(1, kMaxRunBytes / (perCluster * kSectorSize));
+    const uint32_t maxClusters = MaxRunClusters();
     uint32_t inRun = 0;
     for (size_t i = 0; i < clusters_.size(); ++i) {
         const uint32_t cluster = clusters_[i].cluster;
@@ -50,6 +50,10 @@ void FinalWrites::AddClusterRuns(Kind kind) {
     }
 }
 
+uint32_t FinalWrites::ClustersIn(const Write& write) const { return write.run.count / fat_.SectorsPerCluster(); }
+
+uint32_t FinalWrites::MaxRunClusters() const { return std::max<uint32_t>(1, kMaxRunBytes / fat_.BytesPerCluster()); }
+
 uint64_t FinalWrites::TotalSectors() const {
     uint64_t total = 0;
     for (const Write& write : writes_)
@@ -66,7 +70,7 @@ void FinalWrites::Contents(const Write& write, uint8_t* buffer) const {
     case kFreeCluster:
     case kUsedCluster: {
         const uint32_t clusterBytes = fat_.BytesPerCluster();
-        const size_t count = write.run.count / fat_.SectorsPerCluster();
+        const uint32_t count = ClustersIn(write);
         for (size_t i = 0; i < count; ++i)
             journal_.Fill(clusters_[write.firstCluster + i], buffer + i * clusterBytes, clusterBytes);
         break;

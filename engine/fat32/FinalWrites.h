@@ -37,6 +37,11 @@ public:
     // Whether a write leaves NTFS's own data and metadata as they were.
     static bool KeepsNtfs(const Write& write) { return write.kind == kFreeCluster; }
 
+    // The clusters one cluster write holds, and the most any holds: a
+    // buffer of MaxRunClusters() clusters takes every run.
+    uint32_t ClustersIn(const Write& write) const;
+    uint32_t MaxRunClusters() const;
+
     // The new contents of one write (run.count sectors).
     void Contents(const Write& write, uint8_t* buffer) const;
     // The contents of one cluster (an index in Clusters()) into a buffer
