@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <string>
 
@@ -38,12 +39,17 @@ bool Confirmed(const ConvertOptions& options, VolumeHandle handle) {
     VolumeDetails details;
     if (ReadVolumeDetails(handle, &details))
         std::fputs(FormatDetailsBlock(options.target, details).c_str(), stderr);
-    if (options.undoFile.empty())
-        std::fprintf(stderr, "Convert %s to FAT32 in place? Without --undo FILE this cannot be undone. [y/N] ",
+    if (options.noUndo)
+        std::fprintf(stderr, "Convert %s to FAT32 in place? With --no-undo this cannot be undone. [y/N] ",
                      Quoted(options.target).c_str());
-    else
+    else if (!options.undoFile.empty())
         std::fprintf(stderr, "Convert %s to FAT32 in place? %s will hold what it takes to undo it. [y/N] ",
                      Quoted(options.target).c_str(), Quoted(options.undoFile).c_str());
+    else
+        std::fprintf(stderr,
+                     "Convert %s to FAT32 in place? It keeps its undo data in the volume: 'vuzazeduvu undo %s' "
+                     "puts it back until the FAT32 volume is written to. [y/N] ",
+                     Quoted(options.target).c_str(), options.target.c_str());
     std::fflush(stderr);
     char answer[64] = "";
     if (!std::fgets(answer, sizeof answer, stdin)) {
@@ -56,13 +62,29 @@ bool Confirmed(const ConvertOptions& options, VolumeHandle handle) {
     return word == "y" || word == "Y" || word == "yes" || word == "YES" || word == "Yes";
 }
 
-void PrintTotals(const ConversionTotals& totals) {
+// What puts the volume back after a conversion that stopped half-way.
+std::string WayBack(const ConvertOptions& options) {
+    if (options.noUndo)
+        return "It was converted with --no-undo, so nothing can put it back: restore it from a backup.";
+    if (!options.undoFile.empty())
+        return "'vuzazeduvu undo " + options.undoFile + " " + options.target + "' puts the NTFS volume back.";
+    return "'vuzazeduvu undo " + options.target + "' puts the NTFS volume back.";
+}
+
+void PrintTotals(const ConversionTotals& totals, const ConvertOptions& options) {
     std::printf("Files:            %d\n", totals.files);
     std::printf("Directories:      %d\n", totals.directories);
     std::printf("Cluster size:     %u bytes\n", totals.clusterBytes);
     std::printf("Clusters needed:  %llu\n", static_cast<unsigned long long>(totals.clustersNeeded));
     std::printf("Clusters free:    %llu\n", static_cast<unsigned long long>(totals.clustersFree));
     std::printf("Named streams:    %d (left out)\n", totals.streamsDropped);
+    if (options.noUndo)
+        std::puts("Undo data:        none (--no-undo)");
+    else if (!options.undoFile.empty())
+        std::printf("Undo data:        in %s\n", Quoted(options.undoFile).c_str());
+    else
+        std::printf("Undo data:        %llu bytes, kept in the volume\n",
+                    static_cast<unsigned long long>(totals.undoBytes));
     std::puts("The volume can be converted. Nothing was written.");
 }
 
@@ -90,8 +112,10 @@ private:
     std::string last_;
 };
 
-// Runs the job with the progress line; returns the exit code.
-int RunJob(const ConvertOptions& options, VolumeHandle handle) {
+// Runs the job with the progress line; returns the exit code. A finished
+// conversion's totals go to *converted, for the outcome line once the
+// volume is closed.
+int RunJob(const ConvertOptions& options, VolumeHandle handle, ConversionTotals* converted) {
     // With --debug the log lines go to standard error too: one line per
     // status keeps them from breaking into a redrawn progress line.
     const bool redraw = IsTerminal(stdout) && !options.debug;
@@ -101,6 +125,7 @@ int RunJob(const ConvertOptions& options, VolumeHandle handle) {
     ConversionOptions conversion;
     conversion.targetName = options.target;
     conversion.undoFile = options.undoFile;
+    conversion.noUndo = options.noUndo;
     // Linux drivers name files in the POSIX name space only; unlike the
     // wizard, the command line converts them unless told not to.
     conversion.posixOnlyNames = !options.strictNames;
@@ -114,19 +139,12 @@ int RunJob(const ConvertOptions& options, VolumeHandle handle) {
         if (options.dryRun) {
             const ConversionTotals totals = PlanNtfsToFat32(&stages, handle, conversion);
             bar.Finish();
-            PrintTotals(totals);
+            PrintTotals(totals, options);
         } else {
             InterruptGuard guard;
             conversion.gate = &guard;
-            const ConversionTotals totals = ConvertNtfsToFat32(&stages, handle, conversion);
+            *converted = ConvertNtfsToFat32(&stages, handle, conversion);
             bar.Finish();
-            std::printf("Converted %s to FAT32 in %.1f s: %d files, %d folders.\n",
-                        Quoted(options.target).c_str(), SecondsSince(start), totals.files, totals.directories);
-            // Windows drops named streams (Zone.Identifier and the like) when
-            // it copies to FAT32, and so does a conversion; the log names each.
-            if (totals.streamsDropped > 0)
-                std::printf("%d named streams (such as Zone.Identifier) were left out; the log names each.\n",
-                            totals.streamsDropped);
         }
         LogDebugA("done in %.2f s", SecondsSince(start));
         return 0;
@@ -135,13 +153,33 @@ int RunJob(const ConvertOptions& options, VolumeHandle handle) {
         LogDebugA("stopped after %.2f s", SecondsSince(start));
         if (options.dryRun)
             Refuse(Quoted(options.target) + " cannot be converted: " + ExceptionText(error));
+        else if (error.code == SimpleException::kPartlyConverted)
+            Refuse("Converting " + Quoted(options.target) + " failed: " + ExceptionText(error) + " " +
+                   WayBack(options));
         else
             Refuse("Converting " + Quoted(options.target) + " failed: " + ExceptionText(error));
     } catch (const std::bad_alloc&) {
+        // Memory runs short while the volume is read and planned, before
+        // anything is written: every write is decided before the first.
         bar.Finish();
-        Refuse("Not enough memory to convert " + Quoted(options.target) + ".");
+        Refuse("Not enough memory to convert " + Quoted(options.target) + ". Nothing was written.");
+    } catch (const std::exception& error) {
+        bar.Finish();
+        LogErrorA("conversion ended by %s", error.what());
+        Refuse("Converting " + Quoted(options.target) + " stopped because of an internal error (" + error.what() +
+               "). If it had begun to write, " + WayBack(options));
     }
     return 1;
+}
+
+void PrintConverted(const ConvertOptions& options, const ConversionTotals& totals, double seconds) {
+    std::printf("Converted %s to FAT32 in %.1f s: %d files, %d folders.\n", Quoted(options.target).c_str(),
+                seconds, totals.files, totals.directories);
+    // Windows drops named streams (Zone.Identifier and the like) when it
+    // copies to FAT32, and so does a conversion; the log names each.
+    if (totals.streamsDropped > 0)
+        std::printf("%d named streams (such as Zone.Identifier) were left out; the log names each.\n",
+                    totals.streamsDropped);
 }
 
 // Everything between opening the volume and running the job; returns the
@@ -153,7 +191,8 @@ int RefuseOrAsk(const ConvertOptions& options, VolumeHandle handle, CRunLog& log
     }
     log.Begin(RunLogHeader(std::string("convert ") + (options.dryRun ? "--dry-run " : "") +
                            (options.yes ? "--yes " : "") + (options.strictNames ? "--strict-names " : "") +
-                           (options.undoFile.empty() ? "" : "--undo " + Quoted(options.undoFile) + " ") + Quoted(options.target)));
+                           (options.undoFile.empty() ? "" : "--undo " + Quoted(options.undoFile) + " ") +
+                           (options.noUndo ? "--no-undo " : "") + Quoted(options.target)));
     if (options.dryRun || options.yes)
         return -1;
     if (!isatty(STDIN_FILENO)) {
@@ -187,13 +226,18 @@ int RunConvertCommand(const ConvertOptions& options) {
         Refuse(whyNot);
         return 1;
     }
+    ConversionTotals converted;
     int status = RefuseOrAsk(options, handle, log);
+    const Clock::time_point start = Clock::now();
     if (status < 0)
-        status = RunJob(options, handle);
-    // The last writes may fail only now, when the system flushes them.
+        status = RunJob(options, handle, &converted);
+    // The conversion flushed its writes; a close that fails still leaves it
+    // in doubt, and then it has not succeeded.
     if (!ReleaseVolume(handle) && status == 0 && !options.dryRun) {
-        Refuse("Closing " + Quoted(options.target) + " failed: " + std::strerror(errno) + ".");
+        Refuse("Closing " + Quoted(options.target) + " failed: " + std::strerror(errno) + ". " + WayBack(options));
         status = 1;
     }
+    if (status == 0 && !options.dryRun)
+        PrintConverted(options, converted, SecondsSince(start));
     return status;
 }

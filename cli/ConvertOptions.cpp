@@ -45,8 +45,10 @@ const OptionRule kOptions[] = {
     {"--log", nullptr, "convert", "FILE", [](ConvertOptions* o, const std::string& v) { o->logFile = v; return true; },
      "append the log to FILE (default: DefaultLog.log here)"},
     {"--undo", nullptr, "convert", "FILE", [](ConvertOptions* o, const std::string& v) { o->undoFile = v; return true; },
-     "before writing, save in FILE (not on TARGET) everything the\n"
-     "                   conversion overwrites, so that 'undo' can put TARGET back"},
+     "keep the undo data in FILE (not on TARGET) instead of in\n"
+     "                   TARGET itself: everything the conversion overwrites"},
+    {"--no-undo", nullptr, "convert", nullptr, [](ConvertOptions* o, const std::string&) { o->noUndo = true; return true; },
+     "keep no undo data at all: the conversion cannot be put back"},
     {"--codepage", nullptr, "convert", "N", ReadCodePage,
      "write short names and the label in the OEM code page N, the\n"
      "                   one the FAT drivers that read the volume use (default: 437)"},
@@ -61,18 +63,21 @@ const OptionRule kOptions[] = {
 // One command: its operands and what it does.
 struct CommandRule {
     const char* name;
-    std::vector<const char*> operands;
+    std::vector<const char*> operands;  // an optional one in brackets, first
     const char* help;
 };
+
+bool IsOptional(const char* operand) { return operand[0] == '['; }
 
 const CommandRule kCommands[] = {
     {"convert", {"TARGET"},
      "convert the NTFS volume TARGET (an image file or an unmounted\n"
      "block device) to FAT32 in place, after showing it and asking"},
-    {"undo", {"FILE", "TARGET"},
-     "put back the NTFS volume TARGET, bit for bit, from the undo\n"
-     "file FILE that 'convert --undo FILE' wrote, after a finished\n"
-     "or a stopped conversion; checks FILE and TARGET first"},
+    {"undo", {"[FILE]", "TARGET"},
+     "put back the NTFS volume TARGET bit for bit, after a\n"
+     "finished or a stopped conversion, from the undo data the\n"
+     "conversion kept in TARGET, or from the FILE that\n"
+     "'convert --undo FILE' wrote; checks both first"},
     {"tree", {"TARGET"},
      "read the NTFS volume TARGET (an image file or a block device)\n"
      "without writing to it and list every item the conversion\n"
@@ -235,19 +240,29 @@ bool ParseCommandLine(const std::vector<std::string>& args, ConvertOptions* opti
         *error = "No command given.";
         return false;
     }
+    if (options->noUndo && !options->undoFile.empty()) {
+        *error = "--no-undo and --undo FILE exclude each other.";
+        return false;
+    }
     const size_t wanted = command->operands.size();
-    if (options->operands.size() != wanted) {
+    const size_t optional = !command->operands.empty() && IsOptional(command->operands.front()) ? 1 : 0;
+    if (options->operands.size() + optional < wanted || options->operands.size() > wanted) {
         *error = "The command " + options->command + " takes" + Joined(command->operands) + (options->operands.empty() ? ", and none was given." : ", not " + std::to_string(options->operands.size()) + " operands.");
         return false;
     }
-    for (size_t i = 0; i < wanted; ++i) {
+    // Operands fill from the end: a missing optional one is the first.
+    const size_t skipped = wanted - options->operands.size();
+    for (size_t i = 0; i < options->operands.size(); ++i) {
         if (options->operands[i].empty()) {
-            *error = std::string(command->operands[i]) + " is empty.";
+            std::string name = command->operands[i + skipped];
+            if (IsOptional(name.c_str()))
+                name = name.substr(1, name.size() - 2);
+            *error = name + " is empty.";
             return false;
         }
     }
     options->target = options->operands.back();
-    if (options->command == "undo")
+    if (options->command == "undo" && options->operands.size() == 2)
         options->undoFile = options->operands.front();
     return true;
 }

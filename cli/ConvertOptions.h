@@ -5,7 +5,7 @@
 // What one `vuzazeduvu` command line asks for. Options may stand anywhere,
 // before or after the command and its operands; "--" ends the options.
 struct ConvertOptions {
-    std::string command;  // "convert", "tree", or empty for none
+    std::string command;  // "convert", "undo", "tree", or empty for none
     bool help = false;    // --help: the help of the command (or of all)
     bool version = false;
     bool debug = false;   // trace and debug lines on standard error
@@ -15,6 +15,7 @@ struct ConvertOptions {
     std::string logFile = "DefaultLog.log";
     unsigned codePage = 437;  // the OEM code page of short names and the label
     std::string undoFile;     // convert: where to save what is overwritten; undo: what to read
+    bool noUndo = false;      // convert: keep no undo data
     std::vector<std::string> operands;  // what follows the command
     std::string target;                 // the volume operand, once checked
 };

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 
 #include "cli/InterruptGuard.h"
 #include "cli/Messages.h"
@@ -23,7 +25,8 @@ int RunUndoCommand(const ConvertOptions& options) {
         Refuse(whyNot);
         return 1;
     }
-    log.Begin(RunLogHeader("undo " + Quoted(options.undoFile) + " " + Quoted(options.target)));
+    log.Begin(RunLogHeader("undo " + (options.undoFile.empty() ? "" : Quoted(options.undoFile) + " ") +
+                           Quoted(options.target)));
     int status = 1;
     try {
         InterruptGuard guard;
@@ -36,6 +39,13 @@ int RunUndoCommand(const ConvertOptions& options) {
         status = 0;
     } catch (const SimpleException& error) {
         Refuse("Cannot undo the conversion of " + Quoted(options.target) + ": " + ExceptionText(error));
+    } catch (const std::bad_alloc&) {
+        Refuse("Not enough memory to undo the conversion of " + Quoted(options.target) +
+               ". Nothing was written, or the same undo can be run again.");
+    } catch (const std::exception& error) {
+        LogErrorA("undo ended by %s", error.what());
+        Refuse("Undoing the conversion of " + Quoted(options.target) + " stopped because of an internal error (" +
+               error.what() + "). The same undo can be run again.");
     }
     if (!ReleaseVolume(handle) && status == 0) {
         Refuse("Closing " + Quoted(options.target) + " failed: " + std::strerror(errno) + ".");

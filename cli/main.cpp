@@ -1,6 +1,8 @@
 // vuzazeduvu: converts an NTFS volume (an image file or an unmounted block
 // device) to FAT32 in place.
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,9 @@
 #include "cli/UndoCommand.h"
 #include "process/Log.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     ConvertOptions options;
     std::string error;
@@ -35,4 +39,21 @@ int main(int argc, char** argv) {
     if (options.command == "undo")
         return RunUndoCommand(options);
     return RunConvertCommand(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The commands catch what their engine throws; this is the last net, so
+    // that no failure ends the program without a sentence.
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        Refuse("Not enough memory.");
+    } catch (const std::exception& error) {
+        Refuse(std::string("Stopped because of an internal error: ") + error.what() + ".");
+    } catch (...) {
+        Refuse("Stopped because of an internal error.");
+    }
+    return 1;
 }

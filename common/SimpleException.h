@@ -8,12 +8,14 @@ struct FailedCall {
 };
 
 // The one exception type of the engine. Code 1 carries a finished sentence for
-// the user; code 4 carries the name of a failed platform call and its error.
+// the user; code 2 the same for a conversion that stopped after it had begun
+// to change what NTFS uses, whose caller then says how to put the volume back;
+// code 4 carries the name of a failed platform call and its error.
 // The failed-call form takes its own type so that a message literal with a
 // code can never be mistaken for it.
 class SimpleException {
 public:
-    enum { kUserMessage = 1, kSystemCall = 4 };
+    enum { kUserMessage = 1, kPartlyConverted = 2, kSystemCall = 4 };
 
     SimpleException(const std::wstring& message, int code)
         : code(code), message(message), systemError(0) {}

@@ -1,22 +1,25 @@
 #include "engine/fat32/BuildFat32.h"
 
-#include <algorithm>
 #include <vector>
 
+#include "common/SizeText.h"
 #include "common/SimpleException.h"
 #include "common/WinFormat.h"
 #include "engine/fat32/FinalWrites.h"
 #include "engine/fat32/NFat.h"
+#include "engine/fat32/OrderedWrites.h"
 #include "engine/fat32/ProgressInforAssist.h"
 #include "engine/fat32/Relocation.h"
 #include "engine/fat32/ResidentFiles.h"
+#include "engine/fat32/UndoArea.h"
+#include "engine/fat32/UndoCapture.h"
+#include "engine/fat32/UndoEntry.h"
 #include "engine/fat32/UndoFile.h"
 #include "engine/fat32/ValidLength.h"
 #include "engine/fat32/WriteChecks.h"
 #include "engine/fat32/WriteDirectory.h"
 #include "engine/fat32/WriteJournal.h"
 #include "engine/ntfs/DirectoryScan.h"
-#include "engine/volume/TransferBuffer.h"
 #include "engine/volume/VolumeDevice.h"
 #include "process/Log.h"
 
@@ -24,12 +27,8 @@ using namespace fat32;
 
 namespace {
 
-void DisarmProgress(CVolumeDevice* device) {
-    device->progressTotal = 0;
-    device->progressDone = 0;
-    device->progressSinceReport = 0;
-    device->progressSink = nullptr;
-}
+// A FAT32 file is at most 4 GiB - 1 bytes long.
+const uint64_t kMaxFileBytes = 0xFFFFFFFFull;
 
 // Moved data, resident data and directories, into the journal: nothing is
 // written yet.
@@ -47,47 +46,80 @@ void RecordDataClusters(NFat& fat, RelocationSet& relocations, FILE_ITEM* root, 
     fat.journal = nullptr;
 }
 
-// The clusters of one kind, from the journal to the volume in ascending
-// order, one run of consecutive clusters a write.
-void WriteClusters(NFat& fat, const FinalWrites& writes, FinalWrites::Kind kind) {
-    const uint32_t clusterBytes = fat.BytesPerCluster();
-    const uint32_t maxClusters = writes.MaxRunClusters();
-    TransferBuffer storage(static_cast<size_t>(maxClusters) * clusterBytes);
-    uint8_t* buffer = storage.data();
-    // Per cluster of the buffer, the bytes from its start that may not be
-    // zero; the rest of it is.
-    std::vector<uint32_t> nonZero(maxClusters, 0);
-    for (const FinalWrites::Write& write : writes.Writes()) {
-        if (write.kind != kind)
-            continue;
-        const uint32_t count = writes.ClustersIn(write);
-        for (uint32_t i = 0; i < count; ++i)
-            nonZero[i] = writes.ClusterOverZeros(write.firstCluster + i, buffer + static_cast<size_t>(i) * clusterBytes,
-                                                 nonZero[i]);
-        fat.WriteClusters(writes.Clusters()[write.firstCluster].cluster, count, buffer);
+const FILE_ITEM* ItemWithData(const FILE_ITEM* list, const FileData* data) {
+    for (const FILE_ITEM* item = list; item; item = item->nextSibling) {
+        if (&item->data == data)
+            return item;
+        if (const FILE_ITEM* below = ItemWithData(item->firstChild, data))
+            return below;
     }
+    return nullptr;
 }
 
-// Writes the clusters NTFS does not use. A failure stops the run here, while
-// NTFS is still whole.
-void WriteNtfsFreeClusters(NFat& fat, const FinalWrites& writes, const ConversionOptions& options) {
-    const uint32_t failedBefore = fat.failedClusters;
-    WriteClusters(fat, writes, FinalWrites::kFreeCluster);
-    if (fat.failedClusters == failedBefore)
+// Data that could not be read would be written as zeros inside a file:
+// refused, with nothing written.
+void RefuseUnreadData(const NFat& fat, const FILE_ITEM* root, const ConversionOptions& options) {
+    if (fat.failedClusters == 0)
         return;
+    const FILE_ITEM* item = fat.firstUnread ? ItemWithData(root->firstChild, fat.firstUnread) : nullptr;
     const std::wstring target = TargetText(options);
-    throw SimpleException(FormatW(L"Writing to %s failed, so the conversion stopped before it changed anything "
-                                  L"NTFS uses: %s is still the NTFS volume it was.\nThe log file names the "
-                                  L"clusters that could not be written.",
-                                  target.c_str(), target.c_str()),
+    LogErrorA("%u clusters of file data could not be read", fat.failedClusters);
+    if (item)
+        throw SimpleException(FormatW(L"The data of '%s' could not be read from %s (a read error of the disk), so "
+                                      L"it could not be converted without losing some of it. Nothing was written.",
+                                      std::wstring(item->linkName).c_str(), target.c_str()),
+                              SimpleException::kUserMessage);
+    throw SimpleException(FormatW(L"Some file data could not be read from %s (a read error of the disk), so it "
+                                  L"could not be converted without losing some of it. Nothing was written.",
+                                  target.c_str()),
                           SimpleException::kUserMessage);
+}
+
+[[noreturn]] void RefuseNoRoomForUndo(uint64_t bytes, uint64_t clustersNeeded, uint32_t clusterBytes) {
+    const std::wstring size = FormatSize(static_cast<int64_t>(bytes));
+    const std::wstring room = FormatSize(static_cast<int64_t>(clustersNeeded * clusterBytes));
+    LogErrorA("no room for %I64u bytes of undo data", bytes);
+    throw SimpleException(FormatW(L"The volume has too little free space for the undo data that would let the "
+                                  L"conversion be put back (%s, taking %s of space NTFS leaves free). Free that "
+                                  L"much space on it, or on the command line keep the undo data on another disk "
+                                  L"with --undo FILE, or convert without a way back with --no-undo. Nothing was "
+                                  L"written.",
+                                  size.c_str(), room.c_str()),
+                          SimpleException::kUserMessage);
+}
+
+// Measures the undo data, finds room for it among the clusters NTFS leaves
+// free, and makes it a file of the root folder with a locator that finds it.
+void PlaceUndoData(NFat& fat, CWriteJournal& journal, FinalWrites& writes, UndoCapture& capture, undo::Area* area,
+                   ClusterPlan* plan, bool dryRun) {
+    capture.Measure();
+    plan->undoBytes = capture.StreamBytes();
+    uint64_t clusters = 0;
+    const bool placed = AllocateArea(fat, capture.StreamBytes(), area, &clusters);
+    plan->undoClusters = clusters;
+    if (!placed || clusters * fat.BytesPerCluster() > kMaxFileBytes)
+        RefuseNoRoomForUndo(capture.StreamBytes(), clusters, fat.BytesPerCluster());
+    LogInfoA("undo data: %I64u bytes in %I64u clusters, %u runs", capture.StreamBytes(), clusters,
+             static_cast<unsigned>(area->runs.size()));
+    if (dryRun)
+        return;
+    PatchUndoEntry(journal, fat.undoEntry, area->firstClusters[0],
+                   static_cast<uint32_t>(clusters * fat.BytesPerCluster()));
+    undo::Locator locator;
+    locator.firstSector = area->runs[0].sector;
+    locator.firstCount = area->runs[0].count;
+    locator.streamBytes = capture.StreamBytes();
+    locator.volumeSectors = capture.Header().volumeSectors;
+    locator.ntfsSerial = capture.Header().ntfsSerial;
+    locator.bootCrc = capture.Header().bootCrc;
+    writes.SetLocator(undo::BuildLocatorSector(locator));
 }
 
 void OpenWriting(CVolumeDevice* device, const FinalWrites& writes, const ConversionOptions& options) {
     if (options.gate)
         options.gate->HoldInterrupts();
     if (!options.undoFile.empty())
-        WriteUndoFile(options.undoFile, device, writes, static_cast<uint64_t>(device->QuerySectorCount()));
+        WriteUndoFile(options.undoFile, device, writes);
     if (options.gate && options.gate->StopRequested())
         throw SimpleException(FormatW(L"Stopped before the first write: %s is unchanged.",
                                       TargetText(options).c_str()),
@@ -98,7 +130,9 @@ void OpenWriting(CVolumeDevice* device, const FinalWrites& writes, const Convers
 
 void BuildFat32(const SectorImage& bootSector, CVolumeDevice* device, ProgressInforAssist* assist,
                 FILE_ITEM* root, const char* label, uint32_t clustersPerNtfsCluster) {
-    BuildFat32(bootSector, device, assist, root, label, clustersPerNtfsCluster, nullptr, ConversionOptions(), false);
+    ConversionOptions options;
+    options.noUndo = true;
+    BuildFat32(bootSector, device, assist, root, label, clustersPerNtfsCluster, nullptr, options, false);
 }
 
 ClusterPlan BuildFat32(const SectorImage& bootSector, CVolumeDevice* device, ProgressInforAssist* assist,
@@ -106,8 +140,12 @@ ClusterPlan BuildFat32(const SectorImage& bootSector, CVolumeDevice* device, Pro
                        const NtfsClusterBitmap* ntfsClusters, const ConversionOptions& options, bool dryRun) {
     NFat fat(bootSector, device, clustersPerNtfsCluster);
     fat.PreferNtfsFree(ntfsClusters);
+    const bool undoInVolume = options.KeepsUndoInVolume();
+    fat.undoEntry.wanted = undoInVolume;
     RelocationSet relocations;
-    const ClusterPlan plan = PlanClusters(fat, root, relocations);
+    ClusterPlan plan = PlanClusters(fat, root, relocations);
+    if (undoInVolume)
+        ChooseUndoEntryName(*root, &fat.undoEntry);
     // The planning ends here, and nothing has been written yet. Everything
     // the writes below rely on was checked by the scan and by this plan:
     // every record and index read, every run inside the volume and owned by
@@ -120,55 +158,17 @@ ClusterPlan BuildFat32(const SectorImage& bootSector, CVolumeDevice* device, Pro
     // The dry run needs where the writes go, not what they hold.
     CWriteJournal journal(!dryRun);
     RecordDataClusters(fat, relocations, root, label, &journal);
-    const FinalWrites writes(fat, journal);
-    RefuseUnsafeWrites(device, writes, options, dryRun);
+    RefuseUnreadData(fat, root, options);
+    FinalWrites writes(fat, journal, undoInVolume);
+    UndoCapture capture(device, writes, UndoScope::kNtfsSectors);
+    undo::Area area;
+    if (undoInVolume)
+        PlaceUndoData(fat, journal, writes, capture, &area, &plan, dryRun);
+    RefuseUnsafeWrites(device, writes, area.runs, options, dryRun);
     if (dryRun)
         return plan;
     OpenWriting(device, writes, options);
-
-    assist->span = 0.5f;
-    device->progressTotal = static_cast<int64_t>(writes.Clusters().size() * fat.SectorsPerCluster());
-    device->progressDone = 0;
-    device->progressSinceReport = 0;
-    device->countReads = 0;
-    device->progressSink = assist;
-    try {
-        WriteNtfsFreeClusters(fat, writes, options);
-        // From here on NTFS's own clusters are overwritten: the last step.
-        WriteClusters(fat, writes, FinalWrites::kUsedCluster);
-    } catch (...) {
-        DisarmProgress(device);
-        throw;
-    }
-    DisarmProgress(device);
-    assist->base = assist->base + assist->span;
-    assist->span = 0.0f;
-    assist->sink->SetProgress(assist->base);
-
-    assist->SetStage(0.97f, L"Process the Fat Table in the FAT32.");
-    if (!fat.FlushFat())
-        throw SimpleException(L"Flush the fat table fail.", SimpleException::kUserMessage);
-    if (!fat.FlushDbr())
-        throw SimpleException(L"Flush fat dbr fail.", SimpleException::kUserMessage);
-
-    LogDebugA("written: FAT copies and boot sector; %u clusters failed", fat.failedClusters);
-    if (fat.failedClusters > 0) {
-        LogErrorA("%u clusters could not be read or written.", fat.failedClusters);
-        throw SimpleException(
-            FormatW(L"The conversion to FAT32 finished with errors: %u of its clusters could not be read or "
-                    L"written, so files or folders that use them may be damaged.\nThe log file names each "
-                    L"of these clusters.",
-                    fat.failedClusters),
-            SimpleException::kUserMessage);
-    }
-    if (fat.failedSystemWrites > 0) {
-        LogErrorA("%u writes of the FAT copies, FSInfo or backup boot sector failed.", fat.failedSystemWrites);
-        throw SimpleException(
-            FormatW(L"The conversion to FAT32 finished with errors: %u writes of a FAT copy, the FSInfo sector "
-                    L"or the backup boot sector failed, so %s may not read as FAT32 everywhere.\nThe log file "
-                    L"names them.",
-                    fat.failedSystemWrites, TargetText(options).c_str()),
-            SimpleException::kUserMessage);
-    }
+    WriteInOrder(fat, writes, undoInVolume ? &capture : nullptr, undoInVolume ? &area : nullptr, assist,
+                 TargetText(options));
     return plan;
 }

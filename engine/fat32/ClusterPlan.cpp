@@ -4,6 +4,7 @@
 #include "engine/fat32/DirClusters.h"
 #include "engine/fat32/NFat.h"
 #include "engine/fat32/ResidentFiles.h"
+#include "engine/fat32/UndoEntry.h"
 #include "engine/ntfs/DirectoryScan.h"
 #include "process/Log.h"
 
@@ -11,7 +12,7 @@ ClusterPlan PlanClusters(NFat& fat, FILE_ITEM* root, RelocationSet& set) {
     ClusterPlan plan;
     const uint64_t copies = PlanRelocations(root->firstChild, fat, set);
     plan.needed = copies;
-    plan.needed += CountDirClusters(root, fat.BytesPerCluster(), true);
+    plan.needed += CountDirClusters(root, fat.BytesPerCluster(), true, fat.undoEntry.wanted ? kUndoEntryBytes : 0);
     plan.needed += CountResidentClusters(root->firstChild, fat.BytesPerCluster());
     // The clusters of compressed files are free in FAT32, but only once their
     // data is decompressed: the copies must fit without them.

@@ -10,8 +10,10 @@ class NFat;
 struct FILE_ITEM;
 
 struct ClusterPlan {
-    uint64_t needed;  // moved data, holes, decompressed data, link copies, directories, resident data
-    uint64_t free;    // the clusters of compressed files included
+    uint64_t needed = 0;  // moved data, holes, decompressed data, link copies, directories, resident data
+    uint64_t free = 0;  // the clusters of compressed files included
+    uint64_t undoBytes = 0;     // undo data kept in the volume: the stream's length
+    uint64_t undoClusters = 0;  // and the clusters it takes (or would take)
 };
 
 // Plans the tree below root into fat and set. Throws SimpleException (code 1)

@@ -11,14 +11,19 @@ public:
     // Everything is planned and checked and nothing is written yet. From here
     // on the run must not be cut short: a caller holds interrupts.
     virtual void HoldInterrupts() = 0;
-    // Asked once, right before the first write to the volume (the undo file
+    // Asked once, right before the first write to the volume (an undo file
     // is on disk by then): true stops the run with the volume unchanged.
     virtual bool StopRequested() = 0;
 };
 
 struct ConversionOptions {
     std::string targetName;  // names the volume in messages; may be empty
-    std::string undoFile;    // where to save the old contents; empty: nowhere
+    // Where the old contents of what the conversion overwrites are saved:
+    // by default in the volume itself (UndoArea.h), with undoFile in that
+    // file instead, with noUndo nowhere.
+    std::string undoFile;
+    bool noUndo = false;
+    bool KeepsUndoInVolume() const { return undoFile.empty() && !noUndo; }
     IWriteGate* gate = nullptr;
     // The device every sector goes through; null: one over the handle. Tests
     // put a device here that fails on chosen writes.

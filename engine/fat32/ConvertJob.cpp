@@ -1,5 +1,6 @@
 #include "engine/fat32/ConvertJob.h"
 
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -14,7 +15,9 @@
 #include "engine/fat32/NFat.h"
 #include "engine/fat32/ProgressInforAssist.h"
 #include "engine/fat32/ShortName.h"
+#include "engine/fat32/UndoArea.h"
 #include "engine/fat32/UndoFile.h"
+#include "engine/fat32/UndoRestore.h"
 #include "engine/fat32/WriteChecks.h"
 #include "engine/ntfs/AttrVolName.h"
 #include "engine/ntfs/DirectoryScan.h"
@@ -108,8 +111,21 @@ void RefuseUnusableNtfsLayout(CVolumeDevice& device) {
     }
 }
 
+// A volume that holds the undo data of a conversion that did not finish is
+// not whole: its scan could read half-written metadata.
+void RefuseInterruptedConversion(CVolumeDevice& device, const ConversionOptions& options) {
+    if (FindUndoData(device) == UndoState::kNone)
+        return;
+    throw SimpleException(FormatW(L"%s holds the undo data of a conversion that was stopped before it finished. "
+                                  L"Please put that conversion back first (vuzazeduvu undo on the command line; "
+                                  L"the wizard offers it when it starts). Nothing was written.",
+                                  TargetText(options).c_str()),
+                          SimpleException::kUserMessage);
+}
+
 void ScannedVolume::Scan(ProgressInforAssist& assist, const ConversionOptions& options) {
     RefuseUnusableNtfsLayout(device);
+    RefuseInterruptedConversion(device, options);
     std::unique_ptr<CFileRecord> root = LoadRootDirectory(&volume);
     RefuseUnfinishedVolume(&volume, *root);
 
@@ -210,10 +226,10 @@ VolumeShape QueryVolumeShape(VolumeHandle handle) {
     return shape;
 }
 
-// flush makes the writes durable (it throws when they may not be); the job
-// has not succeeded before it returns.
+// The writes are flushed on the way (OrderedWrites.h): the job has not
+// succeeded before the last flush returns.
 ConversionTotals Convert(IProgressInfor* progress, CVolumeDevice& device, const VolumeShapeQuery& shape,
-                         const std::function<void()>& flush, const ConversionOptions& options) {
+                         const ConversionOptions& options) {
     NoProgress none;
     IProgressInfor* sink = progress ? progress : &none;
     ProgressInforAssist assist(sink);
@@ -221,7 +237,6 @@ ConversionTotals Convert(IProgressInfor* progress, CVolumeDevice& device, const 
     ScannedVolume scanned(device, shape, assist, options);
     BuildFat32(scanned.bootSector, &scanned.device, &assist, scanned.Root(), scanned.Label(),
                scanned.clustersPerNtfsCluster, &scanned.ntfsClusters, options, false);
-    flush();
     assist.SetStage(1.0f, L"Converting NTFS to FAT32 is successful.");
     return ScanTotals(scanned);
 }
@@ -239,6 +254,8 @@ ConversionTotals Plan(IProgressInfor* progress, CVolumeDevice& device, const Vol
     ConversionTotals totals = ScanTotals(scanned);
     totals.clustersNeeded = plan.needed;
     totals.clustersFree = plan.free;
+    totals.undoBytes = plan.undoBytes;
+    totals.undoClusters = plan.undoClusters;
     return totals;
 }
 
@@ -247,8 +264,7 @@ ConversionTotals Plan(IProgressInfor* progress, CVolumeDevice& device, const Vol
 ConversionTotals ConvertNtfsToFat32(IProgressInfor* progress, VolumeHandle handle, const ConversionOptions& options) {
     CVolumeDevice ownDevice(handle, 0);
     CVolumeDevice& device = options.device ? *options.device : ownDevice;
-    return Convert(progress, device, [handle] { return QueryVolumeShape(handle); },
-                   [handle] { FlushVolume(handle); }, options);
+    return Convert(progress, device, [handle] { return QueryVolumeShape(handle); }, options);
 }
 
 ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, VolumeHandle handle, const ConversionOptions& options) {
@@ -260,7 +276,7 @@ ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, VolumeHandle handle, 
 ConversionTotals ConvertNtfsToFat32(IProgressInfor* progress, CVolumeDevice& device, const VolumeShape& shape) {
     ConversionOptions options;
     options.systemTarget = false;
-    return Convert(progress, device, [&shape] { return shape; }, [] {}, options);
+    return Convert(progress, device, [&shape] { return shape; }, options);
 }
 
 ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, CVolumeDevice& device, const VolumeShape& shape) {
@@ -269,17 +285,85 @@ ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, CVolumeDevice& device
     return Plan(progress, device, [&shape] { return shape; }, options);
 }
 
+namespace {
+
+bool ReadLocator(CVolumeDevice& device, undo::Locator* locator) {
+    uint8_t sector[kSectorSize];
+    return device.ReadSectors(sector, undo::kLocatorSector, 1) && undo::ParseLocatorSector(sector, locator);
+}
+
+// The undo data kept in the volume, found through its locator.
+class VolumeUndoData {
+public:
+    VolumeUndoData(CVolumeDevice* device, const std::wstring& target) {
+        if (!ReadLocator(*device, &locator_))
+            throw SimpleException(FormatW(L"%s holds no undo data of a conversion: it was not converted with undo "
+                                          L"data kept in it, its undo data was deleted, or it was put back "
+                                          L"already. Nothing was written.",
+                                          target.c_str()),
+                                  SimpleException::kUserMessage);
+        const int64_t sectors = device->QuerySectorCount();
+        area_.reset(new undo::AreaSource(device, locator_, sectors < 0 ? 0 : static_cast<uint64_t>(sectors)));
+        source_.stream = area_.get();
+        source_.name = L"The undo data on " + target;
+        source_.locator = &locator_;
+        source_.area = area_.get();
+    }
+    const RestoreSource& Source() const { return source_; }
+
+private:
+    undo::Locator locator_;
+    std::unique_ptr<undo::AreaSource> area_;
+    RestoreSource source_;
+};
+
+}  // namespace
+
+UndoState FindUndoData(CVolumeDevice& device) {
+    undo::Locator locator;
+    if (!ReadLocator(device, &locator))
+        return UndoState::kNone;
+    uint8_t boot[kSectorSize];
+    if (!device.ReadSectors(boot, 0, 1))
+        return UndoState::kInterrupted;
+    // The boot sector is written last, after a flush of everything else.
+    const bool fat32Boot = std::memcmp(boot + offsetof(RawBootSector, fsType), "FAT32   ", 8) == 0;
+    return fat32Boot ? UndoState::kConverted : UndoState::kInterrupted;
+}
+
+UndoState FindUndoData(VolumeHandle handle) {
+    CVolumeDevice device(handle, 0);
+    return FindUndoData(device);
+}
+
+bool UndoDataFits(VolumeHandle handle) {
+    CVolumeDevice device(handle, 0);
+    try {
+        VolumeUndoData data(&device, L"the volume");
+        CheckUndoStream(data.Source(), &device, L"the volume");
+    } catch (const SimpleException&) {
+        return false;
+    }
+    return true;
+}
+
 void UndoNtfsToFat32(VolumeHandle handle, const std::string& undoFile, const ConversionOptions& options) {
     CVolumeDevice ownDevice(handle, 0);
     CVolumeDevice* device = options.device ? options.device : &ownDevice;
-    if (IsFileOnVolume(undoFile, handle))
+    const std::wstring target = TargetText(options);
+    if (!undoFile.empty() && IsFileOnVolume(undoFile, handle))
         throw SimpleException(FormatW(L"The undo file %s cannot be on %s, the volume it puts back. Nothing was "
                                       L"written.",
-                                      AnsiToWide(undoFile).c_str(), TargetText(options).c_str()),
+                                      AnsiToWide(undoFile).c_str(), target.c_str()),
                               SimpleException::kUserMessage);
     if (IsReadOnlyTarget(handle))
         throw SimpleException(FormatW(L"Cannot write to %s: it is read-only (write-protected). Nothing was written.",
-                                      TargetText(options).c_str()),
+                                      target.c_str()),
                               SimpleException::kUserMessage);
-    RestoreFromUndoFile(undoFile, device, options.targetName.empty() ? "the volume" : options.targetName);
+    if (!undoFile.empty()) {
+        RestoreFromUndoFile(undoFile, device, options.targetName.empty() ? "the volume" : options.targetName);
+        return;
+    }
+    VolumeUndoData data(device, target);
+    RestoreFromStream(data.Source(), device, target);
 }

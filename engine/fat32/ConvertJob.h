@@ -18,6 +18,8 @@ struct ConversionTotals {
     uint64_t clustersNeeded = 0;  // new clusters: moved data, resident data, directories, copies
     uint64_t clustersFree = 0;
     int32_t streamsDropped = 0;   // named streams left out (each is logged)
+    uint64_t undoBytes = 0;       // undo data kept in the volume (the plan only)
+    uint64_t undoClusters = 0;    // and the clusters that hold it
 };
 
 // Converts the NTFS volume behind the handle (opened and locked by the
@@ -51,9 +53,25 @@ struct VolumeShape {
 ConversionTotals ConvertNtfsToFat32(IProgressInfor* progress, CVolumeDevice& device, const VolumeShape& shape);
 ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, CVolumeDevice& device, const VolumeShape& shape);
 
-// Puts back the NTFS volume behind the handle from the undo file a conversion
-// of it wrote, after a finished conversion or one stopped at any point.
-// Throws SimpleException, with the volume untouched, for a damaged undo file,
-// another volume, one changed since, a read-only one, or an undo file kept on
-// the volume itself.
+// Puts back the NTFS volume behind the handle, after a finished conversion or
+// one stopped at any point: from the undo file a conversion wrote, or with
+// an empty undoFile from the undo data it kept in the volume. Throws
+// SimpleException, with the volume untouched, for damaged undo data, none,
+// another volume, one changed since, a read-only one, or an undo file kept
+// on the volume itself; a failure after the first write says that the same
+// undo can be run again.
 void UndoNtfsToFat32(VolumeHandle volume, const std::string& undoFile, const ConversionOptions& options);
+
+// What undo data kept in the volume says about it.
+enum class UndoState {
+    kNone,         // no locator of undo data
+    kInterrupted,  // a conversion (or an undo) stopped before it finished: the volume is not whole
+    kConverted,    // a finished conversion that can still be put back
+};
+UndoState FindUndoData(CVolumeDevice& device);
+UndoState FindUndoData(VolumeHandle volume);
+
+// Whether the undo data kept in the volume is whole and every sector it
+// names still as the conversion left it or as it was: whether an undo would
+// go ahead. Reads only.
+bool UndoDataFits(VolumeHandle volume);

@@ -42,9 +42,9 @@ std::vector<FILE_ITEM*> DirectoriesInTreeOrder(FILE_ITEM* top) {
 
 }  // namespace
 
-uint64_t DirectoryClusters(const FILE_ITEM* directory, uint32_t bytesPerCluster) {
+uint64_t DirectoryClusters(const FILE_ITEM* directory, uint32_t bytesPerCluster, uint32_t rootExtraBytes) {
     const bool isRoot = directory->number == kRootDirectoryRecord;
-    uint64_t bytes = isRoot ? kRootLeadBytes : kOtherLeadBytes;
+    uint64_t bytes = isRoot ? kRootLeadBytes + rootExtraBytes : kOtherLeadBytes;
     for (const FILE_ITEM* item = directory->firstChild; item; item = item->nextSibling)
         bytes += ItemEntrySetSize(*item);
     const uint64_t entries = bytes / fat32::kDirEntrySize;
@@ -57,10 +57,10 @@ uint64_t DirectoryClusters(const FILE_ITEM* directory, uint32_t bytesPerCluster)
     return (bytes + bytesPerCluster - 1) / bytesPerCluster;
 }
 
-uint64_t CountDirClusters(FILE_ITEM* directory, uint32_t bytesPerCluster, bool recurse) {
+uint64_t CountDirClusters(FILE_ITEM* directory, uint32_t bytesPerCluster, bool recurse, uint32_t rootExtraBytes) {
     if (!recurse) {
         AssignDirectoryNames(directory->firstChild);
-        return DirectoryClusters(directory, bytesPerCluster);
+        return DirectoryClusters(directory, bytesPerCluster, rootExtraBytes);
     }
     const std::vector<FILE_ITEM*> directories = DirectoriesInTreeOrder(directory);
     const std::vector<uint8_t> named = NameQuietDirectories(directories);
@@ -70,7 +70,7 @@ uint64_t CountDirClusters(FILE_ITEM* directory, uint32_t bytesPerCluster, bool r
     for (size_t i = 0; i < directories.size(); ++i) {
         if (!named[i])
             AssignDirectoryNames(directories[i]->firstChild);
-        clusters += DirectoryClusters(directories[i], bytesPerCluster);
+        clusters += DirectoryClusters(directories[i], bytesPerCluster, rootExtraBytes);
     }
     return clusters;
 }

@@ -14,7 +14,10 @@ const uint32_t kMaxDirectoryEntries = 65536;
 // several directories at a time, ParallelNaming.h). Throws SimpleException
 // (code 1) naming a directory with more entries than FAT32 allows, or an
 // item name FAT cannot hold: the first in tree order.
-uint64_t CountDirClusters(FILE_ITEM* directory, uint32_t bytesPerCluster, bool recurse);
+// rootExtraBytes are entries the root holds beside its items (the undo
+// data's file).
+uint64_t CountDirClusters(FILE_ITEM* directory, uint32_t bytesPerCluster, bool recurse,
+                          uint32_t rootExtraBytes = 0);
 
 // The same count for one directory whose items have their names already.
-uint64_t DirectoryClusters(const FILE_ITEM* directory, uint32_t bytesPerCluster);
+uint64_t DirectoryClusters(const FILE_ITEM* directory, uint32_t bytesPerCluster, uint32_t rootExtraBytes = 0);

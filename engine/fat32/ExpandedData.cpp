@@ -45,7 +45,7 @@ void CopyCompressed(NFat& fat, CAttrNonResident& data, uint32_t first, uint32_t 
         if (result == ntfs::CompressedStreamReader::kDamaged)
             RefuseDamagedStream(data, unit);
         if (result == ntfs::CompressedStreamReader::kReadFailed)
-            fat.failedClusters += count;
+            fat.NoteUnreadData(count);
         WriteAlongChain(fat, &cluster, unitBytes.data(), count);
         remaining -= count;
     }

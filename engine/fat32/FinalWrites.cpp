@@ -5,12 +5,15 @@
 
 #include "engine/fat32/BootSector.h"
 #include "engine/fat32/NFat.h"
+#include "engine/fat32/UndoArea.h"
 
 using namespace fat32;
 
-FinalWrites::FinalWrites(const NFat& fat, const CWriteJournal& journal)
+FinalWrites::FinalWrites(const NFat& fat, const CWriteJournal& journal, bool withLocator)
     : fat_(fat), journal_(journal), clusters_(journal.Clusters()) {
     AddClusterRuns(kFreeCluster);
+    if (withLocator)
+        writes_.push_back(Write{kLocator, SectorRun{undo::kLocatorSector, 1}, 0});
     AddClusterRuns(kUsedCluster);
     const uint32_t perFat = fat.geometry.sectorsPerFat;
     for (uint32_t copy = 0; copy < 2; ++copy) {
@@ -84,6 +87,9 @@ void FinalWrites::Contents(const Write& write, uint8_t* buffer) const {
             putLe32(buffer + i * 4, firstEntry + i < fat_.fatEntries ? fat_.fat[firstEntry + i] : 0);
         break;
     }
+    case kLocator:
+        std::memcpy(buffer, locator_.data(), kSectorSize);
+        break;
     case kFsInfo: {
         const SectorImage fsInfo = BuildFat32FsInfoSector();
         std::memcpy(buffer, fsInfo.data(), kSectorSize);

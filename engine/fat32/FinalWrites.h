@@ -1,12 +1,14 @@
 #pragma once
 // Every sector a conversion writes once its plan and its journal are complete,
-// in the order it writes them: clusters NTFS does not use, clusters NTFS uses,
-// both FAT copies, the FSInfo sector, the backup boot sector and last the
-// boot sector. Until the second group begins, the NTFS volume is intact.
+// in the order it writes them: clusters NTFS does not use, the locator of the
+// undo data kept in the volume, clusters NTFS uses, both FAT copies, the
+// FSInfo sector, the backup boot sector and last the boot sector. Until the
+// locator, the NTFS volume is intact.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "engine/fat32/Layout.h"
 #include "engine/fat32/WriteJournal.h"
 
 class NFat;
@@ -18,7 +20,7 @@ struct SectorRun {
 
 class FinalWrites {
 public:
-    enum Kind { kFreeCluster, kUsedCluster, kFatSectors, kFsInfo, kBackupBoot, kBootSector };
+    enum Kind { kFreeCluster, kLocator, kUsedCluster, kFatSectors, kFsInfo, kBackupBoot, kBootSector };
     // Clusters go in runs of consecutive ones of one kind, up to
     // kMaxRunBytes: a small file's or a directory's cluster mostly follows
     // the one before, and a million of them are then a few thousand writes.
@@ -29,7 +31,10 @@ public:
     };
     static const uint32_t kMaxRunBytes = 1024 * 1024;
 
-    FinalWrites(const NFat& fat, const CWriteJournal& journal);
+    // With withLocator, a write of the locator sector (UndoArea.h) comes
+    // right after the clusters NTFS does not use; SetLocator gives its bytes.
+    FinalWrites(const NFat& fat, const CWriteJournal& journal, bool withLocator = false);
+    void SetLocator(const fat32::SectorImage& sector) { locator_ = sector; }
 
     const std::vector<Write>& Writes() const { return writes_; }
     const std::vector<CWriteJournal::Entry>& Clusters() const { return clusters_; }
@@ -58,4 +63,5 @@ private:
     const CWriteJournal& journal_;
     std::vector<CWriteJournal::Entry> clusters_;
     std::vector<Write> writes_;
+    fat32::SectorImage locator_{};
 };

@@ -153,13 +153,20 @@ bool NFat::WriteClusters(uint32_t first, uint32_t count, const uint8_t* data) {
 bool NFat::ReadSlot(int64_t slot, uint8_t* data) {
     const uint32_t sectors = geometry.sectorsPerCluster;
     const uint64_t sector = map.Sector(slot);
-    if (slot < 0 || !device->ReadSectors(data, sector, sectors)) {
-        LogErrorA("ReadSector err, s:%d, n%d", static_cast<int>(sector), static_cast<int>(sectors));
-        std::memset(data, 0, BytesPerCluster());
-        ++failedClusters;
-        return false;
-    }
-    return true;
+    // A read that fails once may work the second time (a bus reset, a
+    // sector the drive recovers on retry).
+    if (slot >= 0 && (device->ReadSectors(data, sector, sectors) || device->ReadSectors(data, sector, sectors)))
+        return true;
+    LogErrorA("ReadSector err, s:%I64u, n%u", sector, sectors);
+    std::memset(data, 0, BytesPerCluster());
+    NoteUnreadData(1);
+    return false;
+}
+
+void NFat::NoteUnreadData(uint32_t clusters) {
+    failedClusters += clusters;
+    if (!firstUnread)
+        firstUnread = readingFor;
 }
 
 bool NFat::ReadDataCluster(uint32_t cluster, uint8_t* data) {

@@ -10,10 +10,12 @@
 #include "engine/fat32/BootSector.h"
 #include "engine/fat32/ClusterMap.h"
 #include "engine/fat32/Layout.h"
+#include "engine/fat32/UndoEntry.h"
 
 class CVolumeDevice;
 class CWriteJournal;
 class NtfsClusterBitmap;
+struct FileData;
 
 class NFat {
 public:
@@ -78,13 +80,18 @@ public:
     // the same checks. A failed write is logged for each of its clusters and
     // counts them all in failedClusters: none is known to have been written.
     bool WriteClusters(uint32_t first, uint32_t count, const uint8_t* data);
-    // Reads the cluster-sized slot (ClusterMap); a failed read is logged,
-    // counted and gives zeros.
+    // Reads the cluster-sized slot (ClusterMap), trying a failed read once
+    // more; a read that fails twice is logged, counted (NoteUnreadData) and
+    // gives zeros, which the job then refuses to write.
     bool ReadSlot(int64_t slot, uint8_t* data);
     // A data cluster as the conversion has made it so far: its new contents
     // when the journal holds them (nothing is on the volume yet), else what
     // the volume holds.
     bool ReadDataCluster(uint32_t cluster, uint8_t* data);
+
+    // Counts clusters of file data that could not be read, and notes the
+    // first file they belong to (readingFor).
+    void NoteUnreadData(uint32_t clusters);
 
     // Both FAT copies; true if at least one was written completely.
     bool FlushFat();
@@ -107,6 +114,12 @@ public:
     // be written: the volume may still read as FAT32, but not as written.
     uint32_t failedSystemWrites;
     CWriteJournal* journal;  // not owned; null: clusters are written at once
+    // The file whose data is being read, and the first one whose data
+    // could not be.
+    const FileData* readingFor = nullptr;
+    const FileData* firstUnread = nullptr;
+    // The root's entry for the undo data kept in the volume, when wanted.
+    UndoEntryPlace undoEntry;
 
 private:
     bool Preferred(uint32_t cluster) const;

@@ -210,12 +210,19 @@ void CopyCluster(NFat& fat, int64_t source, uint32_t destination, uint8_t* buffe
 
 void RelocateFiles(NFat& fat, RelocationSet& set) {
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[fat.BytesPerCluster()]);
-    for (FileData* data : set.moved)
+    for (FileData* data : set.moved) {
+        fat.readingFor = data;
         MoveFile(fat, data, buffer.get());
-    for (FileData* data : set.decompressed)
+    }
+    for (FileData* data : set.decompressed) {
+        fat.readingFor = data;
         WriteStreamCopy(fat, data, buffer.get());
-    for (FileData* data : set.linkCopies)
+    }
+    for (FileData* data : set.linkCopies) {
+        fat.readingFor = data;
         WriteStreamCopy(fat, data, buffer.get());
+    }
+    fat.readingFor = nullptr;
     // Every compressed stream is read: its clusters are free from here on.
     ReleaseHeldClusters(fat);
 }

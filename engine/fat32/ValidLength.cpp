@@ -32,6 +32,7 @@ bool ZeroedRange(const FileData& data, uint32_t clusterBytes, uint64_t* first, u
 }
 
 void ZeroFileTail(const FILE_ITEM& item, const FileData& data, NFat& fat, uint8_t* buffer) {
+    fat.readingFor = &data;
     const uint32_t clusterBytes = fat.BytesPerCluster();
     uint64_t index = 0, count = 0;
     if (!ZeroedRange(data, clusterBytes, &index, &count) || data.runs.empty())

@@ -16,8 +16,8 @@ std::wstring TargetText(const ConversionOptions& options) {
     return options.targetName.empty() ? std::wstring(L"the volume") : AnsiToWide(options.targetName);
 }
 
-void RefuseUnsafeWrites(CVolumeDevice* device, const FinalWrites& writes, const ConversionOptions& options,
-                        bool checkOnly) {
+void RefuseUnsafeWrites(CVolumeDevice* device, const FinalWrites& writes, const std::vector<undo::SectorSpan>& undoRuns,
+                        const ConversionOptions& options, bool checkOnly) {
     if (!options.systemTarget)
         return;
     const std::wstring target = TargetText(options);
@@ -39,6 +39,8 @@ void RefuseUnsafeWrites(CVolumeDevice* device, const FinalWrites& writes, const 
                               SimpleException::kUserMessage);
     std::vector<SectorSpan> spans;
     for (const SectorRun& run : writes.MergedRuns())
+        spans.push_back(SectorSpan{run.sector, run.count});
+    for (const undo::SectorSpan& run : undoRuns)
         spans.push_back(SectorSpan{run.sector, run.count});
     int error = 0;
     switch (ReserveSectorSpans(device->handle, spans, checkOnly, &error)) {

@@ -8,6 +8,7 @@
 #include "engine/fat32/EntrySet.h"
 #include "engine/fat32/NFat.h"
 #include "engine/fat32/Relocation.h"
+#include "engine/fat32/UndoEntry.h"
 #include "engine/ntfs/DirectoryScan.h"
 #include "process/Log.h"
 
@@ -48,16 +49,20 @@ void FileChain(const FILE_ITEM& item, const NFat& fat, uint32_t* first, uint32_t
 
 uint32_t WriteDirectory(FILE_ITEM* directory, NFat& fat, const FILE_ITEM* parent, const char* label) {
     // The names planning gave decide the size, as they did in the plan.
-    const uint32_t clusters = static_cast<uint32_t>(DirectoryClusters(directory, fat.BytesPerCluster()));
+    const bool isRoot = directory->number == kRootDirectoryRecord;
+    const uint32_t extra = isRoot && fat.undoEntry.wanted ? kUndoEntryBytes : 0;
+    const uint32_t clusters = static_cast<uint32_t>(DirectoryClusters(directory, fat.BytesPerCluster(), extra));
     const uint32_t first = fat.AllocClusters(clusters);
     DirWriter writer(fat, first);
 
-    if (directory->number == kRootDirectoryRecord) {
+    if (isRoot) {
         if (label) {
             uint8_t entry[kDirEntrySize];
             MakeVolumeLabelEntry(label, *directory, entry);
             writer.Append(entry, sizeof entry);
         }
+        if (extra)
+            AppendUndoEntry(writer, *directory, &fat.undoEntry);
     } else {
         uint8_t dots[2 * kDirEntrySize];
         MakeDotEntries(first, *directory, parent, dots);

@@ -42,6 +42,11 @@ public:
     uint32_t FillOverZeros(const Entry& entry, uint8_t* cluster, uint32_t clusterBytes,
                            uint32_t nonZeroBytes) const;
 
+    // Changes length bytes at offset of a cluster's last recording, where
+    // the journal holds a copy that reaches that far (Record, not
+    // RecordKept); false otherwise. Every Entry already handed out sees it.
+    bool Patch(uint32_t cluster, uint32_t offset, const uint8_t* bytes, uint32_t length);
+
     // The last recording of a cluster into *cluster; false when it has none.
     bool Read(uint32_t cluster, uint8_t* data, uint32_t clusterBytes) const;
 

@@ -166,6 +166,7 @@ const uint32_t kStdInfoModificationTime = 0x08;  // u64 FILETIME
 const uint32_t kStdInfoAccessTime = 0x18;        // u64 FILETIME
 const uint32_t kStdInfoFlags = 0x20;             // u32 file attribute flags
 const uint32_t kStdInfoMinSize = 0x24;
+const uint32_t kFileAttrReadOnly = 0x0001;
 const uint32_t kFileAttrHidden = 0x0002;
 const uint32_t kFileAttrSystem = 0x0004;
 const uint32_t kFileAttrSparse = 0x0200;

@@ -1,6 +1,8 @@
 #include "engine/volume/VolumeDevice.h"
 
+#include "common/SimpleException.h"
 #include "engine/volume/SectorTransfer.h"
+#include "engine/volume/VolumeAccess.h"
 #include "process/Log.h"
 
 CVolumeDevice::CVolumeDevice(VolumeHandle handle, char driveLetter)
@@ -57,6 +59,17 @@ bool CVolumeDevice::WriteSectors(const void* buffer, uint64_t firstSector, uint6
                          count, &error)) {
         LogWarningW(L"WriteFile last error %d", error);
         return false;
+    }
+    return true;
+}
+
+bool CVolumeDevice::Flush() {
+    if (!IsOpen())
+        return false;
+    try {
+        FlushVolume(handle);
+    } catch (const SimpleException&) {
+        return false;  // FlushVolume logged the call and its error
     }
     return true;
 }

@@ -19,6 +19,9 @@ public:
     virtual ~CVolumeDevice();
     virtual bool ReadSectors(void* buffer, uint64_t firstSector, uint64_t count);
     virtual bool WriteSectors(const void* buffer, uint64_t firstSector, uint64_t count);
+    // Makes every write so far durable (FlushVolume); false, logged, when
+    // they may not be. The order of a conversion's writes on disk rests on it.
+    virtual bool Flush();
     // Volume length in sectors; throws SimpleException when it cannot be read.
     virtual int64_t QuerySectorCount();
     virtual bool OpenByLetter();

@@ -132,27 +132,41 @@ TEST(CommandLineTest, HelpOfACommandShowsItsOptionsOnly) {
 
 namespace {
 
-TEST(ConvertOptionsTest, UndoFileOption) {
+// Where the undo data goes (convert) or comes from (undo): the volume
+// itself unless a file is named, or nowhere with --no-undo.
+TEST(ConvertOptionsTest, UndoDataOptions) {
     const struct {
         const char* why;
         std::vector<std::string> args;
         bool accepted;
         const char* undoFileOrError;
+        bool noUndo;
     } kCases[] = {
-        {"no undo file by default", {"a.img"}, true, ""},
-        {"--undo FILE", {"--undo", "a.undo", "a.img"}, true, "a.undo"},
-        {"--undo=FILE after the target", {"a.img", "--undo=/tmp/u"}, true, "/tmp/u"},
-        {"--undo without its file", {"a.img", "--undo"}, false, "--undo needs a FILE"},
-        {"--undo with an empty file", {"--undo", "", "a.img"}, false, "--undo needs a FILE"},
+        {"undo data in the volume by default", {"convert", "a.img"}, true, "", false},
+        {"--undo FILE", {"convert", "--undo", "a.undo", "a.img"}, true, "a.undo", false},
+        {"--undo=FILE after the target", {"convert", "a.img", "--undo=/tmp/u"}, true, "/tmp/u", false},
+        {"--undo without its file", {"convert", "a.img", "--undo"}, false, "--undo needs a FILE", false},
+        {"--undo with an empty file", {"convert", "--undo", "", "a.img"}, false, "--undo needs a FILE", false},
+        {"--no-undo", {"convert", "--no-undo", "a.img"}, true, "", true},
+        {"--no-undo with --undo", {"convert", "--no-undo", "--undo", "u", "a.img"}, false, "exclude each other", false},
+        {"undo from the volume", {"undo", "a.img"}, true, "", false},
+        {"undo from a file", {"undo", "a.undo", "a.img"}, true, "a.undo", false},
+        {"undo with three operands", {"undo", "a", "b", "c"}, false, "takes [FILE] TARGET", false},
+        {"undo with no operand", {"undo"}, false, "takes [FILE] TARGET", false},
+        {"undo with an empty file", {"undo", "", "a.img"}, false, "FILE is empty", false},
+        {"undo takes no --no-undo", {"undo", "--no-undo", "a.img"}, false, "takes no --no-undo", false},
     };
     for (const auto& c : kCases) {
         ConvertOptions options;
         std::string error;
-        ASSERT_EQ(c.accepted, ParseConvertOptions(c.args, &options, &error)) << c.why << ": " << error;
-        if (c.accepted)
+        ASSERT_EQ(c.accepted, ParseCommandLine(c.args, &options, &error)) << c.why << ": " << error;
+        if (c.accepted) {
             EXPECT_EQ(c.undoFileOrError, options.undoFile) << c.why;
-        else
+            EXPECT_EQ(c.noUndo, options.noUndo) << c.why;
+            EXPECT_EQ("a.img", options.target) << c.why;
+        } else {
             EXPECT_NE(std::string::npos, error.find(c.undoFileOrError)) << c.why << ": " << error;
+        }
     }
 }
 

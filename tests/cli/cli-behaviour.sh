@@ -68,7 +68,7 @@ before=$(digest "$image")
 pty --answer n --stdout "$work/out" -- "$cli" convert --log "$work/ask.log" "$image" >"$work/shown"
 rc=$?
 [ $rc -eq 1 ] || fail "declined on a terminal: exit $rc"
-grep -qF "Convert '$image' to FAT32 in place? Without --undo FILE this cannot be undone. [y/N]" "$work/shown" ||
+grep -qF "Convert '$image' to FAT32 in place? It keeps its undo data in the volume: 'vuzazeduvu undo $image' puts it back until the FAT32 volume is written to. [y/N]" "$work/shown" ||
     fail "declined: no question on the terminal: $(cat "$work/shown")"
 grep -qF "Volume Label:	DEMO" "$work/shown" || fail "declined: no details before the question"
 grep -qF "vuzazeduvu: Nothing was converted." "$work/shown" || fail "declined: $(cat "$work/shown")"

@@ -23,7 +23,7 @@ failed=0
 ascii_only() { python3 -c 'import sys; [sys.stdout.write(l) for l in open(sys.argv[1], encoding="utf-8") if l.isascii()]' "$1"; }
 
 expect_pass() {  # NAME FAT MANIFEST
-    if bash "$here/verify-fat.sh" "$2" "$3" > "$work/out" 2>&1; then
+    if VZ_NO_UNDO=1 bash "$here/verify-fat.sh" "$2" "$3" > "$work/out" 2>&1; then
         echo "ok   $1: accepted"
     else
         echo "FAIL $1: a faithful copy was rejected:"; sed 's/^/    /' "$work/out" | head -20
@@ -32,7 +32,7 @@ expect_pass() {  # NAME FAT MANIFEST
 }
 
 expect_fail() {  # NAME FAT MANIFEST TEXT
-    if bash "$here/verify-fat.sh" "$2" "$3" > "$work/out" 2>&1; then
+    if VZ_NO_UNDO=1 bash "$here/verify-fat.sh" "$2" "$3" > "$work/out" 2>&1; then
         echo "FAIL $1: damage not noticed"; failed=1
     elif ! grep -qF -- "$4" "$work/out"; then
         echo "FAIL $1: rejected, but without '$4':"; sed 's/^/    /' "$work/out" | head -10

@@ -25,6 +25,8 @@
 # DOS name when it had one that the code page holds, the name itself,
 # upper-cased, when it is a valid 8.3 name there, otherwise a generated
 # BASIS~N.EXT made from the long name -- and no two alike in one directory.
+# The root also holds the undo data's file vuzazeduvu-undo.bin (hidden,
+# system, read-only), unless VZ_NO_UNDO=1 says the volume keeps none.
 # The log of the conversion, when given as LOG, must name each named stream
 # the manifest counts.
 #
@@ -132,6 +134,22 @@ for line in run('mattrib', '-/', '-i', image, '::/').splitlines():
         attributes[m.group(2)] = ((0x20 if flags[2] == 'A' else 0) | (0x04 if flags[5] == 'S' else 0) |
                                   (0x02 if flags[6] == 'H' else 0) | (0x01 if flags[7] == 'R' else 0))
 
+# --- the undo data kept in the volume ---------------------------------------
+# A conversion keeps its undo data as one hidden, system, read-only file in the
+# root, which is no member of the NTFS volume; with VZ_NO_UNDO=1 (a copy made
+# without our converter, or converted with --no-undo or --undo FILE) there is
+# none.
+UNDO = 'vuzazeduvu-undo.bin'
+if os.environ.get('VZ_NO_UNDO') == '1':
+    if UNDO in listed:
+        problem('%s: present, but the volume keeps no undo data' % UNDO)
+elif UNDO not in listed:
+    problem('%s: missing from the root (the undo data kept in the volume)' % UNDO)
+elif listed[UNDO]['dir'] or attributes.get(UNDO, 0) & 0x07 != 0x07:
+    problem('%s: not a hidden, system, read-only file' % UNDO)
+listed.pop(UNDO, None)
+attributes.pop(UNDO, None)
+
 # --- short names from the directory entries themselves ----------------------
 def short_text(name11):
     """The 8.3 text of 11 name bytes in the code page: BASE.EXT."""
@@ -212,6 +230,9 @@ try:
     os.mkdir(out)
     if listed:
         run('mcopy', '-s', '-m', '-n', '-Q', '-i', image, '::/*', out + '/')
+    # The undo data is checked apart, above.
+    if os.path.isfile(os.path.join(out, UNDO)) and os.environ.get('VZ_NO_UNDO') != '1':
+        os.remove(os.path.join(out, UNDO))
     copied = {}
     for root, dirs, files in os.walk(out):
         for name in dirs + files:

@@ -184,14 +184,15 @@ TEST_F(ConvertTest, FilledVolumeConvertsWithEveryFileIntact) {
     EXPECT_TRUE(fsck.exitCode == 0 || fsck.exitCode == 1) << fsck.output;
     EXPECT_EQ(std::vector<std::string>(), UnexpectedFsckLines(fsck.output)) << fsck.output;
     // The clusters in use are those NTFS data kept in place plus exactly the
-    // planned new ones: planning and writing agree.
+    // planned new ones and the undo data's: planning and writing agree.
     std::smatch counts;
     ASSERT_TRUE(std::regex_search(fsck.output, counts, std::regex(R"((\d+) files, (\d+)/(\d+) clusters)")))
         << fsck.output;
     const uint64_t used = std::stoull(counts[2]), total = std::stoull(counts[3]);
-    EXPECT_EQ(total - plan.clustersFree + plan.clustersNeeded, used);
-    // fsck.fat counts every file, folder and the label entry.
-    EXPECT_EQ(static_cast<uint64_t>(plan.files + plan.directories + 1), std::stoull(counts[1]));
+    EXPECT_GT(plan.undoClusters, 0u);
+    EXPECT_EQ(total - plan.clustersFree + plan.clustersNeeded + plan.undoClusters, used);
+    // fsck.fat counts every file, folder, the label entry and the undo data's file.
+    EXPECT_EQ(static_cast<uint64_t>(plan.files + plan.directories + 2), std::stoull(counts[1]));
 
     const Command label = RunTool("MTOOLS_SKIP_CHECK=1 mlabel -s -i " + Quote(image.string()) + " ::");
     EXPECT_NE(std::string::npos, label.output.find("VZCONVERT")) << label.output;
@@ -272,8 +273,13 @@ TEST_F(ConvertTest, EmptyVolumeFromMkntfsConverts) {
     ASSERT_TRUE(outcome.converted) << WideToAnsi(outcome.message);
     const Command fsck = RunTool("fsck.fat -n " + Quote(image.string()));
     EXPECT_EQ(std::vector<std::string>(), UnexpectedFsckLines(fsck.output)) << fsck.output;
-    EXPECT_NE(std::string::npos, fsck.output.find("1 files, 1/")) << "the label entry in cluster 2 only\n"
-                                                                  << fsck.output;
+    // The label entry and the undo data's file in cluster 2, and the undo data.
+    std::smatch counts;
+    ASSERT_TRUE(std::regex_search(fsck.output, counts, std::regex(R"((\d+) files, (\d+)/(\d+) clusters)")))
+        << fsck.output;
+    EXPECT_EQ("2", counts[1].str()) << fsck.output;
+    const Command undo = RunTool(Mtools(image, "mdir -a", "vuzazeduvu-undo.bin"));
+    EXPECT_NE(std::string::npos, undo.output.find("vuzazeduvu-undo.bin")) << undo.output;
     const Command label = RunTool("MTOOLS_SKIP_CHECK=1 mlabel -s -i " + Quote(image.string()) + " ::");
     EXPECT_NE(std::string::npos, label.output.find("EMPTYVOL")) << label.output;
 }

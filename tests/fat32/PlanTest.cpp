@@ -51,6 +51,7 @@ public:
         return true;
     }
     int64_t QuerySectorCount() override { return static_cast<int64_t>(image.size() / kSectorSize); }
+    bool Flush() override { return true; }
     uint8_t* Sector(uint64_t sector) { return &image[sector * kSectorSize]; }
 
     std::vector<uint8_t> image;
@@ -818,16 +819,18 @@ TEST_F(BuildTest, DamagedCompressedUnitIsRefusedBeforeTheFirstWrite) {
     EXPECT_TRUE(before == device.image);
 }
 
-// A cluster that cannot be read is passed over, the volume is finished, and
-// the failure says how many clusters were lost.
-TEST_F(BuildTest, UnreadableClusterEndsInAnErrorAfterTheVolumeIsWritten) {
+// Data to be moved that cannot be read, even when tried again, refuses the
+// volume as it was, naming the file: it is never written as zeros.
+TEST_F(BuildTest, UnreadableDataToMoveRefusesTheVolumeNamingTheFile) {
     device.failing = {16};  // NTFS cluster 2, which must move
+    const std::vector<uint8_t> before = device.image;
     LogCapture log;
     const std::string message = Build();
-    EXPECT_NE(std::string::npos, message.find("finished with errors: 1 of its clusters")) << message;
+    EXPECT_NE(std::string::npos, message.find("The data of 'MOVED.BIN' could not be read")) << message;
+    EXPECT_NE(std::string::npos, message.find("Nothing was written.")) << message;
     EXPECT_EQ(1u, log.Count("ReadSector err, s:16, n8"));
-    EXPECT_EQ(0, std::memcmp(device.Sector(0) + 82, "FAT32   ", 8)) << "the boot sector is written last";
-    EXPECT_NE(nullptr, RootEntry("MOVED   BIN"));
+    EXPECT_TRUE(device.writes.empty());
+    EXPECT_TRUE(before == device.image);
 }
 
 // The same volume with FAT32 clusters of 512 bytes, eight to an NTFS

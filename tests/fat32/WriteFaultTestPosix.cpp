@@ -1,9 +1,11 @@
-// Conversions stopped at every write: a device that stops dead (as at a power
-// cut or a kill) or fails one write, swept over every write of a fixture's
-// conversion. After each, either NTFS's data and metadata are the bytes they
-// were, or the undo file puts the whole image back bit for bit; a failed
-// write is never reported as success. Which clusters NTFS uses comes from
-// The Sleuth Kit (icat of $Bitmap), not from our reader.
+// Conversions stopped at every write: a device that stops dead (as at a kill),
+// fails one write or one flush, or loses power with writes still in its
+// cache, swept over the writes of fixture conversions. After each, the run
+// never reports success, and either NTFS's data and metadata are the bytes
+// they were, or `undo` puts the whole image back bit for bit: by default from
+// the undo data the conversion kept in the volume, with no undo file at all.
+// Which clusters NTFS uses comes from The Sleuth Kit (icat of $Bitmap), not
+// from our reader.
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
@@ -11,6 +13,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,46 +31,101 @@ namespace fs = std::filesystem;
 namespace {
 
 const uint64_t kSector = 512;
+const uint64_t kLocatorSector = 15;
 
 struct PowerCut {};
 
-enum class Fault { kNone, kStopDead, kFailOne };
+enum class Fault {
+    kNone,
+    kStopDead,    // write failAt and every later one never happen
+    kFailOne,     // write failAt fails; later ones would work
+    kFailFlush,   // flush failAt fails
+    kPowerCut,    // before write failAt, power goes: of the writes since the
+                  // last flush, a random part reached the disk
+};
 
 struct WrittenRun {
     uint64_t sector, count;
 };
 
-// Passes reads and writes to the image; at write number failAt (from 1) it
-// stops dead (throws, so that nothing later reaches the volume) or fails that
-// one write. Every write that reached the image is logged.
+// Passes reads and writes to the image and logs every write that reached it,
+// with a mark for each flush (count 0). With kPowerCut it holds writes, as a
+// disk's cache does, until the next flush.
 class FaultDevice : public CVolumeDevice {
 public:
-    FaultDevice(VolumeHandle handle, Fault fault, uint64_t failAt)
-        : CVolumeDevice(handle, 0), fault_(fault), failAt_(failAt) {}
+    FaultDevice(VolumeHandle handle, Fault fault, uint64_t failAt, uint32_t seed = 0)
+        : CVolumeDevice(handle, 0), fault_(fault), failAt_(failAt), random_(seed) {}
+
     bool WriteSectors(const void* buffer, uint64_t firstSector, uint64_t count) override {
         ++writes;
-        if (fault_ != Fault::kNone && writes == failAt_) {
-            if (fault_ == Fault::kStopDead) {
+        if (stopped)
+            throw PowerCut();
+        if (writes == failAt_) {
+            if (fault_ == Fault::kStopDead || fault_ == Fault::kPowerCut) {
                 stopped = true;
+                if (fault_ == Fault::kPowerCut)
+                    LoseSomeCachedWrites();
                 throw PowerCut();
             }
-            return false;
+            if (fault_ == Fault::kFailOne)
+                return false;
         }
-        if (fault_ == Fault::kStopDead && stopped)
+        if (fault_ == Fault::kPowerCut) {
+            const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
+            cache_.push_back({WrittenRun{firstSector, count}, std::vector<uint8_t>(bytes, bytes + count * kSector)});
+            return true;
+        }
+        return Pass(buffer, firstSector, count);
+    }
+    bool ReadSectors(void* buffer, uint64_t firstSector, uint64_t count) override {
+        for (uint64_t sector : unreadable)
+            if (sector >= firstSector && sector < firstSector + count)
+                return false;
+        return CVolumeDevice::ReadSectors(buffer, firstSector, count);
+    }
+    bool Flush() override {
+        ++flushes;
+        if (stopped)
             throw PowerCut();
-        const bool done = CVolumeDevice::WriteSectors(buffer, firstSector, count);
-        if (done)
-            log.push_back(WrittenRun{firstSector, static_cast<uint32_t>(count)});
-        return done;
+        if (fault_ == Fault::kFailFlush && flushes == failAt_)
+            return false;
+        for (const Cached& cached : cache_)
+            Pass(cached.bytes.data(), cached.run.sector, cached.run.count);
+        cache_.clear();
+        log.push_back(WrittenRun{0, 0});
+        return CVolumeDevice::Flush();
     }
 
     uint64_t writes = 0;
+    uint64_t flushes = 0;
     bool stopped = false;
     std::vector<WrittenRun> log;
+    std::vector<uint64_t> unreadable;
 
 private:
+    struct Cached {
+        WrittenRun run;
+        std::vector<uint8_t> bytes;
+    };
+
+    bool Pass(const void* buffer, uint64_t firstSector, uint64_t count) {
+        const bool done = CVolumeDevice::WriteSectors(buffer, firstSector, count);
+        if (done)
+            log.push_back(WrittenRun{firstSector, count});
+        return done;
+    }
+    // Each cached write reached the disk or not, by the seed.
+    void LoseSomeCachedWrites() {
+        for (const Cached& cached : cache_)
+            if (random_() % 2)
+                Pass(cached.bytes.data(), cached.run.sector, cached.run.count);
+        cache_.clear();
+    }
+
     Fault fault_;
     uint64_t failAt_;
+    std::mt19937 random_;
+    std::vector<Cached> cache_;
 };
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
@@ -90,11 +149,12 @@ public:
     }
     std::string Path() const { return "/proc/self/fd/" + std::to_string(fd_); }
 
-    // Puts the original bytes back over the runs.
+    // Puts the original bytes back over the runs, or everywhere.
     void Restore(const std::vector<WrittenRun>& runs) {
         for (const WrittenRun& run : runs)
             std::memcpy(bytes_ + run.sector * kSector, original.data() + run.sector * kSector, run.count * kSector);
     }
+    void Reset() { std::memcpy(bytes_, original.data(), original.size()); }
     const char* Bytes() const { return bytes_; }
     bool IsOriginal() const { return std::memcmp(bytes_, original.data(), original.size()) == 0; }
 
@@ -128,18 +188,34 @@ bool SameNtfsBytes(const char* now, const std::string& original, const std::vect
     return true;
 }
 
-// Index (from 0) of the first logged write that lands in NTFS's sectors.
+bool IsFlush(const WrittenRun& run) { return run.count == 0; }
+
+bool TouchesNtfs(const WrittenRun& run, const std::vector<bool>& ntfsSectors) {
+    for (uint64_t s = run.sector; s < run.sector + run.count; ++s)
+        if (ntfsSectors[s])
+            return true;
+    return false;
+}
+
+// Index in the log of the first write into NTFS's sectors.
 size_t FirstNtfsWrite(const std::vector<WrittenRun>& log, const std::vector<bool>& ntfsSectors) {
     for (size_t i = 0; i < log.size(); ++i)
-        for (uint64_t s = log[i].sector; s < log[i].sector + log[i].count; ++s)
-            if (ntfsSectors[s])
-                return i;
+        if (!IsFlush(log[i]) && TouchesNtfs(log[i], ntfsSectors))
+            return i;
     return log.size();
 }
 
-// Every write of a conversion of up to 300 writes (the fixture's); of a
-// bigger one every write up to 40, those around the first write into NTFS's
-// sectors, the last 40 (the FATs and the boot sector) and about 100 between.
+std::vector<WrittenRun> WritesOnly(const std::vector<WrittenRun>& log) {
+    std::vector<WrittenRun> writes;
+    for (const WrittenRun& run : log)
+        if (!IsFlush(run))
+            writes.push_back(run);
+    return writes;
+}
+
+// Every write of a conversion of up to 300 writes; of a bigger one every
+// write up to 40, those around the first write into NTFS's sectors, the
+// last 40 (the FATs and the boot sector) and about 100 between.
 std::vector<uint64_t> SampleWrites(uint64_t total, uint64_t firstNtfsWrite) {
     std::vector<uint64_t> sample;
     const uint64_t stride = total <= 300 ? 1 : total / 100;
@@ -155,48 +231,78 @@ struct Outcome {
     bool converted;
     std::string message;
     std::vector<WrittenRun> log;
+    uint64_t writes = 0, flushes = 0;
 };
 
-Outcome Convert(MemoryImage& image, Fault fault, uint64_t failAt, const std::string& undoFile, uint64_t* writes = nullptr) {
-    std::error_code ignored;
-    fs::remove(undoFile, ignored);
+VolumeHandle Open(MemoryImage& image) {
     std::string whyNot;
     VolumeHandle handle = OpenVolumePath(image.Path(), true, &whyNot);
     EXPECT_TRUE(IsOpenVolumeHandle(handle)) << whyNot;
-    FaultDevice device(handle, fault, failAt);
+    return handle;
+}
+
+// An empty undoFile keeps the undo data in the volume.
+Outcome Convert(FaultDevice& device, const std::string& undoFile) {
+    std::error_code ignored;
+    if (!undoFile.empty())
+        fs::remove(undoFile, ignored);
     ConversionOptions options;
     options.undoFile = undoFile;
     options.device = &device;
     Outcome run{true, std::string(), {}};
     try {
-        ConvertNtfsToFat32(nullptr, handle, options);
+        ConvertNtfsToFat32(nullptr, device.handle, options);
     } catch (const SimpleException& e) {
-        run = {false, WideToAnsi(e.message), {}};
+        run.converted = false;
+        run.message = WideToAnsi(e.message);
     } catch (const PowerCut&) {
-        run = {false, "power cut", {}};
+        run.converted = false;
+        run.message = "power cut";
     }
     run.log = device.log;
-    if (writes)
-        *writes = device.writes;
+    run.writes = device.writes;
+    run.flushes = device.flushes;
+    return run;
+}
+
+Outcome Convert(MemoryImage& image, Fault fault, uint64_t failAt, const std::string& undoFile, uint32_t seed = 0) {
+    VolumeHandle handle = Open(image);
+    FaultDevice device(handle, fault, failAt, seed);
+    Outcome run = Convert(device, undoFile);
     ReleaseVolume(handle);
     return run;
 }
 
-void Undo(MemoryImage& image, const std::string& undoFile) {
-    std::string whyNot;
-    VolumeHandle handle = OpenVolumePath(image.Path(), true, &whyNot);
-    ASSERT_TRUE(IsOpenVolumeHandle(handle)) << whyNot;
+// Runs undo (from the volume for an empty undoFile); its message, empty
+// when it succeeded.
+std::string Undo(MemoryImage& image, const std::string& undoFile, Fault fault = Fault::kNone, uint64_t failAt = 0) {
+    VolumeHandle handle = Open(image);
+    FaultDevice device(handle, fault, failAt);
+    ConversionOptions options;
+    options.device = &device;
+    std::string message;
     try {
-        UndoNtfsToFat32(handle, undoFile, ConversionOptions());
+        UndoNtfsToFat32(handle, undoFile, options);
     } catch (const SimpleException& e) {
-        ADD_FAILURE() << WideToAnsi(e.message);
+        message = WideToAnsi(e.message);
+    } catch (const PowerCut&) {
+        message = "power cut";
     }
     ReleaseVolume(handle);
+    return message;
+}
+
+UndoState UndoStateOf(MemoryImage& image) {
+    VolumeHandle handle = Open(image);
+    const UndoState state = FindUndoData(handle);
+    ReleaseVolume(handle);
+    return state;
 }
 
 // Each test runs on each fixture volume (a folder of the source tree with its
 // volume.img.xz): a filled volume of 4 KiB clusters, and a small one whose
-// FAT32 clusters are 512 bytes, eight to an NTFS cluster.
+// FAT32 clusters are 512 bytes, eight to an NTFS cluster. On both, mkntfs put
+// $MFT where the FAT copies go.
 class WriteFaultTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
@@ -218,6 +324,23 @@ protected:
         fs::remove(undoFile, ignored);
     }
 
+    // After a stopped conversion or undo: every sector NTFS uses as it was
+    // (a run stopped before the locator, or an undo stopped once it had put
+    // the locator back, leaves new bytes only in clusters NTFS counts as
+    // free), or undo from the volume puts back every bit. Leaves the image
+    // original for the next run.
+    void ExpectNtfsOrUndone(MemoryImage& image, const std::string& what) {
+        if (UndoStateOf(image) == UndoState::kNone) {
+            EXPECT_TRUE(SameNtfsBytes(image.Bytes(), original, ntfsSectors))
+                << what << ": no undo data, and NTFS's sectors changed";
+            image.Reset();
+        } else {
+            const std::string message = Undo(image, std::string());
+            EXPECT_EQ("", message) << what;
+        }
+        ASSERT_TRUE(image.IsOriginal()) << what << ": not the original image";
+    }
+
     TempDir dir;
     fs::path unpacked;
     std::string original;
@@ -225,86 +348,212 @@ protected:
     std::string undoFile;
 };
 
-// The whole conversion, once, with its writes in order: clusters NTFS does
-// not use come first, and the boot sector is the very last write.
-TEST_P(WriteFaultTest, WritesNtfsFreeClustersFirstAndTheBootSectorLast) {
+// The whole conversion, once, with undo data kept in the volume: the undo
+// data and the clusters NTFS does not use, a flush, the locator, a flush,
+// NTFS's own sectors and the FAT area, a flush, the boot sector, a flush.
+// The result reads as FAT32 to dosfstools, and undo puts every bit back.
+TEST_P(WriteFaultTest, WritesInOrderWithFlushesAndUndoesFromTheVolume) {
     MemoryImage image(original);
-    uint64_t writes = 0;
-    const Outcome run = Convert(image, Fault::kNone, 0, undoFile, &writes);
+    const Outcome run = Convert(image, Fault::kNone, 0, std::string());
     ASSERT_TRUE(run.converted) << run.message;
-    // At least the clusters, both FAT copies, FSInfo, the backup boot
-    // sector and the boot sector.
-    ASSERT_GE(writes, 6u);
-    ASSERT_EQ(writes, run.log.size());
-    EXPECT_EQ(0u, run.log.back().sector);
-    const size_t firstNtfsWrite = FirstNtfsWrite(run.log, ntfsSectors);
-    EXPECT_GT(firstNtfsWrite, 0u) << "the fixture's conversion writes some clusters NTFS does not use";
-    EXPECT_LT(firstNtfsWrite, run.log.size());
-    // The converted volume reads as FAT32 to dosfstools.
+    const std::vector<WrittenRun>& log = run.log;
+    ASSERT_GE(log.size(), 10u);
+    const size_t firstNtfs = FirstNtfsWrite(log, ntfsSectors);
+    ASSERT_LT(firstNtfs + 1, log.size());
+    EXPECT_GT(firstNtfs, 1u) << "the undo data and the NTFS-free clusters come first";
+    EXPECT_TRUE(IsFlush(log[firstNtfs - 1])) << "a flush before the first write NTFS would notice";
+    EXPECT_EQ(kLocatorSector, log[firstNtfs].sector) << "the locator is the first such write";
+    EXPECT_TRUE(IsFlush(log[firstNtfs + 1])) << "the locator is flushed alone";
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_TRUE(IsFlush(log[log.size() - 3]));
+    EXPECT_EQ(0u, log[log.size() - 2].sector) << "the boot sector is written last";
+    EXPECT_TRUE(IsFlush(log.back()));
+    EXPECT_EQ(UndoState::kConverted, UndoStateOf(image));
+
     const fs::path converted = dir.path() / "converted.img";
     WriteWholeFile(converted, std::string(image.Bytes(), original.size()));
     const Command fsck = RunTool("fsck.fat -n " + Quote(converted.string()));
     EXPECT_TRUE(UnexpectedFsckLines(fsck.output).empty()) << fsck.output;
-    Undo(image, undoFile);
+    const Command attrib = RunTool("MTOOLS_SKIP_CHECK=1 mattrib -i " + Quote(converted.string()) +
+                                   " ::/vuzazeduvu-undo.bin");
+    EXPECT_NE(std::string::npos, attrib.output.find("SHR")) << attrib.output;
+
+    EXPECT_EQ("", Undo(image, std::string()));
     EXPECT_TRUE(image.IsOriginal()) << "undo after a finished conversion";
+    EXPECT_EQ(UndoState::kNone, UndoStateOf(image));
+    EXPECT_NE("", Undo(image, std::string())) << "a second undo finds nothing to put back";
+    EXPECT_TRUE(image.IsOriginal());
 }
 
-// Every k: stopped dead at write k, or write k failing. The run never reports
-// success; the NTFS bytes are untouched or the undo file restores every byte.
-TEST_P(WriteFaultTest, StoppedOrFailingAtAnyWriteLeavesNtfsOrCanBeUndone) {
+// Every sampled k, with no undo file: stopped dead at write k, write k
+// failing, flush k failing. The run never reports success, stops at the
+// first failure, and leaves NTFS as it was or restorable from the volume.
+TEST_P(WriteFaultTest, StoppedOrFailingAnywhereIsUndoneFromTheVolume) {
     MemoryImage image(original);
-    uint64_t total = 0;
-    const Outcome full = Convert(image, Fault::kNone, 0, undoFile, &total);
+    const Outcome full = Convert(image, Fault::kNone, 0, std::string());
     ASSERT_TRUE(full.converted) << full.message;
-    image.Restore(full.log);
+    ASSERT_EQ("", Undo(image, std::string()));
     ASSERT_TRUE(image.IsOriginal());
 
-    size_t ntfsIntactRuns = 0, undoneRuns = 0;
-    const uint64_t firstNtfsWrite = FirstNtfsWrite(full.log, ntfsSectors);
-    const std::vector<uint64_t> sample = SampleWrites(total, firstNtfsWrite);
-    for (Fault fault : {Fault::kStopDead, Fault::kFailOne}) {
-        for (uint64_t k : sample) {
-            const Outcome run = Convert(image, fault, k, undoFile);
-            const std::string what = (fault == Fault::kStopDead ? "stopped dead at write " : "write failing: ") +
+    const uint64_t firstNtfsWrite = FirstNtfsWrite(WritesOnly(full.log), ntfsSectors);
+    size_t restoredFromVolume = 0;
+    for (Fault fault : {Fault::kStopDead, Fault::kFailOne, Fault::kFailFlush}) {
+        const uint64_t total = fault == Fault::kFailFlush ? full.flushes : full.writes;
+        for (uint64_t k : SampleWrites(total, fault == Fault::kFailFlush ? 0 : firstNtfsWrite)) {
+            const std::string what = std::string(fault == Fault::kStopDead  ? "stopped dead at write "
+                                                  : fault == Fault::kFailOne ? "write failing: "
+                                                                             : "flush failing: ") +
                                      std::to_string(k) + " of " + std::to_string(total);
+            const Outcome run = Convert(image, fault, k, std::string());
             EXPECT_FALSE(run.converted) << what << " was reported as a success";
-            // Up to the first write into NTFS's sectors, a stop or a failed
-            // write leaves NTFS as it was without any undo.
-            if (k <= firstNtfsWrite) {
-                EXPECT_TRUE(SameNtfsBytes(image.Bytes(), original, ntfsSectors)) << what;
-                ++ntfsIntactRuns;
+            if (fault == Fault::kFailOne) {
+                EXPECT_EQ(k - 1, WritesOnly(run.log).size()) << what << ": the run went on after it";
             }
-            // Undo always brings back every byte, whatever NTFS looks like.
-            Undo(image, undoFile);
-            if (!image.IsOriginal()) {
-                ADD_FAILURE() << what << ": undo did not restore the original image";
-                return;
+            const bool beforeLocator = fault == Fault::kFailFlush ? k == 1 : k <= firstNtfsWrite;
+            if (fault != Fault::kStopDead && beforeLocator) {
+                EXPECT_NE(std::string::npos, run.message.find("still the NTFS volume")) << what << ": " << run.message;
             }
-            ++undoneRuns;
+            if (UndoStateOf(image) != UndoState::kNone)
+                ++restoredFromVolume;
+            ASSERT_NO_FATAL_FAILURE(ExpectNtfsOrUndone(image, what));
         }
     }
-    EXPECT_EQ(2 * sample.size(), undoneRuns);
-    // Consecutive clusters go in one write: the clusters NTFS does not use
-    // may all be one write, stopped dead and failing.
-    EXPECT_GE(ntfsIntactRuns, 2u) << "the sweep reached stops before the last step";
+    EXPECT_GT(restoredFromVolume, 0u) << "the sweep reached stops after the locator";
 }
 
-// A stop once every cluster NTFS does not use was written, at the first write
-// into NTFS's sectors, leaves a volume that The Sleuth Kit lists exactly as
-// before, with no undo at all.
-TEST_P(WriteFaultTest, StopBeforeTheLastStepLeavesTheNtfsVolumeReadable) {
+// A power cut before any write k: of the writes since the last completed
+// flush, a random part (three seeds) reached the disk. The volume is the
+// original NTFS or undo puts it back.
+TEST_P(WriteFaultTest, PowerCutWithWritesLostFromTheCacheIsUndone) {
+    MemoryImage image(original);
+    const Outcome full = Convert(image, Fault::kNone, 0, std::string());
+    ASSERT_TRUE(full.converted) << full.message;
+    ASSERT_EQ("", Undo(image, std::string()));
+    const uint64_t firstNtfsWrite = FirstNtfsWrite(WritesOnly(full.log), ntfsSectors);
+    for (uint64_t k : SampleWrites(full.writes + 1, firstNtfsWrite)) {
+        for (uint32_t seed = 1; seed <= 3; ++seed) {
+            const std::string what = "power cut before write " + std::to_string(k) + ", seed " + std::to_string(seed);
+            const Outcome run = Convert(image, Fault::kPowerCut, k, std::string(), seed);
+            if (k > full.writes) {
+                EXPECT_TRUE(run.converted) << what;
+                ASSERT_EQ("", Undo(image, std::string()));
+                ASSERT_TRUE(image.IsOriginal());
+                continue;
+            }
+            EXPECT_FALSE(run.converted) << what;
+            ASSERT_NO_FATAL_FAILURE(ExpectNtfsOrUndone(image, what));
+        }
+    }
+}
+
+// An undo stopped dead or failing at any of its writes is finished by a
+// second undo; once it has put the locator back, only the zeros of the undo
+// data's clusters may be missing.
+TEST_P(WriteFaultTest, UndoStoppedAnywhereIsFinishedByAnotherUndo) {
+    MemoryImage image(original);
+    ASSERT_TRUE(Convert(image, Fault::kNone, 0, std::string()).converted);
+    VolumeHandle handle = Open(image);
+    FaultDevice counter(handle, Fault::kNone, 0);
+    ConversionOptions options;
+    options.device = &counter;
+    UndoNtfsToFat32(handle, std::string(), options);
+    ReleaseVolume(handle);
+    const uint64_t undoWrites = counter.writes;
+    ASSERT_TRUE(image.IsOriginal());
+    ASSERT_GT(undoWrites, 3u);
+
+    for (Fault fault : {Fault::kStopDead, Fault::kFailOne}) {
+        for (uint64_t k = 1; k <= undoWrites; k += std::max<uint64_t>(1, undoWrites / 60)) {
+            ASSERT_TRUE(Convert(image, Fault::kNone, 0, std::string()).converted);
+            const std::string what = (fault == Fault::kStopDead ? "undo stopped at write " : "undo write failing: ") +
+                                     std::to_string(k);
+            // A failed write while the undo data's clusters get their zeros
+            // back costs NTFS nothing: that undo still succeeds.
+            const std::string message = Undo(image, std::string(), fault, k);
+            if (fault == Fault::kStopDead) {
+                EXPECT_NE("", message) << what;
+            }
+            if (fault == Fault::kFailOne && UndoStateOf(image) != UndoState::kNone) {
+                EXPECT_NE(std::string::npos, message.find("Run the same undo again")) << what << ": " << message;
+            }
+            ASSERT_NO_FATAL_FAILURE(ExpectNtfsOrUndone(image, what));
+        }
+    }
+}
+
+// Sectors that cannot be read before the first write refuse the volume with
+// nothing written: data to be moved, and old contents the undo data needs.
+TEST_P(WriteFaultTest, ReadErrorsBeforeTheFirstWriteRefuseUntouched) {
+    MemoryImage image(original);
+    const Outcome full = Convert(image, Fault::kNone, 0, std::string());
+    ASSERT_TRUE(full.converted) << full.message;
+    ASSERT_EQ("", Undo(image, std::string()));
+    const std::vector<WrittenRun> writes = WritesOnly(full.log);
+    const size_t firstNtfs = FirstNtfsWrite(writes, ntfsSectors);
+    ASSERT_LT(firstNtfs + 2, writes.size());
+    const struct {
+        const char* why;
+        uint64_t sector;
+        const char* message;
+    } kCases[] = {
+        {"a sector NTFS uses that the conversion overwrites", writes[firstNtfs + 1].sector, "could not all be read"},
+        {"the last FAT sector", writes[writes.size() - 4].sector + writes[writes.size() - 4].count - 1,
+         "could not all be read"},
+        {"the first cluster the undo data goes to", writes[0].sector, "Cannot read"},
+    };
+    for (const auto& c : kCases) {
+        VolumeHandle handle = Open(image);
+        FaultDevice device(handle, Fault::kNone, 0);
+        device.unreadable = {c.sector};
+        const Outcome run = Convert(device, std::string());
+        ReleaseVolume(handle);
+        EXPECT_FALSE(run.converted) << c.why;
+        EXPECT_NE(std::string::npos, run.message.find(c.message)) << c.why << ": " << run.message;
+        EXPECT_NE(std::string::npos, run.message.find("Nothing was written")) << c.why << ": " << run.message;
+        EXPECT_TRUE(WritesOnly(run.log).empty()) << c.why;
+        ASSERT_TRUE(image.IsOriginal()) << c.why;
+    }
+}
+
+// With an undo file instead: every stop or failed write is put back from it.
+TEST_P(WriteFaultTest, StoppedOrFailingAtAnyWriteIsUndoneFromAnUndoFile) {
+    MemoryImage image(original);
+    const Outcome full = Convert(image, Fault::kNone, 0, undoFile);
+    ASSERT_TRUE(full.converted) << full.message;
+    EXPECT_EQ(UndoState::kNone, UndoStateOf(image)) << "an undo file instead of undo data in the volume";
+    image.Restore(WritesOnly(full.log));
+    ASSERT_TRUE(image.IsOriginal());
+
+    const uint64_t firstNtfsWrite = FirstNtfsWrite(WritesOnly(full.log), ntfsSectors);
+    for (Fault fault : {Fault::kStopDead, Fault::kFailOne}) {
+        for (uint64_t k : SampleWrites(full.writes, firstNtfsWrite)) {
+            const Outcome run = Convert(image, fault, k, undoFile);
+            const std::string what = (fault == Fault::kStopDead ? "stopped dead at write " : "write failing: ") +
+                                     std::to_string(k) + " of " + std::to_string(full.writes);
+            EXPECT_FALSE(run.converted) << what << " was reported as a success";
+            if (k <= firstNtfsWrite) {
+                EXPECT_TRUE(SameNtfsBytes(image.Bytes(), original, ntfsSectors)) << what;
+            }
+            EXPECT_EQ("", Undo(image, undoFile)) << what;
+            ASSERT_TRUE(image.IsOriginal()) << what << ": undo did not restore the original image";
+        }
+    }
+}
+
+// A stop once every cluster NTFS does not use was written, right before the
+// locator, leaves a volume that The Sleuth Kit lists exactly as before.
+TEST_P(WriteFaultTest, StopBeforeTheLocatorLeavesTheNtfsVolumeReadable) {
     MemoryImage image(original);
     const Command before = RunTool("fls -r -p -f ntfs " + Quote(unpacked.string()));
     ASSERT_EQ(0, before.exitCode);
     const Outcome full = Convert(image, Fault::kNone, 0, std::string());
     ASSERT_TRUE(full.converted) << full.message;
-    image.Restore(full.log);
-    const size_t firstNtfsWrite = FirstNtfsWrite(full.log, ntfsSectors);
-    ASSERT_GT(firstNtfsWrite, 0u);
+    ASSERT_EQ("", Undo(image, std::string()));
+    const size_t firstNtfsWrite = FirstNtfsWrite(WritesOnly(full.log), ntfsSectors);
     const Outcome run = Convert(image, Fault::kStopDead, firstNtfsWrite + 1, std::string());
     EXPECT_FALSE(run.converted);
-    ASSERT_EQ(firstNtfsWrite, run.log.size());
     EXPECT_TRUE(SameNtfsBytes(image.Bytes(), original, ntfsSectors));
+    EXPECT_EQ(UndoState::kNone, UndoStateOf(image));
     const fs::path stopped = dir.path() / "stopped.img";
     WriteWholeFile(stopped, std::string(image.Bytes(), original.size()));
     const Command after = RunTool("fls -r -p -f ntfs " + Quote(stopped.string()));

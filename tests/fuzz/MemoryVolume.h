@@ -19,6 +19,7 @@ public:
     // outside the image: both are faults of the engine, never of the input.
     bool WriteSectors(const void* buffer, uint64_t firstSector, uint64_t count) override;
     int64_t QuerySectorCount() override { return static_cast<int64_t>(sectors_); }
+    bool Flush() override { return true; }
 
     uint8_t* Sector(uint64_t sector) { return image_.get() + sector * kSectorSize; }
     uint64_t Sectors() const { return sectors_; }

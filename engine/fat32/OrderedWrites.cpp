@@ -1,0 +1,171 @@
+#include "engine/fat32/OrderedWrites.h"
+
+#include <vector>
+
+#include "common/SimpleException.h"
+#include "common/WinFormat.h"
+#include "engine/fat32/FinalWrites.h"
+#include "engine/fat32/NFat.h"
+#include "engine/fat32/ProgressInforAssist.h"
+#include "engine/fat32/UndoArea.h"
+#include "engine/fat32/UndoCapture.h"
+#include "engine/volume/TransferBuffer.h"
+#include "engine/volume/VolumeDevice.h"
+#include "process/Log.h"
+
+using namespace fat32;
+
+namespace {
+
+const uint32_t kAlignedSectors = TransferBuffer::kAlignment / kSectorSize;
+
+[[noreturn]] void StoppedBeforeNtfs(const wchar_t* what, const std::wstring& target) {
+    throw SimpleException(FormatW(L"%s %s failed, so the conversion stopped before it changed anything NTFS uses: "
+                                  L"%s is still the NTFS volume it was.\nThe log file names the sectors that "
+                                  L"could not be written.",
+                                  what, target.c_str(), target.c_str()),
+                          SimpleException::kUserMessage);
+}
+
+[[noreturn]] void StoppedPartway(const wchar_t* what, const std::wstring& target) {
+    throw SimpleException(FormatW(L"%s %s failed, so the conversion stopped half-way: %s is partly converted, "
+                                  L"neither the NTFS volume it was nor a FAT32 volume.",
+                                  what, target.c_str(), target.c_str()),
+                          SimpleException::kPartlyConverted);
+}
+
+// Fills each write from the journal, the FAT or the sector images, and
+// writes it.
+class Writer {
+public:
+    Writer(NFat& fat, const FinalWrites& writes)
+        : fat_(fat), writes_(writes),
+          clusters_(static_cast<size_t>(writes.MaxRunClusters()) * fat.BytesPerCluster()),
+          sectors_(static_cast<size_t>(NFat::kFatChunkSectors) * kSectorSize),
+          nonZero_(writes.MaxRunClusters(), 0) {}
+
+    bool Write(const FinalWrites::Write& write) {
+        CVolumeDevice* device = fat_.device;
+        if (write.kind == FinalWrites::kFreeCluster || write.kind == FinalWrites::kUsedCluster) {
+            // Per cluster of the buffer, the bytes from its start that may
+            // not be zero: most clusters are a small file's.
+            const uint32_t clusterBytes = fat_.BytesPerCluster();
+            const uint32_t count = writes_.ClustersIn(write);
+            uint8_t* buffer = clusters_.data();
+            for (uint32_t i = 0; i < count; ++i)
+                nonZero_[i] = writes_.ClusterOverZeros(write.firstCluster + i,
+                                                       buffer + static_cast<size_t>(i) * clusterBytes, nonZero_[i]);
+            return Done(device->WriteSectors(buffer, write.run.sector, write.run.count), write);
+        }
+        // A FAT chunk lies in the buffer as it lies in the volume's 4 KiB
+        // blocks (NFat::FatChunkAt), so that the device can write its
+        // aligned middle directly.
+        uint8_t* buffer = sectors_.data() + (write.run.sector % kAlignedSectors) * kSectorSize;
+        writes_.Contents(write, buffer);
+        return Done(device->WriteSectors(buffer, write.run.sector, write.run.count), write);
+    }
+
+private:
+    static bool Done(bool written, const FinalWrites::Write& write) {
+        if (!written)
+            LogErrorA("writing sectors %I64u to %I64u failed", write.run.sector,
+                      write.run.sector + write.run.count - 1);
+        return written;
+    }
+
+    NFat& fat_;
+    const FinalWrites& writes_;
+    TransferBuffer clusters_;
+    TransferBuffer sectors_;
+    std::vector<uint32_t> nonZero_;
+};
+
+bool IsCluster(FinalWrites::Kind kind) { return kind == FinalWrites::kFreeCluster || kind == FinalWrites::kUsedCluster; }
+
+void ArmProgress(CVolumeDevice* device, ProgressInforAssist* assist, int64_t sectors) {
+    assist->span = 0.5f;
+    device->progressTotal = sectors;
+    device->progressDone = 0;
+    device->progressSinceReport = 0;
+    device->countReads = 0;
+    device->progressSink = assist;
+}
+
+void DisarmProgress(CVolumeDevice* device) {
+    device->progressTotal = 0;
+    device->progressDone = 0;
+    device->progressSinceReport = 0;
+    device->progressSink = nullptr;
+}
+
+// The device counts toward the bar; it must stop before the caller's
+// objects go, whatever way the run ends.
+class ProgressArm {
+public:
+    ProgressArm(CVolumeDevice* device, ProgressInforAssist* assist, int64_t sectors) : device_(device) {
+        ArmProgress(device, assist, sectors);
+    }
+    ~ProgressArm() { DisarmProgress(device_); }
+
+private:
+    CVolumeDevice* device_;
+};
+
+}  // namespace
+
+void WriteInOrder(NFat& fat, const FinalWrites& writes, UndoCapture* capture, const undo::Area* area,
+                  ProgressInforAssist* assist, const std::wstring& target) {
+    CVolumeDevice* device = fat.device;
+    Writer writer(fat, writes);
+    int64_t clusterSectors = 0;
+    for (const FinalWrites::Write& write : writes.Writes())
+        if (IsCluster(write.kind))
+            clusterSectors += write.run.count;
+    uint64_t areaSectors = 0;
+    if (area)
+        for (const undo::SectorSpan& run : area->runs)
+            areaSectors += run.count;
+    {
+        ProgressArm progress(device, assist, clusterSectors + static_cast<int64_t>(areaSectors));
+        if (area) {
+            undo::AreaWriter out(device, *area, target);
+            capture->Write([&out](const uint8_t* bytes, size_t length) { out.Put(bytes, length); });
+            out.Finish();
+        }
+        for (const FinalWrites::Write& write : writes.Writes())
+            if (write.kind == FinalWrites::kFreeCluster && !writer.Write(write))
+                StoppedBeforeNtfs(L"Writing to", target);
+        if (!device->Flush())
+            StoppedBeforeNtfs(L"Flushing the writes to", target);
+        LogDebugA("written: undo data and the clusters NTFS does not use");
+        for (const FinalWrites::Write& write : writes.Writes()) {
+            if (write.kind != FinalWrites::kLocator)
+                continue;
+            if (!writer.Write(write) || !device->Flush())
+                StoppedPartway(L"Writing the undo data's locator to", target);
+        }
+        // From here on NTFS's own clusters are overwritten.
+        for (const FinalWrites::Write& write : writes.Writes())
+            if (write.kind == FinalWrites::kUsedCluster && !writer.Write(write))
+                StoppedPartway(L"Writing to", target);
+    }
+    assist->base = assist->base + assist->span;
+    assist->span = 0.0f;
+    assist->sink->SetProgress(assist->base);
+
+    assist->SetStage(0.97f, L"Process the Fat Table in the FAT32.");
+    for (const FinalWrites::Write& write : writes.Writes()) {
+        const bool system = write.kind == FinalWrites::kFatSectors || write.kind == FinalWrites::kFsInfo ||
+                            write.kind == FinalWrites::kBackupBoot;
+        if (system && !writer.Write(write))
+            StoppedPartway(L"Writing the FAT area of", target);
+    }
+    if (!device->Flush())
+        StoppedPartway(L"Flushing the writes to", target);
+    for (const FinalWrites::Write& write : writes.Writes())
+        if (write.kind == FinalWrites::kBootSector && !writer.Write(write))
+            StoppedPartway(L"Writing the FAT32 boot sector of", target);
+    if (!device->Flush())
+        StoppedPartway(L"Flushing the FAT32 boot sector of", target);
+    LogDebugA("written: FAT copies and boot sector");
+}

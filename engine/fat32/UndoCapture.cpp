@@ -1,0 +1,129 @@
+#include "engine/fat32/UndoCapture.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/Crc32.h"
+#include "common/SimpleException.h"
+#include "common/WinFormat.h"
+#include "engine/fat32/FinalWrites.h"
+#include "engine/fat32/Layout.h"
+#include "engine/fat32/NFat.h"
+#include "engine/volume/TransferBuffer.h"
+#include "engine/volume/VolumeDevice.h"
+#include "process/Log.h"
+
+using namespace fat32;
+
+namespace {
+
+bool ZeroSector(const uint8_t* sector) {
+    for (uint32_t i = 0; i < kSectorSize; ++i)
+        if (sector[i] != 0)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+UndoCapture::UndoCapture(CVolumeDevice* device, const FinalWrites& writes, UndoScope scope)
+    : device_(device), writes_(writes), scope_(scope) {}
+
+void UndoCapture::ReadOld(uint64_t sector, uint32_t count, uint8_t* buffer) {
+    if (device_->ReadSectors(buffer, sector, count))
+        return;
+    LogErrorA("undo data: reading sectors %I64u to %I64u failed", sector, sector + count - 1);
+    throw SimpleException(L"The sectors the conversion would overwrite could not all be read, so their old "
+                          L"contents could not be saved. Nothing was written.",
+                          SimpleException::kUserMessage);
+}
+
+void UndoCapture::Measure() {
+    uint8_t boot[kSectorSize];
+    ReadOld(0, 1, boot);
+    header_.volumeSectors = static_cast<uint64_t>(device_->QuerySectorCount());
+    header_.ntfsSerial = le32(boot + undo::kNtfsSerialOffset) | uint64_t{le32(boot + undo::kNtfsSerialOffset + 4)} << 32;
+    header_.bootCrc = Crc32(boot, kSectorSize);
+    undo::StreamWriter counter;
+    if (scope_ == UndoScope::kEverySector) {
+        header_.records = writes_.Writes().size();
+        header_.sectors = writes_.TotalSectors();
+        counter.WriteHeader(header_);
+        for (const FinalWrites::Write& write : writes_.Writes())
+            streamBytes_ += undo::RecordBytes(write.run.count, 0);
+        streamBytes_ += counter.Bytes() + undo::kTrailerBytes;
+        return;
+    }
+    freeZeros_.clear();
+    Emit(counter, true);
+    header_.records = counter.Records();
+    header_.sectors = counter.Sectors();
+    streamBytes_ = undo::kHeaderBytes + counter.Bytes() + undo::kTrailerBytes;
+}
+
+void UndoCapture::Write(const undo::StreamWriter::Put& put) {
+    undo::StreamWriter out(put);
+    out.WriteHeader(header_);
+    Emit(out, false);
+    out.WriteTrailer();
+    if (scope_ == UndoScope::kNtfsSectors && out.Bytes() != streamBytes_)
+        ThrowWriteFault(L"its undo data came out another length than planned");
+}
+
+void UndoCapture::Emit(undo::StreamWriter& out, bool measuring) {
+    size_t maxSectors = 1;
+    for (const FinalWrites::Write& write : writes_.Writes())
+        maxSectors = std::max<size_t>(maxSectors, write.run.count);
+    TransferBuffer old(maxSectors * kSectorSize);
+    std::vector<uint8_t> now(maxSectors * kSectorSize), crcs(maxSectors * 8);
+    size_t freeSector = 0;  // in freeZeros_
+    for (const FinalWrites::Write& write : writes_.Writes()) {
+        const uint32_t count = write.run.count;
+        if (count > undo::kMaxRecordSectors)
+            ThrowWriteFault(L"one of its writes is longer than an undo record holds");
+        if (scope_ == UndoScope::kNtfsSectors && FinalWrites::KeepsNtfs(write)) {
+            if (measuring) {
+                ReadOld(write.run.sector, count, old.data());
+                for (uint32_t i = 0; i < count; ++i)
+                    freeZeros_.push_back(ZeroSector(old.data() + size_t{i} * kSectorSize));
+            }
+            for (uint32_t i = 0; i < count;) {
+                uint32_t n = 0;
+                while (i + n < count && freeZeros_[freeSector + i + n])
+                    ++n;
+                if (n > 0)
+                    out.WriteRecord(write.run.sector + i, n, undo::kOldIsZeros | undo::kFreeZeros, nullptr, nullptr);
+                i += n;
+                while (i < count && !freeZeros_[freeSector + i])
+                    ++i;
+            }
+            freeSector += count;
+            continue;
+        }
+        ReadOld(write.run.sector, count, old.data());
+        if (!measuring) {
+            writes_.Contents(write, now.data());
+            for (uint32_t i = 0; i < count; ++i) {
+                putLe32(&crcs[size_t{i} * 8], Crc32(old.data() + size_t{i} * kSectorSize, kSectorSize));
+                putLe32(&crcs[size_t{i} * 8 + 4], Crc32(now.data() + size_t{i} * kSectorSize, kSectorSize));
+            }
+        }
+        if (scope_ == UndoScope::kEverySector) {
+            bool zeros = true;
+            for (uint32_t i = 0; i < count && zeros; ++i)
+                zeros = ZeroSector(old.data() + size_t{i} * kSectorSize);
+            out.WriteRecord(write.run.sector, count, zeros ? undo::kOldIsZeros : 0, crcs.data(), old.data());
+            continue;
+        }
+        // Stretches of zero sectors and of others, each a record.
+        for (uint32_t i = 0; i < count;) {
+            const bool zeros = ZeroSector(old.data() + size_t{i} * kSectorSize);
+            uint32_t n = 1;
+            while (i + n < count && ZeroSector(old.data() + size_t{i + n} * kSectorSize) == zeros)
+                ++n;
+            out.WriteRecord(write.run.sector + i, n, zeros ? undo::kOldIsZeros : 0, &crcs[size_t{i} * 8],
+                            old.data() + size_t{i} * kSectorSize);
+            i += n;
+        }
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The undo records of a conversion's writes, made from the volume's old
+// contents before the first write that needs them.
+#include <cstdint>
+#include <vector>
+
+#include "engine/fat32/UndoStream.h"
+
+class CVolumeDevice;
+class FinalWrites;
+
+enum class UndoScope {
+    // An undo file: every write whole, with its old contents.
+    kEverySector,
+    // Undo data in the volume, where room is scarce: the sectors NTFS uses
+    // with their old contents (stretches of zeros stored as a flag), and of
+    // the clusters NTFS leaves free only the stretches that held zeros.
+    kNtfsSectors,
+};
+
+class UndoCapture {
+public:
+    UndoCapture(CVolumeDevice* device, const FinalWrites& writes, UndoScope scope);
+
+    // Reads the old contents and works out the stream's header and length.
+    // With kNtfsSectors this reads every sector the conversion writes;
+    // throws SimpleException when one cannot be read.
+    void Measure();
+    const undo::Header& Header() const { return header_; }
+    // Exact with kNtfsSectors; with kEverySector the most it can be.
+    uint64_t StreamBytes() const { return streamBytes_; }
+
+    // Writes the whole stream through put; Measure first.
+    void Write(const undo::StreamWriter::Put& put);
+
+private:
+    void Emit(undo::StreamWriter& out, bool measuring);
+    void ReadOld(uint64_t sector, uint32_t count, uint8_t* buffer);
+
+    CVolumeDevice* device_;
+    const FinalWrites& writes_;
+    UndoScope scope_;
+    undo::Header header_;
+    uint64_t streamBytes_ = 0;
+    // Per sector of the writes into NTFS-free clusters, in write order:
+    // whether it held zeros (kNtfsSectors), from Measure.
+    std::vector<bool> freeZeros_;
+};

@@ -1,0 +1,144 @@
+#include "engine/fat32/UndoStream.h"
+
+#include <cstring>
+
+#include "common/Crc32.h"
+#include "engine/fat32/Layout.h"
+
+using fat32::le32;
+using fat32::putLe32;
+
+namespace undo {
+
+namespace {
+
+const char kMagic[8] = {'V', 'Z', 'U', 'N', 'D', 'O', '1', '\n'};
+const char kEndMagic[8] = {'V', 'Z', 'U', 'N', 'D', 'E', 'N', 'D'};
+const size_t kHeaderCrcOffset = 60;
+
+uint64_t le64(const uint8_t* p) { return le32(p) | uint64_t{le32(p + 4)} << 32; }
+void putLe64(uint8_t* p, uint64_t v) {
+    putLe32(p, static_cast<uint32_t>(v));
+    putLe32(p + 4, static_cast<uint32_t>(v >> 32));
+}
+
+}  // namespace
+
+uint32_t Record::OldCrc(uint32_t i) const { return le32(&crcs[size_t{i} * 8]); }
+uint32_t Record::NewCrc(uint32_t i) const { return le32(&crcs[size_t{i} * 8 + 4]); }
+
+uint64_t RecordBytes(uint32_t count, uint32_t flags) {
+    uint64_t bytes = kRecordHeadBytes + kRecordCrcBytes;
+    if (!(flags & kFreeZeros))
+        bytes += uint64_t{count} * 8;
+    if (!(flags & kOldIsZeros))
+        bytes += uint64_t{count} * kSectorBytes;
+    return bytes;
+}
+
+void StreamWriter::Emit(const void* bytes, size_t length, uint32_t* crc) {
+    if (crc)
+        *crc = Crc32(bytes, length, *crc);
+    if (put_)
+        put_(static_cast<const uint8_t*>(bytes), length);
+    bytes_ += length;
+}
+
+void StreamWriter::WriteHeader(const Header& header) {
+    uint8_t bytes[kHeaderBytes] = {};
+    std::memcpy(bytes, kMagic, 8);
+    putLe64(bytes + 8, header.volumeSectors);
+    putLe64(bytes + 16, header.ntfsSerial);
+    putLe32(bytes + 24, header.bootCrc);
+    putLe64(bytes + 32, header.records);
+    putLe64(bytes + 40, header.sectors);
+    putLe32(bytes + kHeaderCrcOffset, Crc32(bytes, kHeaderCrcOffset));
+    Emit(bytes, sizeof bytes, nullptr);
+}
+
+void StreamWriter::WriteRecord(uint64_t sector, uint32_t count, uint32_t flags, const uint8_t* crcPairs,
+                               const uint8_t* old) {
+    uint8_t head[kRecordHeadBytes];
+    putLe64(head, sector);
+    putLe32(head + 8, count);
+    putLe32(head + 12, flags);
+    uint32_t crc = 0;
+    Emit(head, sizeof head, &crc);
+    if (!(flags & kFreeZeros))
+        Emit(crcPairs, size_t{count} * 8, &crc);
+    if (!(flags & kOldIsZeros))
+        Emit(old, size_t{count} * kSectorBytes, &crc);
+    uint8_t tail[kRecordCrcBytes];
+    putLe32(tail, crc);
+    Emit(tail, sizeof tail, nullptr);
+    chain_ = Crc32(tail, sizeof tail, chain_);
+    ++records_;
+    sectors_ += count;
+}
+
+void StreamWriter::WriteTrailer() {
+    uint8_t trailer[kTrailerBytes] = {};
+    std::memcpy(trailer, kEndMagic, 8);
+    putLe32(trailer + 8, chain_);
+    Emit(trailer, sizeof trailer, nullptr);
+}
+
+Header StreamReader::ReadHeader() {
+    source_.Rewind();
+    read_ = 0;
+    chain_ = 0;
+    uint8_t bytes[kHeaderBytes];
+    if (!source_.Read(bytes, sizeof bytes) || std::memcmp(bytes, kMagic, 8) != 0)
+        throw Damaged{"no undo header"};
+    if (Crc32(bytes, kHeaderCrcOffset) != le32(bytes + kHeaderCrcOffset))
+        throw Damaged{"header checksum"};
+    header_.volumeSectors = le64(bytes + 8);
+    header_.ntfsSerial = le64(bytes + 16);
+    header_.bootCrc = le32(bytes + 24);
+    header_.records = le64(bytes + 32);
+    header_.sectors = le64(bytes + 40);
+    return header_;
+}
+
+bool StreamReader::Next(Record* record) {
+    if (read_ == header_.records) {
+        uint8_t trailer[kTrailerBytes];
+        if (!source_.Read(trailer, sizeof trailer) || std::memcmp(trailer, kEndMagic, 8) != 0 ||
+            le32(trailer + 8) != chain_ || !source_.AtEnd())
+            throw Damaged{"trailer"};
+        return false;
+    }
+    uint8_t head[kRecordHeadBytes];
+    if (!source_.Read(head, sizeof head))
+        throw Damaged{"cut short"};
+    record->sector = le64(head);
+    record->count = le32(head + 8);
+    record->flags = le32(head + 12);
+    const uint32_t known = kOldIsZeros | kFreeZeros;
+    const bool freeWithoutZeros = record->FreeZeros() && !record->Zeros();
+    if (record->count == 0 || record->count > kMaxRecordSectors || (record->flags & ~known) != 0 ||
+        freeWithoutZeros)
+        throw Damaged{"a record that is not one"};
+    if (record->sector >= header_.volumeSectors || record->count > header_.volumeSectors - record->sector)
+        throw Damaged{"a run outside the volume"};
+    uint32_t crc = Crc32(head, sizeof head);
+    record->crcs.resize(record->FreeZeros() ? 0 : size_t{record->count} * 8);
+    record->old.resize(record->Zeros() ? 0 : size_t{record->count} * kSectorBytes);
+    for (std::vector<uint8_t>* part : {&record->crcs, &record->old}) {
+        if (part->empty())
+            continue;
+        if (!source_.Read(part->data(), part->size()))
+            throw Damaged{"cut short"};
+        crc = Crc32(part->data(), part->size(), crc);
+    }
+    uint8_t tail[kRecordCrcBytes];
+    if (!source_.Read(tail, sizeof tail))
+        throw Damaged{"cut short"};
+    if (le32(tail) != crc)
+        throw Damaged{"record checksum"};
+    chain_ = Crc32(tail, sizeof tail, chain_);
+    ++read_;
+    return true;
+}
+
+}  // namespace undo
