@@ -9,7 +9,7 @@ cli=$1
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 pty() { python3 "$here/pty-run.py" "$@"; }
-for tool in xz python3 mkfs.fat mkfs.ext4 sha256sum; do
+for tool in xz python3 mkfs.fat mkfs.ext4 sha256sum mkntfs istat; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
@@ -178,4 +178,70 @@ run strict convert --dry-run "$image"
 run strict tree "$image"
 grep -qF "Folder/only a posix name.txt	-	700	" "$work/out" || fail "tree leaves out POSIX-only names: $(head -3 "$work/out")"
 echo "ok   --strict-names: POSIX-only names refused as the wizard refuses them, the image unchanged"
+# --- Undo data in the volume: undo TARGET, failed flushes, no room. ---------
+image=$work/undo.img
+ntfs "$image"
+before=$(digest "$image")
+listing=$("$cli" tree "$image")
+run dry convert --dry-run "$image"
+grep -qE '^Undo data: +[0-9]+ bytes, kept in the volume$' "$work/out" || fail "dry run: no undo size: $(cat "$work/out")"
+run undo convert --yes "$image"
+[ $? -eq 0 ] || fail "convert: $(cat "$work/err")"
+run undo undo "$image"
+[ $? -eq 0 ] && [ "$(digest "$image")" = "$before" ] || fail "undo TARGET did not put the image back: $(cat "$work/err")"
+grep -qF "'$image' is the NTFS volume it was before the conversion." "$work/out" || fail "undo said: $(cat "$work/out")"
+run undo undo "$image"
+[ $? -eq 1 ] && grep -q "holds no undo data" "$work/err" && [ "$(digest "$image")" = "$before" ] ||
+    fail "a second undo: $(cat "$work/err")"
+echo "ok   undo TARGET: the converted image put back bit for bit from its own undo data, once"
+# Each of the conversion's flushes failing in turn (strace makes the Nth
+# fsync fail with EIO): one outcome line on stderr, never "Converted"; the
+# volume is the NTFS volume it was, or undo TARGET puts it back.
+if strace -o /dev/null -e trace=fsync -e inject=fsync:error=EIO:when=1 true 2>/dev/null; then
+    for n in 1 2 3 4 5; do
+        ntfs "$image"
+        rm -rf "$work/flush" && mkdir -p "$work/flush"
+        (cd "$work/flush" && strace -o /dev/null -e trace=fsync -e inject=fsync:error=EIO:when=$n \
+            "$cli" convert --yes "$image") </dev/null >"$work/out" 2>"$work/err"
+        rc=$?
+        [ $rc -eq 1 ] || fail "fsync $n failing: exit $rc"
+        ! grep -q Converted "$work/out" || fail "fsync $n failing: reported success: $(cat "$work/out")"
+        [ "$(grep -c '^vuzazeduvu: ' "$work/err")" = 1 ] || fail "fsync $n failing: not one outcome: $(cat "$work/err")"
+        if [ $n -eq 1 ]; then
+            grep -q "is still the NTFS volume it was" "$work/err" || fail "fsync 1 failing: $(cat "$work/err")"
+            [ "$("$cli" tree "$image")" = "$listing" ] || fail "fsync 1 failing: the NTFS volume changed"
+        else
+            grep -qF "'vuzazeduvu undo $image' puts the NTFS volume back." "$work/err" ||
+                fail "fsync $n failing: no way back named: $(cat "$work/err")"
+            run flush undo "$image"
+            [ $? -eq 0 ] && [ "$(digest "$image")" = "$before" ] || fail "fsync $n failing: undo: $(cat "$work/err")"
+        fi
+    done
+    echo "ok   a failed flush: one failure line, never 'Converted'; undo TARGET puts the volume back"
+else
+    echo "skip failed flushes: strace cannot inject errors here"
+fi
+# A volume with no cluster NTFS leaves free (every bit of mkntfs's $Bitmap,
+# inode 6, set with The Sleuth Kit's help) has no room for its undo data: it
+# is refused untouched with the size needed; --no-undo converts it without a
+# way back.
+image=$work/full.img
+truncate -s 64M "$image" && mkntfs -q -F -s 512 -c 512 "$image" >/dev/null 2>&1 || fail "mkntfs failed"
+for cluster in $(istat -f ntfs "$image" 6 | sed -n '/^Type: \$DATA/,$p' | tail -n +2 | tr -s ' ' '\n' |
+                 grep -E '^[0-9]+$'); do
+    head -c 512 /dev/zero | tr '\0' '\377' | dd of="$image" bs=512 seek="$cluster" conv=notrunc status=none
+done
+before=$(digest "$image")
+run full convert --yes "$image"
+if [ $? -eq 1 ] && grep -q "too little free space for the undo data" "$work/err"; then
+    [ "$(digest "$image")" = "$before" ] || fail "no room for undo data: the image changed"
+    grep -q -- "--no-undo" "$work/err" || fail "no room for undo data: no hint: $(cat "$work/err")"
+    run full convert --yes --no-undo "$image"
+    [ $? -eq 0 ] || fail "--no-undo: $(cat "$work/err")"
+    run full undo "$image"
+    [ $? -eq 1 ] || fail "undo after --no-undo: exit $?"
+    echo "ok   no room for the undo data: refused untouched; --no-undo converts"
+else
+    fail "a volume without free NTFS clusters was not refused for its undo data: $(cat "$work/err")"
+fi
 exit $failed
