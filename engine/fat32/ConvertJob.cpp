@@ -273,16 +273,25 @@ ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, VolumeHandle handle, 
     return Plan(progress, device, [handle] { return QueryVolumeShape(handle); }, options);
 }
 
-ConversionTotals ConvertNtfsToFat32(IProgressInfor* progress, CVolumeDevice& device, const VolumeShape& shape) {
-    ConversionOptions options;
-    options.systemTarget = false;
-    return Convert(progress, device, [&shape] { return shape; }, options);
+namespace {
+
+ConversionOptions OverDevice(const ConversionOptions& options) {
+    ConversionOptions own = options;
+    own.device = nullptr;
+    own.systemTarget = false;
+    return own;
 }
 
-ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, CVolumeDevice& device, const VolumeShape& shape) {
-    ConversionOptions options;
-    options.systemTarget = false;
-    return Plan(progress, device, [&shape] { return shape; }, options);
+}  // namespace
+
+ConversionTotals ConvertNtfsToFat32(IProgressInfor* progress, CVolumeDevice& device, const VolumeShape& shape,
+                                    const ConversionOptions& options) {
+    return Convert(progress, device, [&shape] { return shape; }, OverDevice(options));
+}
+
+ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, CVolumeDevice& device, const VolumeShape& shape,
+                                 const ConversionOptions& options) {
+    return Plan(progress, device, [&shape] { return shape; }, OverDevice(options));
 }
 
 namespace {
@@ -366,4 +375,10 @@ void UndoNtfsToFat32(VolumeHandle handle, const std::string& undoFile, const Con
     }
     VolumeUndoData data(device, target);
     RestoreFromStream(data.Source(), device, target);
+}
+
+void UndoNtfsToFat32(CVolumeDevice& device) {
+    const std::wstring target = L"the volume";
+    VolumeUndoData data(&device, target);
+    RestoreFromStream(data.Source(), &device, target);
 }

@@ -49,9 +49,12 @@ struct VolumeShape {
 // The same two runs over a device the caller built and keeps (a volume image
 // in memory), with the shape the system would report for it. Such a device
 // is no file or disk of the system: nothing checks it for room or write
-// protection, and it has nothing to flush.
-ConversionTotals ConvertNtfsToFat32(IProgressInfor* progress, CVolumeDevice& device, const VolumeShape& shape);
-ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, CVolumeDevice& device, const VolumeShape& shape);
+// protection, and it has nothing to flush. The options' device and
+// systemTarget are not used.
+ConversionTotals ConvertNtfsToFat32(IProgressInfor* progress, CVolumeDevice& device, const VolumeShape& shape,
+                                    const ConversionOptions& options = ConversionOptions());
+ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, CVolumeDevice& device, const VolumeShape& shape,
+                                 const ConversionOptions& options = ConversionOptions());
 
 // Puts back the NTFS volume behind the handle, after a finished conversion or
 // one stopped at any point: from the undo file a conversion wrote, or with
@@ -61,6 +64,10 @@ ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, CVolumeDevice& device
 // on the volume itself; a failure after the first write says that the same
 // undo can be run again.
 void UndoNtfsToFat32(VolumeHandle volume, const std::string& undoFile, const ConversionOptions& options);
+
+// The same undo over a device the caller built and keeps, from the undo data
+// kept in the volume; no system checks, as for the conversion over a device.
+void UndoNtfsToFat32(CVolumeDevice& device);
 
 // What undo data kept in the volume says about it.
 enum class UndoState {

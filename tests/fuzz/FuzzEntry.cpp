@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/TreeCommand.h"
 #include "cli/VolumeDetails.h"
@@ -15,7 +16,11 @@
 #include "engine/ntfs/NTFSVolume.h"
 #include "engine/ntfs/VolumeTree.h"
 #include "process/Log.h"
+#include "tests/fuzz/Fat32Check.h"
 #include "tests/fuzz/MemoryVolume.h"
+#include "tests/fuzz/NtfsFreeSectors.h"
+#include "tests/fuzz/UndoRoundTrip.h"
+#include "tests/fuzz/WriteOrder.h"
 
 namespace {
 
@@ -57,6 +62,13 @@ std::unique_ptr<MemoryVolume> LayOut(const uint8_t* data, size_t size) {
     std::abort();
 }
 
+void FaultIf(const char* what, const std::string& why) {
+    if (why.empty())
+        return;
+    std::fprintf(stderr, "FAULT: %s: %s\n", what, why.c_str());
+    std::abort();
+}
+
 std::string Tree(MemoryVolume& device) {
     CNTFSVolume volume(&device);
     try {
@@ -83,6 +95,32 @@ VolumeShape ShapeOf(const MemoryVolume& device) {
     return shape;
 }
 
+// The command line's defaults: items named only in the POSIX name space are
+// kept, and the undo data stays in the volume (neither --undo nor --no-undo).
+ConversionOptions CommandLineOptions() {
+    ConversionOptions options;
+    options.targetName = "fuzz.img";
+    options.posixOnlyNames = true;
+    return options;
+}
+
+// A finished conversion: a sound FAT32 volume written in the safe order, and
+// its own undo data gives back the NTFS volume.
+void CheckConverted(MemoryVolume& device, const NtfsFreeSectors& ntfsFree) {
+    FaultIf("the converted volume is not sound FAT32", CheckFat32Volume(device));
+    FaultIf("the conversion wrote out of order", CheckWriteOrder(device.Events(), ntfsFree));
+    std::vector<UndoRun> runs;
+    std::string why;
+    if (!ReadUndoRuns(device, &runs, &why))
+        FaultIf("the undo data kept in the volume cannot be followed", why);
+    try {
+        UndoNtfsToFat32(device);
+    } catch (const SimpleException& error) {
+        Fault("the undo from the volume's own undo data failed", error);
+    }
+    FaultIf("the undo did not give back the NTFS volume", CheckUndone(device, ntfsFree, runs));
+}
+
 }  // namespace
 
 void QuietFuzzLog() { UseFileLog("/dev/null"); }
@@ -90,22 +128,27 @@ void QuietFuzzLog() { UseFileLog("/dev/null"); }
 FuzzOutcome RunFuzzInput(const uint8_t* data, size_t size) {
     std::unique_ptr<MemoryVolume> device = LayOut(data, size);
     const VolumeShape shape = ShapeOf(*device);
+    const ConversionOptions options = CommandLineOptions();
     FuzzOutcome outcome;
     outcome.tree = Tree(*device);
     outcome.detailsRead = Details(*device);
     try {
-        PlanNtfsToFat32(nullptr, *device, shape);
+        PlanNtfsToFat32(nullptr, *device, shape, options);
     } catch (const SimpleException& error) {
         outcome.dryRun = WideToAnsi(error.message);  // refused before anything was written: fine
         return outcome;
     }
+    const NtfsFreeSectors ntfsFree(*device);
     device->writesAllowed = true;
     try {
-        ConvertNtfsToFat32(nullptr, *device, shape);
+        ConvertNtfsToFat32(nullptr, *device, shape, options);
     } catch (const SimpleException& error) {
         if (device->written)
             Fault("the conversion stopped after it had started writing", error);
         outcome.conversion = WideToAnsi(error.message);
+        return outcome;
     }
+    CheckConverted(*device, ntfsFree);
+    outcome.checked = true;
     return outcome;
 }

@@ -23,13 +23,18 @@ struct FuzzOutcome {
     bool detailsRead = false;
     std::string dryRun;
     std::string conversion;  // not run when the dry run refused
+    bool checked = false;    // converted, checked, undone and compared
 };
 
-// Runs on the volume what the command line runs: tree, the details shown
-// before the question, the dry run and, when the dry run accepts, the whole
-// conversion. Refusals are fine. Aborts the process on a fault: any write by
-// the first three, a write outside the volume, or a conversion that throws
-// after its first write (everything it relies on must be checked before).
+// Runs on the volume what the command line runs, with its default options:
+// tree, the details shown before the question, the dry run and, when the dry
+// run accepts, the whole conversion with its undo data kept in the volume.
+// Refusals are fine. Aborts the process on a fault: any write by the first
+// three, a write outside the volume, a conversion that throws after its
+// first write (everything it relies on must be checked before), and for a
+// finished conversion an unsound FAT32 volume (Fat32Check.h), writes out of
+// their safe order (WriteOrder.h), or an undo from the volume's own undo data
+// that fails or does not give back every sector it must (UndoRoundTrip.h).
 FuzzOutcome RunFuzzInput(const uint8_t* data, size_t size);
 
 // Sends the log to nowhere; called once before the first input.

@@ -56,6 +56,35 @@ bool MemoryVolume::WriteSectors(const void* buffer, uint64_t firstSector, uint64
     }
     CountProgress(count, false);
     written = true;
+    const uint32_t moved = static_cast<uint32_t>(count);
+    KeepOriginals(firstSector, moved);
+    events_.push_back(Event{firstSector, moved});
     std::memcpy(Sector(firstSector), buffer, static_cast<size_t>(static_cast<uint32_t>(count)) * kSectorSize);
     return true;
+}
+
+bool MemoryVolume::Flush() {
+    events_.push_back(Event{0, 0});
+    return true;
+}
+
+void MemoryVolume::KeepOriginals(uint64_t firstSector, uint32_t count) {
+    for (uint64_t sector = firstSector; sector < firstSector + count; ++sector) {
+        if (!originalAt_.emplace(sector, originals_.size()).second)
+            continue;
+        originals_.insert(originals_.end(), Sector(sector), Sector(sector) + kSectorSize);
+    }
+}
+
+const uint8_t* MemoryVolume::Original(uint64_t sector) const {
+    const auto kept = originalAt_.find(sector);
+    return kept == originalAt_.end() ? Sector(sector) : originals_.data() + kept->second;
+}
+
+std::vector<uint64_t> MemoryVolume::WrittenSectors() const {
+    std::vector<uint64_t> sectors;
+    sectors.reserve(originalAt_.size());
+    for (const auto& kept : originalAt_)
+        sectors.push_back(kept.first);
+    return sectors;
 }
