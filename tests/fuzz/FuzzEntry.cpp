@@ -35,7 +35,9 @@ FILE* NullOutput() {
     return out;
 }
 
-std::unique_ptr<MemoryVolume> LayOut(const uint8_t* data, size_t size) {
+}  // namespace
+
+std::unique_ptr<MemoryVolume> LayOutFuzzInput(const uint8_t* data, size_t size) {
     uint64_t sectors = size >= kLengthField ? Le32(data) : 0;
     if (sectors < kMinFuzzSectors)
         sectors = kMinFuzzSectors;
@@ -56,6 +58,8 @@ std::unique_ptr<MemoryVolume> LayOut(const uint8_t* data, size_t size) {
     }
     return volume;
 }
+
+namespace {
 
 [[noreturn]] void Fault(const char* what, const SimpleException& error) {
     std::fprintf(stderr, "FAULT: %s: %s\n", what, WideToAnsi(error.message).c_str());
@@ -126,7 +130,7 @@ void CheckConverted(MemoryVolume& device, const NtfsFreeSectors& ntfsFree) {
 void QuietFuzzLog() { UseFileLog("/dev/null"); }
 
 FuzzOutcome RunFuzzInput(const uint8_t* data, size_t size) {
-    std::unique_ptr<MemoryVolume> device = LayOut(data, size);
+    std::unique_ptr<MemoryVolume> device = LayOutFuzzInput(data, size);
     const VolumeShape shape = ShapeOf(*device);
     const ConversionOptions options = CommandLineOptions();
     FuzzOutcome outcome;

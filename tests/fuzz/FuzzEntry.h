@@ -12,7 +12,10 @@
 // All numbers little-endian.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "tests/fuzz/MemoryVolume.h"
 
 const uint64_t kMinFuzzSectors = 1;
 const uint64_t kMaxFuzzSectors = uint64_t{1} << 18;  // 128 MiB
@@ -36,6 +39,9 @@ struct FuzzOutcome {
 // their safe order (WriteOrder.h), or an undo from the volume's own undo data
 // that fails or does not give back every sector it must (UndoRoundTrip.h).
 FuzzOutcome RunFuzzInput(const uint8_t* data, size_t size);
+
+// The volume an input describes, writes not yet allowed.
+std::unique_ptr<MemoryVolume> LayOutFuzzInput(const uint8_t* data, size_t size);
 
 // Sends the log to nowhere; called once before the first input.
 void QuietFuzzLog();
