@@ -314,7 +314,7 @@ public:
         const int64_t sectors = device->QuerySectorCount();
         area_.reset(new undo::AreaSource(device, locator_, sectors < 0 ? 0 : static_cast<uint64_t>(sectors)));
         source_.stream = area_.get();
-        source_.name = L"The undo data on " + target;
+        source_.name = L"the undo data on " + target;
         source_.locator = &locator_;
         source_.area = area_.get();
     }

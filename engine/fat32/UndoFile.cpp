@@ -62,7 +62,7 @@ void RestoreFromUndoFile(const std::string& path, CVolumeDevice* device, const s
     FileSource stream(file);
     RestoreSource source;
     source.stream = &stream;
-    source.name = L"The undo file " + AnsiToWide(path);
+    source.name = L"the undo file " + AnsiToWide(path);
     try {
         RestoreFromStream(source, device, AnsiToWide(targetName));
     } catch (...) {

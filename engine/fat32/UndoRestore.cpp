@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwctype>
 #include <vector>
 
 #include "common/Crc32.h"
@@ -20,8 +21,11 @@ const uint32_t kSector = undo::kSectorBytes;
 
 [[noreturn]] void ThrowDamaged(const RestoreSource& source, const std::string& why) {
     LogErrorA("undo refused: %s", why.c_str());
-    throw SimpleException(FormatW(L"%s is damaged or is not undo data (%s). Nothing was written.",
-                                  source.name.c_str(), AnsiToWide(why).c_str()),
+    std::wstring name = source.name;
+    if (!name.empty())
+        name[0] = static_cast<wchar_t>(towupper(name[0]));
+    throw SimpleException(FormatW(L"%s is damaged or is not undo data (%s). Nothing was written.", name.c_str(),
+                                  AnsiToWide(why).c_str()),
                           SimpleException::kUserMessage);
 }
 

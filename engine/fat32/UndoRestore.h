@@ -11,7 +11,7 @@ class CVolumeDevice;
 
 struct RestoreSource {
     undo::Source* stream = nullptr;
-    // How messages name the undo data: "The undo file x" or "The undo data
+    // How messages name the undo data: "the undo file x" or "the undo data
     // on x".
     std::wstring name;
     // For undo data in the volume: its locator and where its runs are read

@@ -7,7 +7,10 @@
 #   - a sparse image on a tmpfs without room for the blocks it would write;
 #   - a second conversion of an image while the first one runs;
 #   - convert --undo, then undo: the original SHA-256; a damaged undo file, an
-#     undo file for another volume and one kept on the target are refused.
+#     undo file for another volume and one kept on the target are refused;
+#   - convert, then undo TARGET from the undo data kept in the volume: the
+#     original SHA-256; damaged undo data, a volume written to since and one
+#     without undo data are refused.
 # Every refusal: `convert --dry-run` and `convert --yes` exit 1 with the
 # reason on stderr, and the image's SHA-256 stays what it was.
 # Exits 0 when everything that could run held, 1 on a failure, 77 when none
@@ -158,6 +161,39 @@ done
 "$cli" undo "$work/undo.file" "$image" > "$work/out" 2>&1 || fail "undo: $(cat "$work/out")"
 [ "$(digest "$image")" = "$before" ] && echo "ok   undo: the original SHA-256 is back" ||
     fail "undo: the original SHA-256 did not come back"
+# The undo data kept in the volume: refused when damaged, when the FAT32
+# volume was written to, or when there is none; else the original is back.
+image=$work/kept.img
+unpack "$image"
+before=$(digest "$image")
+(cd "$work" && "$cli" convert --log "$work/log" --yes "$image") > "$work/out" 2>&1 ||
+    fail "kept undo data: convert failed: $(cat "$work/out")"
+converted=$(digest "$image")
+damaged=$work/kept-damaged.img
+cp --sparse=always "$image" "$damaged"
+# The locator (sector 15) names the undo data's first sector at byte 16.
+first=$(od -An -tu8 -j$((15 * 512 + 16)) -N8 "$damaged" | tr -d ' ')
+printf '\x55' | dd of="$damaged" bs=1 seek=$((first * 512 + 100)) conv=notrunc 2>/dev/null
+changed=$work/kept-changed.img
+cp --sparse=always "$image" "$changed"
+reserved=$(od -An -tu2 -j14 -N2 "$changed" | tr -d ' ')
+printf '\x07' | dd of="$changed" bs=1 seek=$((reserved * 512 + 12)) conv=notrunc 2>/dev/null
+none=$work/kept-none.img
+unpack "$none"
+(cd "$work" && "$cli" convert --log "$work/log" --yes --no-undo "$none") > "$work/out" 2>&1 ||
+    fail "kept undo data: convert --no-undo failed: $(cat "$work/out")"
+for case in "damaged:$damaged:damaged" "changed volume:$changed:has changed since" "none:$none:holds no undo data"; do
+    IFS=: read -r name target text <<< "$case"
+    was=$(digest "$target")
+    "$cli" undo "$target" > "$work/out" 2> "$work/err"
+    [ $? -eq 1 ] || fail "undo TARGET, $name: not refused"
+    grep -qF "$text" "$work/err" || fail "undo TARGET, $name: did not say '$text': $(cat "$work/err")"
+    [ "$(digest "$target")" = "$was" ] || fail "undo TARGET, $name: the target changed"
+    echo "ok   undo TARGET refuses $name: $(cat "$work/err")"
+done
+"$cli" undo "$image" > "$work/out" 2>&1 || fail "undo TARGET: $(cat "$work/out")"
+[ "$(digest "$image")" = "$before" ] && echo "ok   undo TARGET: the original SHA-256 is back" ||
+    fail "undo TARGET: the original SHA-256 did not come back"
 fresh=$work/fresh.img
 unpack "$fresh"
 extra=(--undo "$fresh")
