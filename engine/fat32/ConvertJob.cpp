@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "common/Crc32.h"
 #include "common/SimpleException.h"
 #include "common/TextConv.h"
 #include "common/WinFormat.h"
@@ -330,14 +331,19 @@ private:
 
 UndoState FindUndoData(CVolumeDevice& device) {
     undo::Locator locator;
-    if (!ReadLocator(device, &locator))
+    if (!ReadLocator(device, &locator) || locator.volumeSectors != static_cast<uint64_t>(device.QuerySectorCount()))
         return UndoState::kNone;
     uint8_t boot[kSectorSize];
     if (!device.ReadSectors(boot, 0, 1))
         return UndoState::kInterrupted;
     // The boot sector is written last, after a flush of everything else.
-    const bool fat32Boot = std::memcmp(boot + offsetof(RawBootSector, fsType), "FAT32   ", 8) == 0;
-    return fat32Boot ? UndoState::kConverted : UndoState::kInterrupted;
+    if (std::memcmp(boot + offsetof(RawBootSector, fsType), "FAT32   ", 8) == 0)
+        return UndoState::kConverted;
+    // An NTFS boot sector other than the one the conversion started from:
+    // the volume was formatted again since, and the locator is a leftover.
+    const bool otherNtfs = std::memcmp(boot + ntfs::kBootOemId, ntfs::kNtfsOemId, 8) == 0 &&
+                           Crc32(boot, kSectorSize) != locator.bootCrc;
+    return otherNtfs ? UndoState::kNone : UndoState::kInterrupted;
 }
 
 UndoState FindUndoData(VolumeHandle handle) {

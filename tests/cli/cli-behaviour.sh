@@ -194,6 +194,18 @@ run undo undo "$image"
 [ $? -eq 1 ] && grep -q "holds no undo data" "$work/err" && [ "$(digest "$image")" = "$before" ] ||
     fail "a second undo: $(cat "$work/err")"
 echo "ok   undo TARGET: the converted image put back bit for bit from its own undo data, once"
+# A locator left in sector 15 by a conversion of what the disk held before it
+# was formatted again holds up neither the new NTFS volume nor its undo.
+run undo convert --yes "$image"
+dd if="$image" of="$work/locator" bs=512 skip=15 count=1 status=none
+fresh=$work/fresh.img
+truncate -s "$(stat -c %s "$image")" "$fresh" && mkntfs -q -F -s 512 -c 512 "$fresh" >/dev/null 2>&1
+dd if="$work/locator" of="$fresh" bs=512 seek=15 conv=notrunc status=none
+run undo undo "$fresh"
+[ $? -eq 1 ] || fail "undo of a leftover locator: not refused"
+run undo convert --yes "$fresh"
+[ $? -eq 0 ] || fail "a leftover locator held up the conversion: $(cat "$work/err")"
+echo "ok   a leftover locator of an earlier conversion: the new volume converts"
 # Each of the conversion's flushes failing in turn (strace makes the Nth
 # fsync fail with EIO): one outcome line on stderr, never "Converted"; the
 # volume is the NTFS volume it was, or undo TARGET puts it back.
