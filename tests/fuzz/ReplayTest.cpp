@@ -1,6 +1,6 @@
 // Every input the fuzz target ever found (regressions/) and every seed goes
-// through the same entry function as under libFuzzer; a fault aborts the
-// test program. The hand-made regressions (make-regressions.py) must also
+// through the same entry function as under libFuzzer; a fault, or a failed
+// check of a finished conversion, aborts the test program. The hand-made regressions (make-regressions.py) must also
 // end the way their damage calls for. The memory device's own fault checks
 // are tested first.
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -54,6 +55,14 @@ const std::map<std::string, Expected> kExpected = {
     {"data-in-the-future-system-area", {"", ""}},
 };
 
+// Seeds whose volumes convert: each must reach the checks of a finished
+// conversion (FAT32 structure, write order, undo round trip), with file data
+// that is plain, fragmented, compressed (LZNT1) and sparse.
+const char* const kConvertingSeeds[] = {
+    "e2e-demo", "e2e-fragments", "e2e-compressed", "e2e-sparse", "e2e-sparse-compressed-512",
+    "e2e-sparse-compressed-small",
+};
+
 std::vector<std::string> SavedInputs() {
     std::vector<std::string> paths;
     for (const char* folder : {"regressions", "seeds"}) {
@@ -79,9 +88,13 @@ TEST_P(SavedInput, RunsWithoutFault) {
     const std::string bytes = ReadWholeFile(GetParam());
     ASSERT_FALSE(bytes.empty()) << GetParam();
     const FuzzOutcome outcome = RunFuzzInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    const auto expected = kExpected.find(fs::path(GetParam()).filename().string());
+    const std::string name = fs::path(GetParam()).filename().string();
+    if (fs::path(GetParam()).parent_path().filename() == "seeds" &&
+        std::find(std::begin(kConvertingSeeds), std::end(kConvertingSeeds), name) != std::end(kConvertingSeeds))
+        EXPECT_TRUE(outcome.checked) << outcome.dryRun << outcome.conversion;
+    const auto expected = kExpected.find(name);
     if (expected == kExpected.end())
-        return;  // a seed or a fuzz finding: not crashing is the test
+        return;  // a seed or a fuzz finding: not crashing (nor failing a check) is the test
     EXPECT_EQ(expected->second.tree, FirstLine(outcome.tree));
     EXPECT_EQ(expected->second.dryRun, FirstLine(outcome.dryRun));
     EXPECT_EQ("", outcome.conversion);

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Rebuilds tests/fuzz/seeds from the fixture volumes: one seed per volume,
-# metadata only (see cut-seed.py). Needs python3 and xz.
+# its metadata and some data of its compressed and sparse files (see
+# cut-seed.py). Needs python3 and xz.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -10,7 +11,8 @@ for image in "$root"/tests/fixtures/volumes/*/volume.img.xz "$root"/tests/e2e/vo
   case_dir=$(dirname "$image")
   area=$(basename "$(dirname "$(dirname "$case_dir")")")
   name=$area-$(basename "$case_dir")
-  [[ $name == e2e-clusters64k ]] && continue  # 4 GiB: larger than the fuzz target's volumes
+  # Larger than the fuzz target's volumes (128 MiB, FuzzEntry.h).
+  (($(xz -l --robot "$image" | awk '$1 == "totals" { print $5 }') > 128 * 1024 * 1024)) && continue
   xz -dc "$image" >"$work/volume.img"
   python3 "$here/cut-seed.py" "$work/volume.img" "$here/seeds/$name"
 done
