@@ -2,7 +2,9 @@
 // that started the supervisor, so a test steers every process of one run
 // through these variables:
 //   VZ_TEST_TRACE     file that gets one line per event: "<pid> start <switch>",
-//                     "<pid> message <text>", "<pid> shown", "<pid> report"
+//                     "<pid> message (<icon>) <text>" (icon: none, error,
+//                     question, warning, information), "<pid> shown",
+//                     "<pid> report", "<pid> cut <first sector> <count>"
 //   VZ_TEST_LOG       lines the wizard logs once its window is shown, "|" between
 //   VZ_TEST_CLOSE_MS  the wizard closes its window after that many milliseconds
 //   VZ_TEST_CRASH     "access" or "memory": a thread of the wizard raises an
@@ -10,16 +12,22 @@
 //   VZ_TEST_HANDOVER  a marker file: the wizard that finds it deletes it, gives
 //                     up its instance mutex, sets the restart event and closes
 //                     two seconds later
-// Message boxes are recorded in the trace and answered with OK at once.
+//   VZ_TEST_ANSWER    "yes": Yes/No questions are answered Yes (else No)
+//   VZ_TEST_CUT       "end": a conversion or put-back ends the process right
+//                     after its first write past its second flush, which for
+//                     a conversion is the first write into what NTFS uses
+// Message boxes are recorded in the trace and answered at once.
 #include <windows.h>
 
 #include <string>
 
+#include "app/CutShortDevice.h"
 #include "app/TestHooks.h"
 #include "process/CrashFilter.h"
 #include "process/Log.h"
 #include "process/NamedObjects.h"
 #include "process/UserMessage.h"
+#include "ui/pages/ConversionDevice.h"
 
 namespace {
 
@@ -59,13 +67,39 @@ void Trace(const std::wstring& event) {
     CloseHandle(file);
 }
 
-int RecordMessage(const wchar_t* text, const wchar_t*, UINT) {
+const wchar_t* IconName(UINT type) {
+    switch (type & MB_ICONMASK) {
+    case MB_ICONERROR:
+        return L"error";
+    case MB_ICONQUESTION:
+        return L"question";
+    case MB_ICONWARNING:
+        return L"warning";
+    case MB_ICONINFORMATION:
+        return L"information";
+    default:
+        return L"none";
+    }
+}
+
+int RecordMessage(const wchar_t* text, const wchar_t*, UINT type) {
     std::wstring oneLine(text);
     for (wchar_t& c : oneLine)
         if (c == L'\n')
             c = L'|';
-    Trace(L"message " + oneLine);
+    Trace(std::wstring(L"message (") + IconName(type) + L") " + oneLine);
+    if ((type & MB_TYPEMASK) == MB_YESNO)
+        return Variable(L"VZ_TEST_ANSWER") == L"yes" ? IDYES : IDNO;
     return IDOK;
+}
+
+void TraceCut(uint64_t firstSector, uint64_t count) {
+    Trace(L"cut " + std::to_wstring(firstSector) + L" " + std::to_wstring(count));
+}
+
+std::unique_ptr<CVolumeDevice> EndingDevice(VolumeHandle volume) {
+    return std::unique_ptr<CVolumeDevice>(
+        new CCutShortDevice(volume, 2, CCutShortDevice::Cut::kEndProcess, TraceCut));
 }
 
 void CALLBACK CloseTimer(HWND, UINT, UINT_PTR timer, DWORD) {
@@ -116,6 +150,8 @@ bool HandOver(HANDLE& wizardInstance) {
 
 void TestHookStart(int argc, wchar_t** argv) {
     SetUserMessageHook(RecordMessage);
+    if (Variable(L"VZ_TEST_CUT") == L"end")
+        SetConversionDeviceMaker(EndingDevice);
     Trace(std::wstring(L"start ") + (argc >= 2 ? argv[1] : L"(none)"));
 }
 

@@ -16,6 +16,7 @@
 #include "process/Supervisor.h"
 #include "process/UserMessage.h"
 #include "report/ErrorReport.h"
+#include "ui/pages/InterruptedConversions.h"
 #include "ui/pages/MainFrame.h"
 
 CvuzazeduvuApp::CvuzazeduvuApp()
@@ -85,6 +86,9 @@ bool CvuzazeduvuApp::StartWizard() {
         return false;
     mainWindow = mainFrame_->m_hWnd;
     TestHookWizardShown(mainWindow, wizardInstance_);
+    // Before anything else is done with the volumes: a conversion cut short
+    // (a power cut, a pulled cable) left one that is neither NTFS nor FAT32.
+    OfferToPutBackInterruptedConversions(GetLogicalDrives(), mainWindow);
     return true;
 }
 

@@ -8,6 +8,9 @@
 #include <commctrl.h>
 
 #include <cstdlib>
+#include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,83 +18,14 @@
 #include "common/TextConv.h"
 #include "process/ModuleFolder.h"
 #include "process/UserMessage.h"
-#include "tests/pages/RecordedMessages.h"
-#include "tests/ui/UiTestSupport.h"
+#include "tests/pages/ConversionPageSupport.h"
 #include "ui/controls/CommandIds.h"
-#include "ui/controls/PageOwner.h"
+#include "engine/volume/VolumeDevice.h"
+#include "ui/pages/ConversionDevice.h"
 #include "ui/pages/ConversionTexts.h"
-#include "ui/pages/ExecuteProgressPage.h"
-#include "ui/pages/StackPage.h"
+#include "ui/pages/WorkerOutcome.h"
 
 namespace {
-
-// The main window as far as the page sees it: a 602 x 453 frame, the chosen
-// direction, and a root return that destroys the page as the real one does.
-class StandInOwner : public IPageOwner {
- public:
-  explicit StandInOwner(int direction) : m_direction(direction) {
-    m_frame.Create(TestHostWindow(), RECT{0, 0, 602, 453});
-  }
-  ~StandInOwner() override {
-    DeletePage();
-    m_frame.DestroyWindow();
-  }
-  CBasePage* RemoveTopPage() override {
-    CBasePage* page = m_page;
-    m_page = nullptr;
-    return page;
-  }
-  CBasePage* TopPage() override { return m_page; }
-  HWND PageFrame() override { return m_frame.m_hWnd; }
-  // As the main window does: the page covers the frame.
-  void PushPage(CBasePage* page) override {
-    m_page = page;
-    page->MoveWindow(0, 0, 602, 453);
-  }
-  void ReturnToRoot() override {
-    ++m_returnsToRoot;
-    DeletePage();
-  }
-  int Direction() override { return m_direction; }
-  void SetDirection(int direction) override { m_direction = direction; }
-
-  // Makes the page the way the volume list does: create, then push.
-  CExecuteProgressPage* MakePage(wchar_t letter, const std::wstring& label, long long total,
-                                 long long free) {
-    auto* page = new CExecuteProgressPage(this, letter, label, total, free);
-    EXPECT_TRUE(CreateAndPushPage(this, page));
-    PumpMessages();
-    return page;
-  }
-  CExecuteProgressPage* Page() { return static_cast<CExecuteProgressPage*>(m_page); }
-  void DeletePage() {
-    if (!m_page) return;
-    m_page->DestroyWindow();
-    delete m_page;
-    m_page = nullptr;
-  }
-
-  RecorderWnd m_frame;
-  CBasePage* m_page = nullptr;
-  int m_direction;
-  int m_returnsToRoot = 0;
-};
-
-class ConversionPageTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    g_messages.clear();
-    SetUserMessageHook(RecordMessage);
-  }
-  void TearDown() override { SetUserMessageHook(nullptr); }
-};
-
-std::wstring WindowText(HWND hwnd) {
-  const int length = ::GetWindowTextLengthW(hwnd);
-  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  text.resize(static_cast<size_t>(::GetWindowTextW(hwnd, &text[0], length + 1)));
-  return text;
-}
 
 RECT RectIn(HWND child) {
   RECT rc = {};
@@ -105,36 +39,6 @@ void ExpectRect(const RECT& rc, int left, int top, int width, int height) {
   EXPECT_EQ(rc.top, top);
   EXPECT_EQ(rc.right - rc.left, width);
   EXPECT_EQ(rc.bottom - rc.top, height);
-}
-
-// Pumps the window thread until the worker's end message has been handled.
-bool WaitUntilDone(CExecuteProgressPage* page, DWORD limitMs = 120000) {
-  const DWORD start = ::GetTickCount();
-  while (page->m_busy) {
-    if (::GetTickCount() - start > limitMs) return false;
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-    PumpMessages();
-  }
-  PumpMessages();
-  return true;
-}
-
-void ClickNext(CExecuteProgressPage* page) { page->m_buttons.m_next.SendMessage(BM_CLICK); }
-
-// The page's state once WM_CONVERSION_DONE has been handled.
-void ExpectFinished(CExecuteProgressPage* page) {
-  EXPECT_FALSE(page->m_busy);
-  EXPECT_TRUE(::IsWindowEnabled(page->m_buttons.m_next.m_hWnd));
-  EXPECT_TRUE(::IsWindowEnabled(page->m_buttons.m_back.m_hWnd));
-  EXPECT_EQ(WindowText(page->m_buttons.m_next.m_hWnd), L"Finish !");
-  EXPECT_EQ(page->m_buttons.m_next.GetTooltipText(), L"The converting is end, clicking return to start page.");
-}
-
-void ExpectOneMessage(const std::wstring& text) {
-  ASSERT_EQ(g_messages.size(), 1u);
-  EXPECT_EQ(g_messages[0].text, text);
-  EXPECT_EQ(g_messages[0].caption, ApplicationName());
-  EXPECT_EQ(g_messages[0].type, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
 }
 
 // Dark (text) pixels in a band of the page as drawn on the screen.
@@ -160,13 +64,14 @@ TEST_F(ConversionPageTest, DetailsBlockHeaderAndButtonsByDirection) {
     const wchar_t* title;
     const wchar_t* description;
     const wchar_t* nextTip;
+    bool putBackNote;  // a fourth note line: the conversion can be put back
   } kCases[] = {
       {0, L'E', L"DATA", L"Convert NTFS to FAT32",
        L"The program will convert this volume to FAT32, please click 'Convert' button.",
-       L"Click to convert NTFS to FAT32."},
+       L"Click to convert NTFS to FAT32.", true},
       {1, L'F', L"", L"Convert FAT to NTFS",
        L"The program will convert this volume to NTFS, please click 'Convert' button.",
-       L"Click to convert FAT/FAT32 to NTFS."},
+       L"Click to convert FAT/FAT32 to NTFS.", false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.direction);
@@ -187,8 +92,12 @@ TEST_F(ConversionPageTest, DetailsBlockHeaderAndButtonsByDirection) {
     EXPECT_EQ(WindowText(page->m_buttons.m_next.m_hWnd), L"Convert >");
     EXPECT_EQ(page->m_buttons.m_next.GetTooltipText(), c.nextTip);
     EXPECT_TRUE(page->ShowsNotes());
-    const RECT noteLines = {6, 56 + 271 + 16, 596, 56 + 271 + 16 + 57};
+    const int notesTop = 56 + 271 + 16;
+    const RECT noteLines = {6, notesTop, 596, notesTop + 57};
     EXPECT_GT(DarkPixels(page->m_hWnd, noteLines), 50) << "the note lines are drawn";
+    // Above the wizard buttons, which stand 36 pixels above the bottom.
+    const RECT fourthLine = {6, notesTop + 57, 596, 453 - 36};
+    EXPECT_EQ(DarkPixels(page->m_hWnd, fourthLine) > 50, c.putBackNote);
   }
 }
 
@@ -283,6 +192,9 @@ TEST_F(ConversionPageTest, ElapsedClockTicksOnTheProgressLineAndStops) {
 TEST_F(ConversionPageTest, StatusTextWrapsWithinItsArea) {
   StandInOwner owner(0);
   CExecuteProgressPage* page = owner.MakePage(L'E', L"", 1, 1);
+  // The status shows while the job runs, when the progress line has taken
+  // the place of the notes (whose lines would reach into the status area).
+  page->m_started = true;
   const RECT bar = RectIn(page->m_progressBar.m_hWnd);
   const int top = bar.bottom + 22, bottom = bar.bottom + 63;
   const RECT firstLine = {bar.left, top, bar.right, top + 14};
@@ -328,7 +240,7 @@ TEST_F(ConversionPageTest, NtfsVolumeConvertsToFat32) {
   g_messages.clear();
 
   ASSERT_TRUE(WaitUntilDone(page));
-  ExpectOneMessage(L"Converting is successful!");
+  ExpectOneMessage(L"Converting is successful!", kSuccessBox);
   ExpectFinished(page);
   EXPECT_EQ(page->m_progressBar.SendMessage(PBM_GETPOS), 100);
   EXPECT_EQ(page->StatusText(), L"Converting NTFS to FAT32 is successful.");
@@ -373,38 +285,69 @@ TEST_F(ConversionPageTest, RefusedVolumesAreReportedAndLeftAlone) {
     CExecuteProgressPage* page = owner.MakePage(c.letter, L"", 1, 1);
     ClickNext(page);
     ASSERT_TRUE(WaitUntilDone(page));
-    ExpectOneMessage(c.message);
+    ExpectOneMessage(c.message, kFailureBox);
     EXPECT_EQ(page->StatusText(), c.message);
     ExpectFinished(page);
   }
 }
 
-// Runs the FAT-to-NTFS direction with the stand-in tool set up by the
-// environment variables given; returns the page's output box text.
-class ConvertToolTest : public ConversionPageTest {
- protected:
-  void SetUp() override {
-    ConversionPageTest::SetUp();
-    wchar_t buffer[32768] = {};
-    ::GetEnvironmentVariableW(L"PATH", buffer, 32768);
-    m_oldPath = buffer;
-    wchar_t folder[kModuleFolderCapacity] = {};
-    ASSERT_TRUE(GetModuleFolder(folder, kModuleFolderCapacity));
-    m_toolFolder = std::wstring(folder) + L"fake-tool";
+// A volume device whose first read throws what the engine never throws
+// itself: the worker must turn it into a message, not a crash.
+enum class Fault { kMemory, kStandard, kOther };
+Fault g_fault = Fault::kMemory;
+
+class ThrowingDevice : public CVolumeDevice {
+ public:
+  explicit ThrowingDevice(VolumeHandle volume) : CVolumeDevice(volume, 0) {}
+  bool ReadSectors(void*, uint64_t, uint64_t) override {
+    switch (g_fault) {
+      case Fault::kMemory:
+        throw std::bad_alloc();
+      case Fault::kStandard:
+        throw std::runtime_error("test fault");
+      case Fault::kOther:
+        throw 42;
+    }
+    return false;
   }
-  void TearDown() override {
-    ::SetEnvironmentVariableW(L"PATH", m_oldPath.c_str());
-    for (const wchar_t* name : {L"FAKE_CONVERT_EXIT", L"FAKE_CONVERT_SECOND", L"FAKE_CONVERT_LONG"})
-      ::SetEnvironmentVariableW(name, nullptr);
-    ConversionPageTest::TearDown();
-  }
-  void UseTool(bool present) {
-    const std::wstring path = present ? m_toolFolder + L";" + m_oldPath : m_oldPath;
-    ::SetEnvironmentVariableW(L"PATH", path.c_str());
-  }
-  std::wstring m_oldPath;
-  std::wstring m_toolFolder;
 };
+
+std::unique_ptr<CVolumeDevice> MakeThrowingDevice(VolumeHandle volume) {
+  return std::unique_ptr<CVolumeDevice>(new ThrowingDevice(volume));
+}
+
+TEST_F(ConversionPageTest, EveryExceptionOfTheWorkEndsInAMessage) {
+  const struct {
+    Fault fault;
+    const wchar_t* message;
+  } kCases[] = {
+      {Fault::kMemory, L"Converting the volume 'Q:' to FAT32 stopped: there was not enough memory."},
+      {Fault::kStandard, L"Converting the volume 'Q:' to FAT32 stopped because of an internal error (test fault)."},
+      {Fault::kOther, L"Converting the volume 'Q:' to FAT32 stopped because of an unknown internal error."},
+  };
+  SetConversionDeviceMaker(MakeThrowingDevice);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(WideToAnsi(c.message));
+    g_messages.clear();
+    g_fault = c.fault;
+    StandInOwner owner(0);
+    CExecuteProgressPage* page = owner.MakePage(L'Q', L"", 1, 1);
+    ClickNext(page);
+    ASSERT_TRUE(WaitUntilDone(page));
+    ExpectOneMessage(c.message, kFailureBox);
+    EXPECT_EQ(page->StatusText(), c.message);
+    ExpectFinished(page);
+  }
+  SetConversionDeviceMaker(nullptr);
+
+  // A failure that could not even be copied for the page.
+  g_messages.clear();
+  StandInOwner owner(0);
+  CExecuteProgressPage* page = owner.MakePage(L'Q', L"", 1, 1);
+  ::SendMessageW(page->m_hWnd, WM_CONVERSION_DONE, kWorkerFailed, 0);
+  ExpectOneMessage(L"There was not enough memory.", kFailureBox);
+  ExpectFinished(page);
+}
 
 TEST_F(ConvertToolTest, ToolOutputLabelAnswerAndExitCode) {
   const struct {
@@ -413,12 +356,13 @@ TEST_F(ConvertToolTest, ToolOutputLabelAnswerAndExitCode) {
     const wchar_t* exitCode;
     bool second;
     const wchar_t* message;
+    UINT box;
     const wchar_t* tail;  // the box ends with this
   } kCases[] = {
-      {L"labelled, success", L"DATA", L"0", false, L"Converting is successful!",
+      {L"labelled, success", L"DATA", L"0", false, L"Converting is successful!", kSuccessBox,
        L"label answer: [DATA]\r\nConversion complete\r\n"},
       {L"unlabelled, second question meets the end of input, failure", L"", L"1", true,
-       L"The converting is failed, more detail see the description in the Text Box.",
+       L"The converting is failed, more detail see the description in the Text Box.", kFailureBox,
        L"label answer: []\r\nConvert lost chains to files (Y/N)? \r\nend of input\r\nConversion complete\r\n"},
   };
   for (const auto& c : kCases) {
@@ -434,7 +378,7 @@ TEST_F(ConvertToolTest, ToolOutputLabelAnswerAndExitCode) {
     EXPECT_FALSE(::IsWindowEnabled(page->m_buttons.m_next.m_hWnd));
     EXPECT_FALSE(::IsWindowEnabled(page->m_buttons.m_back.m_hWnd));
     ASSERT_TRUE(WaitUntilDone(page));
-    ExpectOneMessage(c.message);
+    ExpectOneMessage(c.message, c.box);
     ExpectFinished(page);
     EXPECT_TRUE(page->ShowsNotes()) << "the notes stay in this direction";
     EXPECT_EQ(page->StatusText(), L"") << "no status text in this direction";
@@ -459,7 +403,7 @@ TEST_F(ConvertToolTest, LongChunkIsCutAndMissingToolIsReported) {
     const size_t details = WindowText(page->m_outputBox.m_hWnd).size();
     ClickNext(page);
     ASSERT_TRUE(WaitUntilDone(page));
-    ExpectOneMessage(L"Converting is successful!");
+    ExpectOneMessage(L"Converting is successful!", kSuccessBox);
     const std::wstring output = WindowText(page->m_outputBox.m_hWnd).substr(details);
     EXPECT_EQ(output.find_first_not_of(L'x'), 8191u);
     EXPECT_EQ(output.find(L"command line: "), 8191u) << "the next chunk follows the cut one";
@@ -471,7 +415,7 @@ TEST_F(ConvertToolTest, LongChunkIsCutAndMissingToolIsReported) {
   CExecuteProgressPage* page = owner.MakePage(L'K', L"", 1, 1);
   ClickNext(page);
   ASSERT_TRUE(WaitUntilDone(page));
-  ExpectOneMessage(L"CreateProcess");
+  ExpectOneMessage(L"CreateProcess", kFailureBox);
   ExpectFinished(page);
   EXPECT_TRUE(page->CanClose());
   ClickNext(page);

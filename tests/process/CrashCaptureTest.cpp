@@ -15,7 +15,7 @@ namespace {
 
 const DWORD kProcessTimeoutMs = 30000;
 const std::string kMemoryMessage =
-    "message has encountered a memory problem and needs to close.|"
+    "message (warning) has encountered a memory problem and needs to close.|"
     "We are sorry for the inconvenience.|You can enlarge your virtual memory and try again.";
 
 // Wine's own DbgHelp takes from seconds to a minute for one minidump on a

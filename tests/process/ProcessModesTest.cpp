@@ -54,7 +54,7 @@ TEST(ProcessModes, SecondSupervisorAndSecondWizardAreTurnedAway) {
 
     ASSERT_TRUE(run.RunToEnd(L"", kProcessTimeoutMs));
     ASSERT_TRUE(run.RunToEnd(L"-run", kProcessTimeoutMs));
-    const std::string message = "message This program has been running!";
+    const std::string message = "message (information) This program has been running!";
     std::vector<DWORD> turnedAway = run.PidsWith(message);
     ASSERT_EQ(2u, turnedAway.size());
     std::vector<DWORD> supervisors = run.PidsWith("start (none)");

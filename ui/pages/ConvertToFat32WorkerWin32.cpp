@@ -1,13 +1,19 @@
 #include <wchar.h>
 
+#include <memory>
+
 #include "common/SimpleException.h"
 #include "common/WinFormat.h"
 #include "engine/fat32/ConvertJob.h"
 #include "engine/volume/VolumeAccess.h"
+#include "engine/volume/VolumeDevice.h"
 #include "engine/volume/VolumeLock.h"
 #include "process/Log.h"
+#include "ui/pages/ConversionDevice.h"
 #include "ui/pages/ConvertWorkers.h"
 #include "ui/pages/ExecuteProgressPage.h"
+#include "ui/pages/UndoTexts.h"
+#include "ui/pages/WorkerOutcome.h"
 
 namespace {
 
@@ -26,6 +32,27 @@ void RefuseOwnVolume(wchar_t driveLetter) {
         SimpleException::kUserMessage);
 }
 
+void Convert(CExecuteProgressPage* page, VolumeHandle volume) {
+  // The engine keeps undo data in the volume by default.
+  std::unique_ptr<CVolumeDevice> device = MakeConversionDevice(volume);
+  ConversionOptions options;
+  options.device = device.get();
+  ConvertNtfsToFat32(page, volume, options);
+}
+
+// The status line gets the engine's sentence; the message box also says,
+// for a volume left partly converted, how it is put back.
+void ShowFailure(CExecuteProgressPage* page, wchar_t driveLetter, SimpleException* failure) noexcept {
+  try {
+    // The log keeps what the message box showed, for whoever reads it later.
+    LogErrorW(L"The conversion of %c: stopped: %s", driveLetter, failure->message.c_str());
+    page->SetStatusText(failure->message.c_str());
+    if (failure->code == SimpleException::kPartlyConverted) failure->message += kNextStartOffersPutBack;
+  } catch (...) {
+    // Memory ran out; the message box still shows the sentence.
+  }
+}
+
 }  // namespace
 
 void StartConvertToFat32Worker(CExecuteProgressPage* page) {
@@ -38,29 +65,36 @@ unsigned __stdcall ConvertToFat32Worker(void* param) {
   const wchar_t driveLetter = page->m_driveLetter;
   VolumeHandle volume = kInvalidVolumeHandle;
   bool clockRunning = false;
-  SimpleException* failure = nullptr;
+  bool failed = false;
+  SimpleException failure(L"", SimpleException::kUserMessage);
   try {
     RefuseOwnVolume(driveLetter);
     page->ShowRunning();
     volume = OpenAndLockVolume(driveLetter, window);
     if (!IsOpenVolumeHandle(volume))
-      throw SimpleException(
-          FormatW(L"Opening the volume '%c:' is failed, \n"
-                  L"please try to close the programs that is running on this volume.",
-                  driveLetter),
-          SimpleException::kUserMessage);
+      throw SimpleException(VolumeNotOpenedText(driveLetter), SimpleException::kUserMessage);
     page->StartElapsedClock();
     clockRunning = true;
-    ConvertNtfsToFat32(page, volume);
-  } catch (const SimpleException& e) {
-    // The log keeps what the message box showed, for whoever reads it later.
-    LogErrorW(L"The conversion of %c: stopped: %s", driveLetter, e.message.c_str());
-    page->SetStatusText(e.message.c_str());
-    failure = new SimpleException(e);
+    Convert(page, volume);
+  } catch (...) {
+    failed = true;
+    failure = CurrentFailure(FormatW(L"Converting the volume '%c:' to FAT32", driveLetter));
+    ShowFailure(page, driveLetter, &failure);
   }
-  if (IsOpenVolumeHandle(volume)) ReleaseVolume(volume);
+  if (IsOpenVolumeHandle(volume) && !ReleaseVolume(volume)) {
+    const unsigned long error = ::GetLastError();
+    LogErrorA("closing %c: after the conversion failed, error %lu", static_cast<char>(driveLetter), error);
+    if (!failed) {
+      failed = true;
+      try {
+        failure = SimpleException(VolumeNotClosedText(driveLetter, L"the conversion", error),
+                                  SimpleException::kUserMessage);
+      } catch (...) {
+        // An empty message: the page says that memory ran out.
+      }
+    }
+  }
   if (clockRunning) page->StopElapsedClock();
-  if (!::PostMessageW(window, WM_CONVERSION_DONE, 0, reinterpret_cast<LPARAM>(failure)))
-    delete failure;
+  PostWorkerOutcome(window, failed ? &failure : nullptr);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "ui/pages/ConvertWorkers.h"
 #include "ui/pages/ExecuteProgressPage.h"
 #include "ui/pages/ToolOutputReader.h"
+#include "ui/pages/WorkerOutcome.h"
 
 namespace {
 
@@ -116,13 +117,14 @@ void StartConvertToNtfsWorker(CExecuteProgressPage* page, wchar_t driveLetter) {
 
 unsigned __stdcall ConvertToNtfsWorker(void* param) {
   std::unique_ptr<NtfsWorkerParams> params(static_cast<NtfsWorkerParams*>(param));
-  SimpleException* failure = nullptr;
+  bool failed = false;
+  SimpleException failure(L"", SimpleException::kUserMessage);
   try {
     RunConvertTool(*params);
-  } catch (const SimpleException& e) {
-    failure = new SimpleException(e);
+  } catch (...) {
+    failed = true;
+    failure = CurrentFailure(FormatW(L"Converting the volume '%c:' to NTFS", params->driveLetter));
   }
-  if (!::PostMessageW(params->page, WM_CONVERSION_DONE, 0, reinterpret_cast<LPARAM>(failure)))
-    delete failure;
+  PostWorkerOutcome(params->page, failed ? &failure : nullptr);
   return 0;
 }

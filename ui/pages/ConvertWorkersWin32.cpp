@@ -3,6 +3,7 @@
 #include "common/SimpleException.h"
 #include "ui/pages/ConvertWorkers.h"
 #include "ui/pages/ExecuteProgressPage.h"
+#include "ui/pages/WorkerOutcome.h"
 
 bool StartDetachedWorker(HWND page, unsigned(__stdcall* body)(void*), void* param) {
   const uintptr_t thread = _beginthreadex(nullptr, 0, body, param, 0, nullptr);
@@ -10,7 +11,7 @@ bool StartDetachedWorker(HWND page, unsigned(__stdcall* body)(void*), void* para
     ::CloseHandle(reinterpret_cast<HANDLE>(thread));
     return true;
   }
-  auto* failure = new SimpleException(FailedCall{L"CreateThread", static_cast<int>(::GetLastError())});
-  if (!::PostMessageW(page, WM_CONVERSION_DONE, 0, reinterpret_cast<LPARAM>(failure))) delete failure;
+  const SimpleException failure(FailedCall{L"CreateThread", static_cast<int>(::GetLastError())});
+  PostWorkerOutcome(page, &failure);
   return false;
 }

@@ -13,9 +13,9 @@
 class IPageOwner;
 class SimpleException;
 
-// Posted by either worker when the conversion is over: wParam 0, lParam null
-// on success or a heap copy of the SimpleException that ended the work, which
-// the page deletes.
+// Posted by either worker when the conversion is over: wParam 0 on success;
+// on failure wParam kWorkerFailed (WorkerOutcome.h) and lParam a heap copy of
+// the SimpleException that ended the work, which the page deletes.
 const UINT WM_CONVERSION_DONE = WM_USER + 0x901;
 // Ticks once a second while the NTFS-to-FAT32 job runs.
 const UINT_PTR TIMER_ELAPSED = 10502;
@@ -85,9 +85,13 @@ class CExecuteProgressPage : public CBasePage, public IProgressInfor {
  private:
   void CreateOutputBox();
   void StartConversion();
-  void OnConversionDone(SimpleException* failure);
+  void OnConversionDone(bool failed, SimpleException* failure);
+  void ShowFinished();
+  // FAT to NTFS: offers to put back a volume this program converted, in
+  // place of the system's tool; true when the user chose that.
+  bool PutBackInstead();
   void OnElapsedTick();
-  void ShowMessage(const wchar_t* text, UINT type);
+  int ShowMessage(const wchar_t* text, UINT type);
   HWND MessageOwner() const;
 
   RECT ProgressLineRect() const;

@@ -14,9 +14,13 @@
 #include "ui/controls/window/BufferDC.h"
 #include "ui/controls/window/GdiObject.h"
 #include "ui/controls/window/Gradient.h"
+#include "ui/controls/window/WaitCursor.h"
 #include "ui/pages/ConversionTexts.h"
 #include "ui/pages/ConvertWorkers.h"
 #include "ui/pages/PagesResource.h"
+#include "ui/pages/UndoTexts.h"
+#include "ui/pages/VolumePutBack.h"
+#include "ui/pages/WorkerOutcome.h"
 
 namespace {
 
@@ -32,16 +36,20 @@ const int kNoteLineHeight = 19;
 
 const wchar_t kTitleToFat32[] = L"Convert NTFS to FAT32";
 const wchar_t kTitleToNtfs[] = L"Convert FAT to NTFS";
+// The notes area holds four lines.
 const wchar_t* const kNotesToFat32[] = {
     L"Note:",
     L"    It is recommended to check this volume using \x2018" L"chkdsk\x2019 command before converting.",
     L"    The volume cannot be accessed when it is being converted.",
+    kPutBackNote,
 };
 const wchar_t* const kNotesToNtfs[] = {
     L"Note:",
     L"    Convert FAT/FAT32 to NTFS using the built-in disk tool in Windows.",
     L"    Cluster size of this volume will be changed to 512 byte after converting to NTFS. (Windows rule)",
 };
+// Shown when a worker's failure could not even be copied to the page.
+const wchar_t kOutOfMemory[] = L"There was not enough memory.";
 
 // The rich edit classes by library, newest first; a plain EDIT box only
 // where none of them loads.
@@ -204,8 +212,10 @@ void CExecuteProgressPage::OnPaint() {
 void CExecuteProgressPage::DrawNotes(HDC dc) const {
   const RECT box = m_outputBox.GetRectInParent();
   const wchar_t* const* notes = m_direction ? kNotesToFat32 : kNotesToNtfs;
+  const size_t count = m_direction ? sizeof(kNotesToFat32) / sizeof(kNotesToFat32[0])
+                                   : sizeof(kNotesToNtfs) / sizeof(kNotesToNtfs[0]);
   int top = box.bottom + 16;
-  for (int i = 0; i < 3; ++i, top += kNoteLineHeight) {
+  for (size_t i = 0; i < count; ++i, top += kNoteLineHeight) {
     RECT line = {6, top, box.right, top + kNoteLineHeight};
     ::DrawTextW(dc, notes[i], -1, &line, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
   }
@@ -214,7 +224,7 @@ void CExecuteProgressPage::DrawNotes(HDC dc) const {
 LRESULT CExecuteProgressPage::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_CONVERSION_DONE:
-      OnConversionDone(reinterpret_cast<SimpleException*>(lp));
+      OnConversionDone(wp == kWorkerFailed, reinterpret_cast<SimpleException*>(lp));
       return 0;
     case kMsgSetProgress:
       m_progressBar.SendMessage(PBM_SETPOS, wp);
@@ -295,6 +305,7 @@ BOOL CExecuteProgressPage::OnCommand(WPARAM wp, LPARAM lp) {
 }
 
 void CExecuteProgressPage::StartConversion() {
+  if (!m_direction && PutBackInstead()) return;
   ShowRunning();
   if (m_direction)
     StartConvertToFat32Worker(this);
@@ -308,8 +319,8 @@ HWND CExecuteProgressPage::MessageOwner() const {
   return owner ? owner->PageFrame() : m_hWnd;
 }
 
-void CExecuteProgressPage::ShowMessage(const wchar_t* text, UINT type) {
-  ShowUserMessage(text, ApplicationName(), type, MessageOwner());
+int CExecuteProgressPage::ShowMessage(const wchar_t* text, UINT type) {
+  return ShowUserMessage(text, ApplicationName(), type, MessageOwner());
 }
 
 bool CExecuteProgressPage::CanClose() {
@@ -318,17 +329,42 @@ bool CExecuteProgressPage::CanClose() {
   return false;
 }
 
-void CExecuteProgressPage::OnConversionDone(SimpleException* failure) {
-  if (!failure) {
+void CExecuteProgressPage::OnConversionDone(bool failed, SimpleException* failure) {
+  if (!failed) {
     InvalidateRect(ProgressLineRect());
     ShowMessage(L"Converting is successful!", MB_OK | MB_ICONINFORMATION);
   } else {
-    ShowMessage(failure->message.c_str(), MB_OK | MB_ICONINFORMATION);
+    const bool told = failure && !failure->message.empty();
+    ShowMessage(told ? failure->message.c_str() : kOutOfMemory, MB_OK | MB_ICONERROR);
   }
+  ShowFinished();
+  delete failure;
+}
+
+void CExecuteProgressPage::ShowFinished() {
   m_busy = false;
   ::EnableWindow(m_buttons.m_back.m_hWnd, TRUE);
   ::EnableWindow(m_buttons.m_next.m_hWnd, TRUE);
   ::SetWindowTextW(m_buttons.m_next.m_hWnd, L"Finish !");
   m_buttons.m_next.SetTooltipText(L"The converting is end, clicking return to start page.");
-  delete failure;
+}
+
+// A volume converted by this program and not written to since is put back
+// bit for bit from the undo data in it, which the system's tool cannot do:
+// the user chooses. Both run on the window's thread under the wait cursor;
+// the undo data is what the conversion overwrote, not the whole volume.
+bool CExecuteProgressPage::PutBackInstead() {
+  {
+    WaitCursor wait;
+    if (!PutBackFits(m_driveLetter)) return false;
+  }
+  const std::wstring question = PutBackInsteadQuestion(m_driveLetter);
+  if (ShowMessage(question.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+  m_started = true;
+  m_busy = true;
+  ::EnableWindow(m_buttons.m_back.m_hWnd, FALSE);
+  ::EnableWindow(m_buttons.m_next.m_hWnd, FALSE);
+  TellPutBackOutcome(PutNtfsVolumeBack(m_driveLetter, MessageOwner()), MessageOwner());
+  ShowFinished();
+  return true;
 }
