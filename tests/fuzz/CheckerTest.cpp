@@ -213,7 +213,8 @@ TEST(WriteOrder, HoldsOnlyForTheSafeOrder) {
     } kCases[] = {
         {"the safe order", {freeWrite, flush, locator, flush, usedWrite, flush, boot, flush}, ""},
         {"NTFS's sectors first", {usedWrite, flush, locator, flush, boot, flush}, "before the locator"},
-        {"no locator", {freeWrite, flush, boot, flush}, "before the locator"},
+        {"no locator", {freeWrite, flush, boot, flush}, "never written"},
+        {"the locator with others", {freeWrite, flush, E{undo::kLocatorSector, 2}, flush, boot, flush}, "with other"},
         {"no flush before the locator", {freeWrite, locator, flush, boot, flush}, "between the clusters"},
         {"no flush after the locator", {freeWrite, flush, locator, usedWrite, flush, boot, flush}, "right after"},
         {"no flush before the boot sector", {freeWrite, flush, locator, flush, usedWrite, boot, flush}, "before the boot"},

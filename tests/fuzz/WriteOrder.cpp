@@ -29,16 +29,19 @@ bool Touches(const Event& event, uint64_t sector) {
 }  // namespace
 
 std::string CheckWriteOrder(const std::vector<Event>& events, const NtfsFreeSectors& ntfsFree) {
+    // The locator and the boot sector are known by their places, whatever a
+    // damaged $Bitmap says of the clusters that hold them.
     size_t locator = events.size();
-    for (size_t i = 0; i < events.size() && locator == events.size(); ++i) {
-        if (events[i].IsFlush() || AllFree(events[i], ntfsFree))
-            continue;
-        if (events[i].sector != undo::kLocatorSector || events[i].count != 1)
-            return At("a sector NTFS uses was written before the locator of the undo data", events[i]);
-        locator = i;
-    }
+    for (size_t i = 0; i < events.size() && locator == events.size(); ++i)
+        if (Touches(events[i], undo::kLocatorSector))
+            locator = i;
     if (locator == events.size())
         return "the locator of the undo data was never written";
+    if (events[locator].sector != undo::kLocatorSector || events[locator].count != 1)
+        return At("the locator of the undo data was written with other sectors", events[locator]);
+    for (size_t i = 0; i < locator; ++i)
+        if (!events[i].IsFlush() && !AllFree(events[i], ntfsFree))
+            return At("a sector NTFS uses was written before the locator of the undo data", events[i]);
     if (locator > 0 && !events[locator - 1].IsFlush())
         return "no flush between the clusters NTFS leaves free and the locator of the undo data";
     if (locator + 1 >= events.size() || !events[locator + 1].IsFlush())
