@@ -1,26 +1,53 @@
 #include "common/Crc32.h"
 
-namespace {
+#include <zlib.h>
 
-struct Crc32Table {
-    uint32_t entry[256];
-    Crc32Table() {
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t value = i;
-            for (int bit = 0; bit < 8; ++bit)
-                value = (value & 1) ? 0xEDB88320u ^ (value >> 1) : value >> 1;
-            entry[i] = value;
-        }
-    }
-};
+#include <climits>
 
-}  // namespace
-
+// zlib's CRC-32 is the same function, and reads several bytes a step: undo
+// data checksums every sector a conversion writes over, megabytes of them.
 uint32_t Crc32(const void* bytes, size_t length, uint32_t previous) {
-    static const Crc32Table table;
-    const uint8_t* p = static_cast<const uint8_t*>(bytes);
-    uint32_t crc = ~previous;
-    for (size_t i = 0; i < length; ++i)
-        crc = table.entry[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
+    const Bytef* p = static_cast<const Bytef*>(bytes);
+    uLong crc = previous;
+    while (length > 0) {
+        const uInt step = length > UINT_MAX ? UINT_MAX : static_cast<uInt>(length);
+        crc = crc32(crc, p, step);
+        p += step;
+        length -= step;
+    }
+    return static_cast<uint32_t>(crc);
+}
+
+uint32_t Crc32Shift::Apply(uint32_t crc) const {
+    uint32_t result = 0;
+    for (int n = 0; crc != 0; ++n, crc >>= 1)
+        if (crc & 1)
+            result ^= column_[n];
+    return result;
+}
+
+Crc32Shift Crc32Shift::Then(const Crc32Shift& next) const {
+    Crc32Shift both;
+    for (int n = 0; n < 32; ++n)
+        both.column_[n] = next.Apply(column_[n]);
+    return both;
+}
+
+Crc32Shift::Crc32Shift(uint64_t bytes) {
+    // One zero bit into the reflected register: shift right, and fold the
+    // bit that falls out back in with the polynomial.
+    Crc32Shift power;
+    power.column_[0] = 0xEDB88320u;
+    for (int n = 1; n < 32; ++n)
+        power.column_[n] = 1u << (n - 1);
+    power = power.Then(power);  // 2 bits
+    power = power.Then(power);  // 4 bits
+    power = power.Then(power);  // one byte
+    for (int n = 0; n < 32; ++n)
+        column_[n] = 1u << n;
+    for (; bytes != 0; bytes >>= 1) {
+        if (bytes & 1)
+            *this = Then(power);
+        power = power.Then(power);
+    }
 }

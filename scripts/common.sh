@@ -17,7 +17,7 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
-NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev googletest)
+NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev googletest zlib1g-dev)
 
 # Shows ninja's "[done/total]" lines as progress: one line redrawn on a
 # terminal, else a line at every tenth of the way. The whole output goes to

@@ -24,6 +24,7 @@ const size_t kLinkCrcOffset = 28;
 const uint32_t kRunHeldZeros = 1;
 // Reads and writes of the area go in pieces of at most this many sectors.
 const uint32_t kChunkSectors = 2048;
+const size_t kChunkBytes = size_t{kChunkSectors} * kSectorSize;
 
 uint64_t le64(const uint8_t* p) { return le32(p) | uint64_t{le32(p + 4)} << 32; }
 void putLe64(uint8_t* p, uint64_t v) {
@@ -112,14 +113,15 @@ bool AllocateArea(NFat& fat, uint64_t streamBytes, Area* area, uint64_t* cluster
 }
 
 AreaWriter::AreaWriter(CVolumeDevice* device, const Area& area, const std::wstring& target)
-    : device_(device), area_(area), target_(target), buffer_(size_t{kChunkSectors} * kSectorSize) {}
+    : device_(device), area_(area), target_(target), buffer_(kChunkBytes) {}
 
 void AreaWriter::StartRun(size_t run) {
     run_ = run;
     runWritten_ = 0;
     const SectorSpan& span = area_.runs[run];
     bool heldZeros = true;
-    for (uint64_t done = 0; done < span.count && heldZeros;) {
+    for (uint64_t done = device_->KnownZeros(span.sector, span.count) ? span.count : 0;
+         done < span.count && heldZeros;) {
         const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(kChunkSectors, span.count - done));
         if (!device_->ReadSectors(buffer_.data(), span.sector + done, count)) {
             LogErrorA("undo data: reading sectors %I64u to %I64u failed", span.sector + done,
@@ -131,8 +133,8 @@ void AreaWriter::StartRun(size_t run) {
         heldZeros = AllZero(buffer_.data(), size_t{count} * kSectorSize);
         done += count;
     }
-    std::memset(buffer_.data(), 0, buffer_.size());
     uint8_t* link = buffer_.data();
+    std::memset(link, 0, kLinkBytes);
     std::memcpy(link, kLinkMagic, 8);
     if (run + 1 < area_.runs.size()) {
         putLe64(link + 8, area_.runs[run + 1].sector);
@@ -149,6 +151,8 @@ void AreaWriter::StartRun(size_t run) {
 void AreaWriter::WriteBuffered() {
     const SectorSpan& span = area_.runs[run_];
     const uint32_t sectors = static_cast<uint32_t>((used_ + kSectorSize - 1) / kSectorSize);
+    // The last write of the stream ends in a partial sector: zeros after it.
+    std::memset(buffer_.data() + used_, 0, size_t{sectors} * kSectorSize - used_);
     if (!device_->WriteSectors(buffer_.data(), span.sector + runWritten_, sectors)) {
         LogErrorA("undo data: writing sectors %I64u to %I64u failed", span.sector + runWritten_,
                   span.sector + runWritten_ + sectors - 1);
@@ -158,7 +162,6 @@ void AreaWriter::WriteBuffered() {
                               SimpleException::kUserMessage);
     }
     runWritten_ += sectors;
-    std::memset(buffer_.data(), 0, buffer_.size());
     used_ = 0;
 }
 
@@ -175,13 +178,13 @@ void AreaWriter::Put(const uint8_t* bytes, size_t length) {
             continue;
         }
         const uint64_t runRoom = (span.count - runWritten_) * kSectorSize;
-        const size_t room = static_cast<size_t>(std::min<uint64_t>(buffer_.size(), runRoom)) - used_;
+        const size_t room = static_cast<size_t>(std::min<uint64_t>(kChunkBytes, runRoom)) - used_;
         const size_t take = std::min(room, length);
         std::memcpy(buffer_.data() + used_, bytes, take);
         used_ += take;
         bytes += take;
         length -= take;
-        if (used_ == std::min<uint64_t>(buffer_.size(), runRoom))
+        if (used_ == std::min<uint64_t>(kChunkBytes, runRoom))
             WriteBuffered();
     }
 }

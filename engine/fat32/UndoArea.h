@@ -29,6 +29,7 @@
 
 #include "engine/fat32/Layout.h"
 #include "engine/fat32/UndoStream.h"
+#include "engine/volume/TransferBuffer.h"
 
 class CVolumeDevice;
 class NFat;
@@ -91,7 +92,8 @@ private:
     std::wstring target_;
     size_t run_ = 0;
     uint64_t runWritten_ = 0;  // sectors of the run written so far
-    std::vector<uint8_t> buffer_;
+    // Aligned, so that the device can write its whole megabytes past the cache.
+    TransferBuffer buffer_;
     size_t used_ = 0;
     uint64_t put_ = 0;
     bool started_ = false;

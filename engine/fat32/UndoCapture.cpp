@@ -17,12 +17,26 @@ using namespace fat32;
 
 namespace {
 
-bool ZeroSector(const uint8_t* sector) {
-    for (uint32_t i = 0; i < kSectorSize; ++i)
-        if (sector[i] != 0)
-            return false;
-    return true;
+uint32_t ZeroSectorCrc() {
+    static const uint8_t zeros[kSectorSize] = {};
+    static const uint32_t crc = Crc32(zeros, kSectorSize);
+    return crc;
 }
+
+bool ZeroSector(const uint8_t* sector) {
+    // Eight bytes at a time: every sector written is tested.
+    uint64_t any = 0;
+    for (uint32_t i = 0; i < kSectorSize; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, sector + i, 8);
+        any |= word;
+    }
+    return any == 0;
+}
+
+// Most sectors a conversion writes into or over are zeros: a FAT is mostly
+// free entries, free space mostly never written.
+uint32_t SectorCrc(const uint8_t* sector) { return ZeroSector(sector) ? ZeroSectorCrc() : Crc32(sector, kSectorSize); }
 
 }  // namespace
 
@@ -30,6 +44,10 @@ UndoCapture::UndoCapture(CVolumeDevice* device, const FinalWrites& writes, UndoS
     : device_(device), writes_(writes), scope_(scope) {}
 
 void UndoCapture::ReadOld(uint64_t sector, uint32_t count, uint8_t* buffer) {
+    if (device_->KnownZeros(sector, count)) {
+        std::memset(buffer, 0, size_t{count} * kSectorSize);
+        return;
+    }
     if (device_->ReadSectors(buffer, sector, count))
         return;
     LogErrorA("undo data: reading sectors %I64u to %I64u failed", sector, sector + count - 1);
@@ -74,15 +92,19 @@ void UndoCapture::Emit(undo::StreamWriter& out, bool measuring) {
     size_t maxSectors = 1;
     for (const FinalWrites::Write& write : writes_.Writes())
         maxSectors = std::max<size_t>(maxSectors, write.run.count);
+    // Page memory: fresh small pages cost a fault each on first touch.
     TransferBuffer old(maxSectors * kSectorSize);
-    std::vector<uint8_t> now(maxSectors * kSectorSize), crcs(maxSectors * 8);
+    TransferBuffer now(maxSectors * kSectorSize);
+    TransferBuffer crcs(maxSectors * 8);
     size_t freeSector = 0;  // in freeZeros_
     for (const FinalWrites::Write& write : writes_.Writes()) {
         const uint32_t count = write.run.count;
         if (count > undo::kMaxRecordSectors)
             ThrowWriteFault(L"one of its writes is longer than an undo record holds");
         if (scope_ == UndoScope::kNtfsSectors && FinalWrites::KeepsNtfs(write)) {
-            if (measuring) {
+            if (measuring && device_->KnownZeros(write.run.sector, count)) {
+                freeZeros_.insert(freeZeros_.end(), count, true);
+            } else if (measuring) {
                 ReadOld(write.run.sector, count, old.data());
                 for (uint32_t i = 0; i < count; ++i)
                     freeZeros_.push_back(ZeroSector(old.data() + size_t{i} * kSectorSize));
@@ -100,29 +122,30 @@ void UndoCapture::Emit(undo::StreamWriter& out, bool measuring) {
             freeSector += count;
             continue;
         }
+        const uint8_t* oldData = old.data();
         ReadOld(write.run.sector, count, old.data());
         if (!measuring) {
             writes_.Contents(write, now.data());
             for (uint32_t i = 0; i < count; ++i) {
-                putLe32(&crcs[size_t{i} * 8], Crc32(old.data() + size_t{i} * kSectorSize, kSectorSize));
-                putLe32(&crcs[size_t{i} * 8 + 4], Crc32(now.data() + size_t{i} * kSectorSize, kSectorSize));
+                putLe32(crcs.data() + size_t{i} * 8, SectorCrc(oldData + size_t{i} * kSectorSize));
+                putLe32(crcs.data() + size_t{i} * 8 + 4, SectorCrc(now.data() + size_t{i} * kSectorSize));
             }
         }
         if (scope_ == UndoScope::kEverySector) {
             bool zeros = true;
             for (uint32_t i = 0; i < count && zeros; ++i)
-                zeros = ZeroSector(old.data() + size_t{i} * kSectorSize);
-            out.WriteRecord(write.run.sector, count, zeros ? undo::kOldIsZeros : 0, crcs.data(), old.data());
+                zeros = ZeroSector(oldData + size_t{i} * kSectorSize);
+            out.WriteRecord(write.run.sector, count, zeros ? undo::kOldIsZeros : 0, crcs.data(), oldData);
             continue;
         }
         // Stretches of zero sectors and of others, each a record.
         for (uint32_t i = 0; i < count;) {
-            const bool zeros = ZeroSector(old.data() + size_t{i} * kSectorSize);
+            const bool zeros = ZeroSector(oldData + size_t{i} * kSectorSize);
             uint32_t n = 1;
-            while (i + n < count && ZeroSector(old.data() + size_t{i + n} * kSectorSize) == zeros)
+            while (i + n < count && ZeroSector(oldData + size_t{i + n} * kSectorSize) == zeros)
                 ++n;
-            out.WriteRecord(write.run.sector + i, n, zeros ? undo::kOldIsZeros : 0, &crcs[size_t{i} * 8],
-                            old.data() + size_t{i} * kSectorSize);
+            out.WriteRecord(write.run.sector + i, n, zeros ? undo::kOldIsZeros : 0, crcs.data() + size_t{i} * 8,
+                            oldData + size_t{i} * kSectorSize);
             i += n;
         }
     }

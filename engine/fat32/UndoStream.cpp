@@ -37,11 +37,12 @@ uint64_t RecordBytes(uint32_t count, uint32_t flags) {
 }
 
 void StreamWriter::Emit(const void* bytes, size_t length, uint32_t* crc) {
+    bytes_ += length;
+    if (!put_)
+        return;  // only counting: no checksum needed
     if (crc)
         *crc = Crc32(bytes, length, *crc);
-    if (put_)
-        put_(static_cast<const uint8_t*>(bytes), length);
-    bytes_ += length;
+    put_(static_cast<const uint8_t*>(bytes), length);
 }
 
 void StreamWriter::WriteHeader(const Header& header) {
@@ -66,8 +67,14 @@ void StreamWriter::WriteRecord(uint64_t sector, uint32_t count, uint32_t flags, 
     Emit(head, sizeof head, &crc);
     if (!(flags & kFreeZeros))
         Emit(crcPairs, size_t{count} * 8, &crc);
-    if (!(flags & kOldIsZeros))
-        Emit(old, size_t{count} * kSectorBytes, &crc);
+    if (!(flags & kOldIsZeros)) {
+        // The old sectors' checksums are in the pairs already: the record's
+        // checksum goes on from them instead of reading the sectors again.
+        static const Crc32Shift kOverSector(kSectorBytes);
+        Emit(old, size_t{count} * kSectorBytes, nullptr);
+        for (uint32_t i = 0; i < count; ++i)
+            crc = kOverSector.Apply(crc) ^ le32(crcPairs + size_t{i} * 8);
+    }
     uint8_t tail[kRecordCrcBytes];
     putLe32(tail, crc);
     Emit(tail, sizeof tail, nullptr);

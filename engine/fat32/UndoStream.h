@@ -76,7 +76,8 @@ public:
 
     void WriteHeader(const Header& header);
     // crcPairs: count pairs (old, new), null with kFreeZeros; old: count
-    // sectors, null with kOldIsZeros.
+    // sectors, null with kOldIsZeros. Each old CRC must be that of its
+    // sector: the record's own checksum is made from them.
     void WriteRecord(uint64_t sector, uint32_t count, uint32_t flags, const uint8_t* crcPairs, const uint8_t* old);
     void WriteTrailer();
 

@@ -10,3 +10,7 @@ enum class TransferDirection { kRead, kWrite };
 // is a failure. On failure *systemError is the platform's error number.
 bool TransferSectors(VolumeHandle handle, TransferDirection direction, void* buffer,
                      uint64_t firstSector, uint64_t count, int* systemError);
+
+// Whether the sectors are known to read as zeros without reading them: a
+// hole of an image file. False whenever it is not known.
+bool SectorsAreHole(VolumeHandle handle, uint64_t firstSector, uint64_t count);

@@ -63,6 +63,10 @@ bool CVolumeDevice::WriteSectors(const void* buffer, uint64_t firstSector, uint6
     return true;
 }
 
+bool CVolumeDevice::KnownZeros(uint64_t firstSector, uint64_t count) {
+    return IsOpen() && SectorsAreHole(handle, firstSector, count);
+}
+
 bool CVolumeDevice::Flush() {
     if (!IsOpen())
         return false;

@@ -19,6 +19,10 @@ public:
     virtual ~CVolumeDevice();
     virtual bool ReadSectors(void* buffer, uint64_t firstSector, uint64_t count);
     virtual bool WriteSectors(const void* buffer, uint64_t firstSector, uint64_t count);
+    // Whether the sectors are known to read as zeros without a read (a hole
+    // of an image file); false when not known. Devices that are no file of
+    // the system answer false.
+    virtual bool KnownZeros(uint64_t firstSector, uint64_t count);
     // Makes every write so far durable (FlushVolume); false, logged, when
     // they may not be. The order of a conversion's writes on disk rests on it.
     virtual bool Flush();

@@ -140,6 +140,19 @@ bool Write(int fd, const char* buffer, uint64_t bytes, uint64_t offset) {
 
 }  // namespace
 
+bool SectorsAreHole(VolumeHandle handle, uint64_t firstSector, uint64_t count) {
+    uint64_t offset = 0;
+    struct stat info;
+    if (!IsOpenVolumeHandle(handle) || !ByteOffset(firstSector, &offset) || count > (UINT64_MAX >> 9) ||
+        fstat(Fd(handle), &info) != 0 || !S_ISREG(info.st_mode) || offset > static_cast<uint64_t>(INT64_MAX))
+        return false;
+    // The first data at or after offset; none (ENXIO) past the end.
+    const off_t data = lseek(Fd(handle), static_cast<off_t>(offset), SEEK_DATA);
+    if (data < 0)
+        return errno == ENXIO && offset + (count << CVolumeDevice::kSectorShift) <= static_cast<uint64_t>(info.st_size);
+    return static_cast<uint64_t>(data) >= offset + (count << CVolumeDevice::kSectorShift);
+}
+
 bool TransferSectors(VolumeHandle handle, TransferDirection direction, void* buffer,
                      uint64_t firstSector, uint64_t count, int* systemError) {
     uint64_t offset;

@@ -56,6 +56,8 @@ bool QueryLengthInfo(HANDLE handle, int64_t* bytes) {
 
 }  // namespace
 
+bool SectorsAreHole(VolumeHandle, uint64_t, uint64_t) { return false; }
+
 bool TransferSectors(VolumeHandle handle, TransferDirection direction, void* buffer,
                      uint64_t firstSector, uint64_t count, int* systemError) {
     DWORD bytes = 0, moved = 0;

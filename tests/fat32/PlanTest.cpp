@@ -52,6 +52,7 @@ public:
     }
     int64_t QuerySectorCount() override { return static_cast<int64_t>(image.size() / kSectorSize); }
     bool Flush() override { return true; }
+    bool KnownZeros(uint64_t, uint64_t) override { return false; }
     uint8_t* Sector(uint64_t sector) { return &image[sector * kSectorSize]; }
 
     std::vector<uint8_t> image;

@@ -24,6 +24,8 @@ public:
     bool WriteSectors(const void* buffer, uint64_t firstSector, uint64_t count) override;
     int64_t QuerySectorCount() override { return static_cast<int64_t>(sectors_); }
     bool Flush() override;
+    // Its handle is a stand-in: nothing is known without reading.
+    bool KnownZeros(uint64_t, uint64_t) override { return false; }
 
     uint8_t* Sector(uint64_t sector) { return image_.get() + sector * kSectorSize; }
     const uint8_t* Sector(uint64_t sector) const { return image_.get() + sector * kSectorSize; }
