@@ -12,6 +12,7 @@
 
 #include "common/SimpleException.h"
 #include "engine/volume/VolumeAccess.h"
+#include "engine/volume/VolumeDevice.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -105,3 +106,38 @@ TEST(VolumeOpenTest, FailedFlushAndCloseAreReported) {
 }
 
 }  // namespace
+
+// Sectors of an image file are known to read as zeros only where the file
+// system keeps a hole; data, even zero data, and sectors past the end are
+// read as usual.
+TEST(VolumeOpenTest, HolesOfAnImageAreKnownZeros) {
+    TempDir dir;
+    const std::string path = (dir.path() / "sparse.img").string();
+    const int fd = open(path.c_str(), O_CREAT | O_RDWR, 0600);
+    ASSERT_GE(fd, 0);
+    // 1 MiB of hole, 64 KiB of data at 1 MiB (zeros written are data), 1 MiB of hole.
+    const std::string zeros(64 << 10, '\0');
+    ASSERT_EQ(static_cast<ssize_t>(zeros.size()), pwrite(fd, zeros.data(), zeros.size(), 1 << 20));
+    ASSERT_EQ(0, ftruncate(fd, 2 * (1 << 20) + (64 << 10)));
+    close(fd);
+    std::string whyNot;
+    const VolumeHandle handle = OpenVolumePath(path, false, &whyNot);
+    ASSERT_TRUE(IsOpenVolumeHandle(handle)) << whyNot;
+    CVolumeDevice device(handle, 0);
+    if (!device.KnownZeros(0, 1))
+        GTEST_SKIP() << "this file system reports no holes";
+    const struct {
+        uint64_t sector, count;
+        bool zeros;
+    } kCases[] = {
+        {0, 2048, true},        // the first hole
+        {0, 2049, false},       // reaching into the data
+        {2048, 1, false},       // the data
+        {2048 + 128, 1, true},  // the hole after it
+        {2048 + 128, 2048, true},
+        {2048 + 128, 2049, false},  // past the end
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(c.zeros, device.KnownZeros(c.sector, c.count)) << c.sector << "+" << c.count;
+    ReleaseVolume(handle);
+}
