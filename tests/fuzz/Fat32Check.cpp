@@ -66,7 +66,8 @@ private:
             perCluster > kMaxSectorsPerCluster || (perCluster & (perCluster - 1)) != 0)
             Throw("the boot sector's sector or cluster size is not FAT32's");
         if (boot[offsetof(RawBootSector, fatCount)] != 2 || le16(boot + offsetof(RawBootSector, rootEntryCount)) ||
-            le16(boot + offsetof(RawBootSector, totalSectors16)) || le16(boot + offsetof(RawBootSector, sectorsPerFat16)))
+            le16(boot + offsetof(RawBootSector, totalSectors16)) ||
+            le16(boot + offsetof(RawBootSector, sectorsPerFat16)))
             Throw("the boot sector's FAT count or FAT12/16 fields are not FAT32's");
         const uint64_t reserved = le16(boot + offsetof(RawBootSector, reservedSectors));
         const uint64_t total = le32(boot + offsetof(RawBootSector, totalSectors32));
@@ -190,7 +191,8 @@ private:
     void ReadShortEntry(const uint8_t* entry, const Directory& directory, bool root, uint32_t index,
                         const std::string& where, std::deque<Directory>* pending) {
         const uint8_t attr = entry[kEntryAttr];
-        const uint32_t first = static_cast<uint32_t>(le16(entry + kEntryClusterHigh)) << 16 | le16(entry + kEntryClusterLow);
+        const uint32_t first =
+            static_cast<uint32_t>(le16(entry + kEntryClusterHigh)) << 16 | le16(entry + kEntryClusterLow);
         const uint32_t size = le32(entry + kEntrySize);
         const bool dot = std::memcmp(entry, ".          ", 11) == 0;
         const bool dotDot = std::memcmp(entry, "..         ", 11) == 0;
