@@ -26,7 +26,7 @@ NFat::NFat(const SectorImage& image, CVolumeDevice* device, uint32_t clustersPer
     : fat(nullptr), fatEntries(0), nextFree(kFirstDataCluster), bootSector(image), firstDataSector(0),
       clusterCount(0), device(device), geometry(ReadFat32Geometry(image)),
       map(geometry.firstDataSector, geometry.sectorsPerCluster, clustersPerNtfsCluster), failedClusters(0),
-      failedSystemWrites(0), journal(nullptr), ntfsClusters_(nullptr), nextFallback_(kFirstDataCluster) {
+      journal(nullptr), ntfsClusters_(nullptr), nextFallback_(kFirstDataCluster) {
     firstDataSector = geometry.firstDataSector;
     clusterCount = geometry.clusterCount;
     // The table covers every entry of one FAT copy; a valid layout makes that
@@ -178,53 +178,6 @@ bool NFat::ReadDataCluster(uint32_t cluster, uint8_t* data) {
 uint32_t NFat::FatChunkAt(uint64_t sector, uint32_t left) {
     const uint32_t lead = static_cast<uint32_t>(sector % kAlignedSectors);
     return left < kFatChunkSectors - lead ? left : kFatChunkSectors - lead;
-}
-
-bool NFat::FlushFat() {
-    const uint32_t reserved = geometry.reservedSectors;
-    const uint32_t perFat = geometry.sectorsPerFat;
-    // One write's worth of the table at a time, in disk order (little-endian
-    // entries): no second copy of a table that can reach hundreds of MiB.
-    // Each chunk lies in the buffer as it lies in 4 KiB blocks of the volume
-    // (FatChunkAt), so that the device can write its aligned part directly.
-    TransferBuffer storage(static_cast<size_t>(kFatChunkSectors) * kSectorSize);
-    bool anyComplete = false;
-    for (uint32_t copy = 0; copy < 2; ++copy) {
-        const uint64_t start = reserved + static_cast<uint64_t>(copy) * perFat;
-        bool complete = true;
-        uint32_t count = 0;
-        for (uint32_t done = 0; done < perFat; done += count) {
-            count = FatChunkAt(start + done, perFat - done);
-            uint8_t* chunk = storage.data() + ((start + done) % kAlignedSectors) * kSectorSize;
-            const size_t firstEntry = static_cast<size_t>(done) * kFatEntriesPerSector;
-            const size_t entries = static_cast<size_t>(count) * kFatEntriesPerSector;
-            for (size_t i = 0; i < entries; ++i)
-                putLe32(&chunk[i * 4], fat[firstEntry + i]);
-            if (!device->WriteSectors(chunk, start + done, count)) {
-                LogErrorA("write fat table sector fail, start %d, count %d", static_cast<int>(start),
-                          static_cast<int>(perFat));
-                complete = false;
-                ++failedSystemWrites;
-                break;
-            }
-        }
-        anyComplete = anyComplete || complete;
-    }
-    return anyComplete;
-}
-
-// The boot sector comes last: until it is written the volume does not read as
-// FAT32, and the FSInfo and backup sectors lie where NTFS keeps boot code only.
-bool NFat::FlushDbr() {
-    SectorImage fsInfo = BuildFat32FsInfoSector();
-    if (!device->WriteSectors(fsInfo.data(), kFsInfoSector, 1))
-        ++failedSystemWrites;
-    const uint16_t backup = le16(bootSector.data() + offsetof(RawBootSector, backupBootSector));
-    if (!device->WriteSectors(bootSector.data(), backup, 1)) {
-        LogWarningA("Don't write backup boot sector to %d sector", static_cast<int>(backup));
-        ++failedSystemWrites;
-    }
-    return device->WriteSectors(bootSector.data(), 0, 1);
 }
 
 void ThrowWriteFault(const std::wstring& what) {

@@ -19,8 +19,8 @@ struct FileData;
 
 class NFat {
 public:
-    // FlushFat writes each FAT copy in writes of at most this many sectors;
-    // the undo file and the fault sweep count the same writes (FinalWrites).
+    // Each FAT copy is written in writes of at most this many sectors
+    // (FinalWrites).
     static constexpr uint32_t kFatChunkSectors = 2048;
     // The length of the FAT write that starts at sector, with left sectors
     // of its copy to go. A write that more follow ends on a 4 KiB boundary
@@ -93,11 +93,6 @@ public:
     // first file they belong to (readingFor).
     void NoteUnreadData(uint32_t clusters);
 
-    // Both FAT copies; true if at least one was written completely.
-    bool FlushFat();
-    // Zeroed FSInfo, backup boot sector at 6, boot sector; true if sector 0 was written.
-    bool FlushDbr();
-
     uint32_t* fat;  // one FAT copy, in fatMemory_
     uint32_t fatEntries;  // F * 128: every entry of one FAT copy
     int32_t nextFree;
@@ -110,9 +105,6 @@ public:
     // Clusters that could not be read or written while data and directories
     // were written; the job reports them at the end.
     uint32_t failedClusters;
-    // A FAT copy, the FSInfo sector or the backup boot sector that could not
-    // be written: the volume may still read as FAT32, but not as written.
-    uint32_t failedSystemWrites;
     CWriteJournal* journal;  // not owned; null: clusters are written at once
     // The file whose data is being read, and the first one whose data
     // could not be.

@@ -66,11 +66,19 @@ public:
     }
 
 private:
-    static bool Done(bool written, const FinalWrites::Write& write) {
-        if (!written)
-            LogErrorA("writing sectors %I64u to %I64u failed", write.run.sector,
-                      write.run.sector + write.run.count - 1);
-        return written;
+    bool Done(bool written, const FinalWrites::Write& write) const {
+        if (written)
+            return true;
+        LogErrorA("writing sectors %I64u to %I64u failed", write.run.sector, write.run.sector + write.run.count - 1);
+        if (write.kind == FinalWrites::kFatSectors) {
+            // The copy's first sector and length, as this line always named them.
+            const uint64_t copy = (write.run.sector - fat_.geometry.reservedSectors) / fat_.geometry.sectorsPerFat;
+            LogErrorA("write fat table sector fail, start %I64u, count %u",
+                      fat_.geometry.reservedSectors + copy * fat_.geometry.sectorsPerFat, fat_.geometry.sectorsPerFat);
+        } else if (write.kind == FinalWrites::kBackupBoot) {
+            LogWarningA("Don't write backup boot sector to %I64u sector", write.run.sector);
+        }
+        return false;
     }
 
     NFat& fat_;

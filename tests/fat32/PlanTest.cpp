@@ -15,9 +15,11 @@
 #include "engine/fat32/ClusterPlan.h"
 #include "engine/fat32/DirClusters.h"
 #include "engine/fat32/ExpandedData.h"
+#include "engine/fat32/FinalWrites.h"
 #include "engine/fat32/NFat.h"
 #include "engine/fat32/ProgressInforAssist.h"
 #include "engine/fat32/Relocation.h"
+#include "engine/fat32/WriteJournal.h"
 #include "engine/ntfs/AttrBase.h"
 #include "engine/ntfs/DirectoryScan.h"
 #include "engine/ntfs/FileRecord.h"
@@ -319,15 +321,17 @@ TEST(NFatTest, WritesARunOfClustersAtOnce) {
         EXPECT_EQ(1u, log.Count(line)) << line;
 }
 
-TEST(NFatTest, FlushFatWritesBothCopiesInChunks) {
+// Both FAT copies go in chunks of at most kFatChunkSectors; past the first
+// write of a copy every write starts on a 4 KiB boundary (8 sectors),
+// wherever the copy starts; each holds the table's entries. FSInfo, the
+// backup boot sector and the boot sector follow, the boot sector last.
+TEST(FinalWritesTest, FatCopiesInAlignedChunksThenFsInfoBackupAndBootSector) {
     const uint32_t chunk = NFat::kFatChunkSectors;
     const uint32_t perFat = 2 * chunk + 44;
     struct Case {
         uint32_t reserved;
         std::vector<std::pair<uint64_t, uint64_t>> writes;
     };
-    // Past the first write of a copy, every write starts on a 4 KiB
-    // boundary (8 sectors), wherever the copy starts.
     const uint64_t second16 = 16 + perFat, second22 = 22 + perFat;
     const Case cases[] = {
         {16, {{16, chunk}, {16 + chunk, chunk}, {16 + 2 * chunk, 44},
@@ -337,55 +341,39 @@ TEST(NFatTest, FlushFatWritesBothCopiesInChunks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reserved);
-        RamDevice device(c.reserved + 2 * perFat + 100);
-        NFat fat(Boot(1, c.reserved, perFat, 100), &device);
+        NFat fat(Boot(1, c.reserved, perFat, 100), nullptr);
         for (uint32_t entry = 2; entry < fat.fatEntries; ++entry)
             fat.fat[entry] = entry * 2654435761u;
-        ASSERT_TRUE(fat.FlushFat());
-        EXPECT_EQ(c.writes, device.writes);
-        for (uint64_t copy : {uint64_t{c.reserved}, uint64_t{c.reserved} + perFat}) {
-            bool same = true;
-            for (uint32_t entry = 0; entry < fat.fatEntries && same; ++entry)
-                same = le32(device.Sector(copy + entry / kFatEntriesPerSector) + entry % kFatEntriesPerSector * 4) ==
-                       fat.fat[entry];
-            EXPECT_TRUE(same) << "copy at sector " << copy;
+        const CWriteJournal journal;
+        const FinalWrites writes(fat, journal);
+        std::vector<std::pair<uint64_t, uint64_t>> fatWrites;
+        std::vector<uint8_t> buffer(size_t{chunk} * kSectorSize);
+        bool same = true;
+        for (const FinalWrites::Write& write : writes.Writes()) {
+            if (write.kind != FinalWrites::kFatSectors)
+                continue;
+            fatWrites.push_back({write.run.sector, write.run.count});
+            writes.Contents(write, buffer.data());
+            const uint64_t firstEntry = (write.run.sector - c.reserved) % perFat * kFatEntriesPerSector;
+            for (uint32_t i = 0; i < write.run.count * kFatEntriesPerSector && same; ++i)
+                same = le32(&buffer[size_t{i} * 4]) == fat.fat[firstEntry + i];
         }
-        EXPECT_EQ(kFatEntry0, le32(device.Sector(c.reserved)));
+        EXPECT_EQ(c.writes, fatWrites);
+        EXPECT_TRUE(same) << "a FAT write holds other entries than the table";
+        const std::vector<FinalWrites::Write>& all = writes.Writes();
+        ASSERT_GE(all.size(), 3u);
+        const FinalWrites::Kind last[] = {FinalWrites::kFsInfo, FinalWrites::kBackupBoot, FinalWrites::kBootSector};
+        const uint64_t sectors[] = {1, 6, 0};
+        for (size_t i = 0; i < 3; ++i) {
+            const FinalWrites::Write& write = all[all.size() - 3 + i];
+            EXPECT_EQ(last[i], write.kind);
+            EXPECT_EQ(sectors[i], write.run.sector);
+            EXPECT_EQ(1u, write.run.count);
+            writes.Contents(write, buffer.data());
+            const SectorImage expected = i == 0 ? BuildFat32FsInfoSector() : fat.bootSector;
+            EXPECT_EQ(0, std::memcmp(buffer.data(), expected.data(), kSectorSize)) << "sector " << sectors[i];
+        }
     }
-
-    RamDevice device(16 + 2 * perFat + 100);
-    NFat fat(Boot(1, 16, perFat, 100), &device);
-    LogCapture log;
-    device.failing = {16 + chunk + 10};
-    EXPECT_TRUE(fat.FlushFat()) << "one good copy is enough";
-    const std::string count = ", count " + std::to_string(perFat);
-    EXPECT_EQ(1u, log.Count("write fat table sector fail, start 16" + count));
-    EXPECT_EQ(1u, fat.failedSystemWrites) << "the job reports the failed copy at its end";
-    device.failing = {16 + chunk + 10, second16 + 10};
-    EXPECT_FALSE(fat.FlushFat());
-    EXPECT_EQ(1u, log.Count("write fat table sector fail, start " + std::to_string(second16) + count));
-}
-
-TEST(NFatTest, FlushDbrWritesBootBackupAndEmptyFsInfo) {
-    RamDevice device(16 + 600 + 100);
-    std::memset(device.Sector(1), 0x77, 512);
-    std::memset(device.Sector(7), 0x77, 512);
-    NFat fat(Boot(1, 16, 300, 100), &device);
-    ASSERT_TRUE(fat.FlushDbr());
-    EXPECT_EQ(0, std::memcmp(device.Sector(0), fat.bootSector.data(), 512));
-    ASSERT_FALSE(device.writes.empty());
-    EXPECT_EQ(0u, device.writes.back().first) << "the boot sector is the last write";
-    EXPECT_EQ(0, std::memcmp(device.Sector(6), fat.bootSector.data(), 512));
-    EXPECT_EQ(std::vector<uint8_t>(512, 0), std::vector<uint8_t>(device.Sector(1), device.Sector(2)));
-    EXPECT_EQ(0x77, device.Sector(7)[0]) << "the backup FSInfo is not written";
-
-    LogCapture log;
-    device.failing = {6};
-    EXPECT_TRUE(fat.FlushDbr());
-    EXPECT_EQ(1u, log.Count("Don't write backup boot sector to 6 sector"));
-    EXPECT_EQ(1u, fat.failedSystemWrites) << "the job reports the failed backup at its end";
-    device.failing = {0};
-    EXPECT_FALSE(fat.FlushDbr());
 }
 
 // A file's non-resident data of dataSize bytes, with runs set by the test.
