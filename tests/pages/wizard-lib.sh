@@ -13,16 +13,18 @@ program=
 # The ids of the wizard's controls.
 to_fat32=132 to_ntfs=133 next=7003 back=7002 output_box=24656
 
-# install_program: a fresh prefix session with the shipped program on C:, so
-# the volumes it converts are never its own.
+# install_program [EXE]: a fresh prefix session with the shipped program (or
+# EXE, under the shipped program's name) on C:, so the volumes it converts
+# are never its own.
 install_program() {
+  local exe=${1:-$build/app/vuzazeduvu.exe}
   # wine-exec makes the prefix on first use.
   "$wizard_scripts/wine-exec" cmd /c exit >/dev/null 2>&1 || true
   wineserver -k 2>/dev/null || true
   rm -f "$WINEPREFIX/dosdevices/"[xy]{:,::}
   rm -rf "$program_dir"
   mkdir -p "$program_dir"
-  cp "$build/app/vuzazeduvu.exe" "$program_dir/vuzazeduvu.exe"
+  cp "$exe" "$program_dir/vuzazeduvu.exe"
 }
 
 # map_drive LETTER IMAGE: the image becomes the raw volume behind LETTER:.
@@ -35,6 +37,17 @@ map_drive() {
 start_program() {
   wine 'C:\vuzazeduvu\vuzazeduvu.exe' >"$work/program.out" 2>&1 &
   program=$!
+}
+
+# wait_program SECONDS: the program has ended by itself.
+wait_program() {
+  local deadline=$((SECONDS + $1))
+  while kill -0 "$program" 2>/dev/null; do
+    ((SECONDS < deadline)) || { echo "FAIL: the program is still running after $1 s"; return 1; }
+    sleep 0.2
+  done
+  wait "$program" || true
+  program=
 }
 
 stop_program() {
