@@ -109,9 +109,7 @@ void PlaceUndoData(NFat& fat, CWriteJournal& journal, FinalWrites& writes, UndoC
     locator.firstSector = area->runs[0].sector;
     locator.firstCount = area->runs[0].count;
     locator.streamBytes = capture.StreamBytes();
-    locator.volumeSectors = capture.Header().volumeSectors;
-    locator.ntfsSerial = capture.Header().ntfsSerial;
-    locator.bootCrc = capture.Header().bootCrc;
+    locator.volume = capture.Header().volume;
     writes.SetLocator(undo::BuildLocatorSector(locator));
 }
 

@@ -331,7 +331,8 @@ private:
 
 UndoState FindUndoData(CVolumeDevice& device) {
     undo::Locator locator;
-    if (!ReadLocator(device, &locator) || locator.volumeSectors != static_cast<uint64_t>(device.QuerySectorCount()))
+    if (!ReadLocator(device, &locator) ||
+        locator.volume.volumeSectors != static_cast<uint64_t>(device.QuerySectorCount()))
         return UndoState::kNone;
     uint8_t boot[kSectorSize];
     if (!device.ReadSectors(boot, 0, 1))
@@ -342,7 +343,7 @@ UndoState FindUndoData(CVolumeDevice& device) {
     // An NTFS boot sector other than the one the conversion started from:
     // the volume was formatted again since, and the locator is a leftover.
     const bool otherNtfs = std::memcmp(boot + ntfs::kBootOemId, ntfs::kNtfsOemId, 8) == 0 &&
-                           Crc32(boot, kSectorSize) != locator.bootCrc;
+                           Crc32(boot, kSectorSize) != locator.volume.bootCrc;
     return otherNtfs ? UndoState::kNone : UndoState::kInterrupted;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/fat32/OrderedWrites.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 #include "common/SimpleException.h"
@@ -63,6 +65,14 @@ public:
         uint8_t* buffer = sectors_.data() + (write.run.sector % kAlignedSectors) * kSectorSize;
         writes_.Contents(write, buffer);
         return Done(device->WriteSectors(buffer, write.run.sector, write.run.count), write);
+    }
+
+    // Every write of these kinds, in order; false at the first that fails.
+    bool WriteKinds(std::initializer_list<FinalWrites::Kind> kinds) {
+        for (const FinalWrites::Write& write : writes_.Writes())
+            if (std::find(kinds.begin(), kinds.end(), write.kind) != kinds.end() && !Write(write))
+                return false;
+        return true;
     }
 
 private:
@@ -140,39 +150,28 @@ void WriteInOrder(NFat& fat, const FinalWrites& writes, UndoCapture* capture, co
             capture->Write([&out](const uint8_t* bytes, size_t length) { out.Put(bytes, length); });
             out.Finish();
         }
-        for (const FinalWrites::Write& write : writes.Writes())
-            if (write.kind == FinalWrites::kFreeCluster && !writer.Write(write))
-                StoppedBeforeNtfs(L"Writing to", target);
+        if (!writer.WriteKinds({FinalWrites::kFreeCluster}))
+            StoppedBeforeNtfs(L"Writing to", target);
         if (!device->Flush())
             StoppedBeforeNtfs(L"Flushing the writes to", target);
         LogDebugA("written: undo data and the clusters NTFS does not use");
-        for (const FinalWrites::Write& write : writes.Writes()) {
-            if (write.kind != FinalWrites::kLocator)
-                continue;
-            if (!writer.Write(write) || !device->Flush())
-                StoppedPartway(L"Writing the undo data's locator to", target);
-        }
+        if (area && (!writer.WriteKinds({FinalWrites::kLocator}) || !device->Flush()))
+            StoppedPartway(L"Writing the undo data's locator to", target);
         // From here on NTFS's own clusters are overwritten.
-        for (const FinalWrites::Write& write : writes.Writes())
-            if (write.kind == FinalWrites::kUsedCluster && !writer.Write(write))
-                StoppedPartway(L"Writing to", target);
+        if (!writer.WriteKinds({FinalWrites::kUsedCluster}))
+            StoppedPartway(L"Writing to", target);
     }
     assist->base = assist->base + assist->span;
     assist->span = 0.0f;
     assist->sink->SetProgress(assist->base);
 
     assist->SetStage(0.97f, L"Process the Fat Table in the FAT32.");
-    for (const FinalWrites::Write& write : writes.Writes()) {
-        const bool system = write.kind == FinalWrites::kFatSectors || write.kind == FinalWrites::kFsInfo ||
-                            write.kind == FinalWrites::kBackupBoot;
-        if (system && !writer.Write(write))
-            StoppedPartway(L"Writing the FAT area of", target);
-    }
+    if (!writer.WriteKinds({FinalWrites::kFatSectors, FinalWrites::kFsInfo, FinalWrites::kBackupBoot}))
+        StoppedPartway(L"Writing the FAT area of", target);
     if (!device->Flush())
         StoppedPartway(L"Flushing the writes to", target);
-    for (const FinalWrites::Write& write : writes.Writes())
-        if (write.kind == FinalWrites::kBootSector && !writer.Write(write))
-            StoppedPartway(L"Writing the FAT32 boot sector of", target);
+    if (!writer.WriteKinds({FinalWrites::kBootSector}))
+        StoppedPartway(L"Writing the FAT32 boot sector of", target);
     if (!device->Flush())
         StoppedPartway(L"Flushing the FAT32 boot sector of", target);
     LogDebugA("written: FAT copies and boot sector");

@@ -26,11 +26,6 @@ const uint32_t kRunHeldZeros = 1;
 const uint32_t kChunkSectors = 2048;
 const size_t kChunkBytes = size_t{kChunkSectors} * kSectorSize;
 
-uint64_t le64(const uint8_t* p) { return le32(p) | uint64_t{le32(p + 4)} << 32; }
-void putLe64(uint8_t* p, uint64_t v) {
-    putLe32(p, static_cast<uint32_t>(v));
-    putLe32(p + 4, static_cast<uint32_t>(v >> 32));
-}
 
 bool AllZero(const uint8_t* bytes, size_t length) {
     for (size_t i = 0; i < length; ++i)
@@ -49,9 +44,9 @@ SectorImage BuildLocatorSector(const Locator& locator) {
     putLe64(p + 16, locator.firstSector);
     putLe32(p + 24, locator.firstCount);
     putLe64(p + 32, locator.streamBytes);
-    putLe64(p + 40, locator.volumeSectors);
-    putLe64(p + 48, locator.ntfsSerial);
-    putLe32(p + 56, locator.bootCrc);
+    putLe64(p + 40, locator.volume.volumeSectors);
+    putLe64(p + 48, locator.volume.ntfsSerial);
+    putLe32(p + 56, locator.volume.bootCrc);
     putLe32(p + kLocatorCrcOffset, Crc32(p, kLocatorCrcOffset));
     return sector;
 }
@@ -63,9 +58,9 @@ bool ParseLocatorSector(const uint8_t* p, Locator* locator) {
     locator->firstSector = le64(p + 16);
     locator->firstCount = le32(p + 24);
     locator->streamBytes = le64(p + 32);
-    locator->volumeSectors = le64(p + 40);
-    locator->ntfsSerial = le64(p + 48);
-    locator->bootCrc = le32(p + 56);
+    locator->volume.volumeSectors = le64(p + 40);
+    locator->volume.ntfsSerial = le64(p + 48);
+    locator->volume.bootCrc = le32(p + 56);
     return locator->firstCount > 0 && locator->streamBytes >= kHeaderBytes + kTrailerBytes;
 }
 

@@ -49,9 +49,7 @@ struct Locator {
     uint64_t firstSector = 0;
     uint32_t firstCount = 0;
     uint64_t streamBytes = 0;
-    uint64_t volumeSectors = 0;
-    uint64_t ntfsSerial = 0;
-    uint32_t bootCrc = 0;
+    VolumeIdentity volume;  // the same as the stream's header
 };
 
 fat32::SectorImage BuildLocatorSector(const Locator& locator);

@@ -59,9 +59,7 @@ void UndoCapture::ReadOld(uint64_t sector, uint32_t count, uint8_t* buffer) {
 void UndoCapture::Measure() {
     uint8_t boot[kSectorSize];
     ReadOld(0, 1, boot);
-    header_.volumeSectors = static_cast<uint64_t>(device_->QuerySectorCount());
-    header_.ntfsSerial = le32(boot + undo::kNtfsSerialOffset) | uint64_t{le32(boot + undo::kNtfsSerialOffset + 4)} << 32;
-    header_.bootCrc = Crc32(boot, kSectorSize);
+    header_.volume = undo::VolumeIdentity::Of(static_cast<uint64_t>(device_->QuerySectorCount()), boot);
     undo::StreamWriter counter;
     if (scope_ == UndoScope::kEverySector) {
         header_.records = writes_.Writes().size();

@@ -45,10 +45,6 @@ const uint32_t kSector = undo::kSectorBytes;
 
 bool Overlaps(uint64_t a, uint64_t aCount, uint64_t b, uint64_t bCount) { return a < b + bCount && b < a + aCount; }
 
-uint64_t SerialOf(const uint8_t* boot) {
-    return le32(boot + undo::kNtfsSerialOffset) | uint64_t{le32(boot + undo::kNtfsSerialOffset + 4)} << 32;
-}
-
 // The runs of the undo area, for streams kept in the volume: a record must
 // never name one, or putting it back would change the stream as it is read.
 class AreaRuns {
@@ -115,14 +111,13 @@ private:
     void Check() {
         const undo::Header header = ReadHeader();
         const int64_t sectors = device_->QuerySectorCount();
-        if (sectors < 0 || header.volumeSectors != static_cast<uint64_t>(sectors)) {
+        if (sectors < 0 || header.volume.volumeSectors != static_cast<uint64_t>(sectors)) {
             LogErrorA("undo refused: the volume has %I64d sectors, the undo data names %I64u", sectors,
-                      header.volumeSectors);
+                      header.volume.volumeSectors);
             ThrowNotOurs(source_, target_);
         }
         const undo::Locator* locator = source_.locator;
-        if (locator && (locator->volumeSectors != header.volumeSectors || locator->ntfsSerial != header.ntfsSerial ||
-                        locator->bootCrc != header.bootCrc))
+        if (locator && locator->volume != header.volume)
             ThrowDamaged(source_, "its locator names another volume");
         bool sawBoot = false;
         undo::Record record;
@@ -132,8 +127,8 @@ private:
                 ThrowDamaged(source_, "a record over the undo data itself");
             if (record.sector == 0) {
                 // The boot sector it puts back must be the one the header names.
-                if (record.Zeros() || Crc32(record.old.data(), kSector) != header.bootCrc ||
-                    SerialOf(record.old.data()) != header.ntfsSerial)
+                if (record.Zeros() ||
+                    undo::VolumeIdentity::Of(header.volume.volumeSectors, record.old.data()) != header.volume)
                     ThrowDamaged(source_, "a boot sector that is not the volume's");
                 sawBoot = true;
             }

@@ -6,7 +6,9 @@
 #include "engine/fat32/Layout.h"
 
 using fat32::le32;
+using fat32::le64;
 using fat32::putLe32;
+using fat32::putLe64;
 
 namespace undo {
 
@@ -16,13 +18,16 @@ const char kMagic[8] = {'V', 'Z', 'U', 'N', 'D', 'O', '1', '\n'};
 const char kEndMagic[8] = {'V', 'Z', 'U', 'N', 'D', 'E', 'N', 'D'};
 const size_t kHeaderCrcOffset = 60;
 
-uint64_t le64(const uint8_t* p) { return le32(p) | uint64_t{le32(p + 4)} << 32; }
-void putLe64(uint8_t* p, uint64_t v) {
-    putLe32(p, static_cast<uint32_t>(v));
-    putLe32(p + 4, static_cast<uint32_t>(v >> 32));
-}
 
 }  // namespace
+
+VolumeIdentity VolumeIdentity::Of(uint64_t volumeSectors, const uint8_t* bootSector) {
+    VolumeIdentity identity;
+    identity.volumeSectors = volumeSectors;
+    identity.ntfsSerial = le64(bootSector + kNtfsSerialOffset);
+    identity.bootCrc = Crc32(bootSector, kSectorBytes);
+    return identity;
+}
 
 uint32_t Record::OldCrc(uint32_t i) const { return le32(&crcs[size_t{i} * 8]); }
 uint32_t Record::NewCrc(uint32_t i) const { return le32(&crcs[size_t{i} * 8 + 4]); }
@@ -48,9 +53,9 @@ void StreamWriter::Emit(const void* bytes, size_t length, uint32_t* crc) {
 void StreamWriter::WriteHeader(const Header& header) {
     uint8_t bytes[kHeaderBytes] = {};
     std::memcpy(bytes, kMagic, 8);
-    putLe64(bytes + 8, header.volumeSectors);
-    putLe64(bytes + 16, header.ntfsSerial);
-    putLe32(bytes + 24, header.bootCrc);
+    putLe64(bytes + 8, header.volume.volumeSectors);
+    putLe64(bytes + 16, header.volume.ntfsSerial);
+    putLe32(bytes + 24, header.volume.bootCrc);
     putLe64(bytes + 32, header.records);
     putLe64(bytes + 40, header.sectors);
     putLe32(bytes + kHeaderCrcOffset, Crc32(bytes, kHeaderCrcOffset));
@@ -99,9 +104,9 @@ Header StreamReader::ReadHeader() {
         throw Damaged{"no undo header"};
     if (Crc32(bytes, kHeaderCrcOffset) != le32(bytes + kHeaderCrcOffset))
         throw Damaged{"header checksum"};
-    header_.volumeSectors = le64(bytes + 8);
-    header_.ntfsSerial = le64(bytes + 16);
-    header_.bootCrc = le32(bytes + 24);
+    header_.volume.volumeSectors = le64(bytes + 8);
+    header_.volume.ntfsSerial = le64(bytes + 16);
+    header_.volume.bootCrc = le32(bytes + 24);
     header_.records = le64(bytes + 32);
     header_.sectors = le64(bytes + 40);
     return header_;
@@ -126,7 +131,8 @@ bool StreamReader::Next(Record* record) {
     if (record->count == 0 || record->count > kMaxRecordSectors || (record->flags & ~known) != 0 ||
         freeWithoutZeros)
         throw Damaged{"a record that is not one"};
-    if (record->sector >= header_.volumeSectors || record->count > header_.volumeSectors - record->sector)
+    const uint64_t volumeSectors = header_.volume.volumeSectors;
+    if (record->sector >= volumeSectors || record->count > volumeSectors - record->sector)
         throw Damaged{"a run outside the volume"};
     uint32_t crc = Crc32(head, sizeof head);
     record->crcs.resize(record->FreeZeros() ? 0 : size_t{record->count} * 8);

@@ -44,10 +44,22 @@ const uint32_t kMaxRecordSectors = 4096;
 // Where NTFS keeps its volume serial number in the boot sector.
 const size_t kNtfsSerialOffset = 0x48;
 
-struct Header {
+// What names the volume undo data belongs to: its length, and the NTFS
+// serial number and checksum of the boot sector it had.
+struct VolumeIdentity {
     uint64_t volumeSectors = 0;
     uint64_t ntfsSerial = 0;
     uint32_t bootCrc = 0;
+
+    static VolumeIdentity Of(uint64_t volumeSectors, const uint8_t* bootSector);
+    bool operator==(const VolumeIdentity& other) const {
+        return volumeSectors == other.volumeSectors && ntfsSerial == other.ntfsSerial && bootCrc == other.bootCrc;
+    }
+    bool operator!=(const VolumeIdentity& other) const { return !(*this == other); }
+};
+
+struct Header {
+    VolumeIdentity volume;
     uint64_t records = 0;
     uint64_t sectors = 0;
 };
