@@ -90,8 +90,9 @@ TEST_P(SavedInput, RunsWithoutFault) {
     const FuzzOutcome outcome = RunFuzzInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     const std::string name = fs::path(GetParam()).filename().string();
     if (fs::path(GetParam()).parent_path().filename() == "seeds" &&
-        std::find(std::begin(kConvertingSeeds), std::end(kConvertingSeeds), name) != std::end(kConvertingSeeds))
+        std::find(std::begin(kConvertingSeeds), std::end(kConvertingSeeds), name) != std::end(kConvertingSeeds)) {
         EXPECT_TRUE(outcome.checked) << outcome.dryRun << outcome.conversion;
+    }
     const auto expected = kExpected.find(name);
     if (expected == kExpected.end())
         return;  // a seed or a fuzz finding: not crashing (nor failing a check) is the test
