@@ -49,8 +49,7 @@ struct VolumeShape {
 // The same two runs over a device the caller built and keeps (a volume image
 // in memory), with the shape the system would report for it. Such a device
 // is no file or disk of the system: nothing checks it for room or write
-// protection, and it has nothing to flush. The options' device and
-// systemTarget are not used.
+// protection. The options' device and systemTarget are not used.
 ConversionTotals ConvertNtfsToFat32(IProgressInfor* progress, CVolumeDevice& device, const VolumeShape& shape,
                                     const ConversionOptions& options = ConversionOptions());
 ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, CVolumeDevice& device, const VolumeShape& shape,

@@ -182,6 +182,7 @@ uint32_t NFat::FatChunkAt(uint64_t sector, uint32_t left) {
 
 void ThrowWriteFault(const std::wstring& what) {
     throw SimpleException(L"The conversion stopped because of an internal error: " + what +
-                              L".\nThe volume is partly converted; please restore it from a backup.",
+                              L".\nIt stopped before it changed anything NTFS uses: the volume is still the NTFS "
+                              L"volume it was.",
                           SimpleException::kUserMessage);
 }

@@ -122,7 +122,8 @@ private:
     uint32_t nextFallback_;  // where the search among NTFS-used clusters goes on
 };
 
-// Ends a conversion that finds, after its first write, something its
-// planning should have ruled out (`what` says what, in a phrase): it cannot
-// go on, and the volume is no longer the NTFS volume it was.
+// Ends a conversion that finds something its planning should have ruled out
+// (`what` says what, in a phrase): it cannot go on. Every such check comes
+// before the first write into anything NTFS uses (the journal is complete,
+// the undo data measured, before the locator is written), so NTFS is whole.
 [[noreturn]] void ThrowWriteFault(const std::wstring& what);
