@@ -78,12 +78,12 @@ unsigned __stdcall ConvertToFat32Worker(void* param) {
     Convert(page, volume);
   } catch (...) {
     failed = true;
-    failure = CurrentFailure(FormatW(L"Converting the volume '%c:' to FAT32", driveLetter));
+    failure = CurrentFailure(L"Converting the volume '%c:' to FAT32", driveLetter);
     ShowFailure(page, driveLetter, &failure);
   }
   if (IsOpenVolumeHandle(volume) && !ReleaseVolume(volume)) {
     const unsigned long error = ::GetLastError();
-    LogErrorA("closing %c: after the conversion failed, error %lu", static_cast<char>(driveLetter), error);
+    LogErrorA("%c: did not close after the conversion, error %lu", static_cast<char>(driveLetter), error);
     if (!failed) {
       failed = true;
       try {

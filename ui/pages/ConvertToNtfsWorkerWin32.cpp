@@ -123,7 +123,7 @@ unsigned __stdcall ConvertToNtfsWorker(void* param) {
     RunConvertTool(*params);
   } catch (...) {
     failed = true;
-    failure = CurrentFailure(FormatW(L"Converting the volume '%c:' to NTFS", params->driveLetter));
+    failure = CurrentFailure(L"Converting the volume '%c:' to NTFS", params->driveLetter);
   }
   PostWorkerOutcome(params->page, failed ? &failure : nullptr);
   return 0;

@@ -77,7 +77,13 @@ unsigned __stdcall ToolOutputReader(void* param) {
       }
       CloseIfOpen(params->input);
     }
-    AppendToBox(params->box, ChunkText(buffer.get(), got));
+    try {
+      AppendToBox(params->box, ChunkText(buffer.get(), got));
+    } catch (const std::bad_alloc&) {
+      // The box misses this chunk, but the pipe is still drained: the tool
+      // must never wait on a full pipe.
+      LogWarningA("%lu bytes of the tool's output not shown: out of memory", static_cast<unsigned long>(got));
+    }
   }
   CloseIfOpen(params->input);
   CloseIfOpen(params->output);

@@ -92,12 +92,12 @@ PutBackOutcome PutNtfsVolumeBack(wchar_t driveLetter, HWND owner) {
       throw SimpleException(VolumeNotOpenedText(driveLetter), SimpleException::kUserMessage);
     RunPutBack(driveLetter, volume);
   } catch (...) {
-    const SimpleException failure = CurrentFailure(FormatW(L"Putting back the volume '%c:'", driveLetter));
+    const SimpleException failure = CurrentFailure(L"Putting back the volume '%c:'", driveLetter);
     outcome = {false, PutBackFailedText(driveLetter, failure.message)};
   }
   if (IsOpenVolumeHandle(volume) && !ReleaseVolume(volume)) {
     const unsigned long error = ::GetLastError();
-    LogErrorA("closing %c: after putting it back failed, error %lu", static_cast<char>(driveLetter), error);
+    LogErrorA("%c: did not close after it was put back, error %lu", static_cast<char>(driveLetter), error);
     if (outcome.restored) outcome = {false, VolumeNotClosedText(driveLetter, L"putting it back", error)};
   }
   if (outcome.restored)

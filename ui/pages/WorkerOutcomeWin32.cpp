@@ -7,8 +7,9 @@
 #include "common/WinFormat.h"
 #include "ui/pages/ExecuteProgressPage.h"
 
-SimpleException CurrentFailure(const std::wstring& activity) noexcept {
+SimpleException CurrentFailure(const wchar_t* activityFormat, wchar_t driveLetter) noexcept {
   try {
+    const std::wstring activity = FormatW(activityFormat, driveLetter);
     try {
       throw;
     } catch (const SimpleException& e) {
