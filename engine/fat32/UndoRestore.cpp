@@ -37,8 +37,10 @@ const uint32_t kSector = undo::kSectorBytes;
 }
 
 [[noreturn]] void ThrowPartlyRestored(const std::wstring& target, const wchar_t* what) {
-    throw SimpleException(FormatW(L"%s while the NTFS volume %s was put back; it is not whole yet. Run the same "
-                                  L"undo again once the cause is fixed.",
+    // Worded for the command line and the wizard alike: both put it back
+    // again the same way.
+    throw SimpleException(FormatW(L"%s while the NTFS volume %s was put back; it is not whole yet: put it back "
+                                  L"again once the cause is fixed.",
                                   what, target.c_str()),
                           SimpleException::kUserMessage);
 }

@@ -27,7 +27,7 @@ struct RestoreSource {
 // the locator, flushes, writes the NTFS boot sector, flushes, and last the
 // locator's old contents; the undo area's clusters that held zeros get them
 // back. The first failed write or flush stops it with a sentence that says
-// the volume is not whole yet and that the same undo can be run again.
+// the volume is not whole yet and is to be put back again.
 // The stream is read a record at a time: memory does not grow with it.
 void RestoreFromStream(const RestoreSource& source, CVolumeDevice* device, const std::wstring& target);
 

@@ -474,7 +474,7 @@ TEST_P(WriteFaultTest, UndoStoppedAnywhereIsFinishedByAnotherUndo) {
                 EXPECT_NE("", message) << what;
             }
             if (fault == Fault::kFailOne && UndoStateOf(image) != UndoState::kNone) {
-                EXPECT_NE(std::string::npos, message.find("Run the same undo again")) << what << ": " << message;
+                EXPECT_NE(std::string::npos, message.find("put it back again")) << what << ": " << message;
             }
             ASSERT_NO_FATAL_FAILURE(ExpectNtfsOrUndone(image, what));
         }
