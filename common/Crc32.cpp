@@ -18,7 +18,7 @@ uint32_t Crc32(const void* bytes, size_t length, uint32_t previous) {
     return static_cast<uint32_t>(crc);
 }
 
-uint32_t Crc32Shift::Apply(uint32_t crc) const {
+uint32_t Crc32Shift::ApplyBits(uint32_t crc) const {
     uint32_t result = 0;
     for (int n = 0; crc != 0; ++n, crc >>= 1)
         if (crc & 1)
@@ -26,10 +26,14 @@ uint32_t Crc32Shift::Apply(uint32_t crc) const {
     return result;
 }
 
+uint32_t Crc32Shift::Apply(uint32_t crc) const {
+    return byte_[0][crc & 0xFF] ^ byte_[1][(crc >> 8) & 0xFF] ^ byte_[2][(crc >> 16) & 0xFF] ^ byte_[3][crc >> 24];
+}
+
 Crc32Shift Crc32Shift::Then(const Crc32Shift& next) const {
     Crc32Shift both;
     for (int n = 0; n < 32; ++n)
-        both.column_[n] = next.Apply(column_[n]);
+        both.column_[n] = next.ApplyBits(column_[n]);
     return both;
 }
 
@@ -50,4 +54,7 @@ Crc32Shift::Crc32Shift(uint64_t bytes) {
             *this = Then(power);
         power = power.Then(power);
     }
+    for (int k = 0; k < 4; ++k)
+        for (uint32_t value = 0; value < 256; ++value)
+            byte_[k][value] = ApplyBits(value << (8 * k));
 }

@@ -17,7 +17,11 @@ public:
 private:
     Crc32Shift() {}
     Crc32Shift Then(const Crc32Shift& next) const;  // this, followed by next
+    uint32_t ApplyBits(uint32_t crc) const;
 
-    // The operator as a 32 x 32 matrix over GF(2): column n is the image of bit n.
+    // The operator as a 32 x 32 matrix over GF(2): column n is the image of
+    // bit n; and, to apply it a byte at a time, the image of every value of
+    // each of the four bytes.
     uint32_t column_[32];
+    uint32_t byte_[4][256];
 };

@@ -87,13 +87,15 @@ void UndoCapture::Write(const undo::StreamWriter::Put& put) {
 }
 
 void UndoCapture::Emit(undo::StreamWriter& out, bool measuring) {
-    size_t maxSectors = 1;
-    for (const FinalWrites::Write& write : writes_.Writes())
-        maxSectors = std::max<size_t>(maxSectors, write.run.count);
-    // Page memory: fresh small pages cost a fault each on first touch.
-    TransferBuffer old(maxSectors * kSectorSize);
-    TransferBuffer now(maxSectors * kSectorSize);
-    TransferBuffer crcs(maxSectors * 8);
+    if (!buffers_) {
+        size_t maxSectors = 1;
+        for (const FinalWrites::Write& write : writes_.Writes())
+            maxSectors = std::max<size_t>(maxSectors, write.run.count);
+        buffers_.reset(new Buffers(maxSectors));
+    }
+    TransferBuffer& old = buffers_->old;
+    TransferBuffer& now = buffers_->now;
+    TransferBuffer& crcs = buffers_->crcs;
     size_t freeSector = 0;  // in freeZeros_
     for (const FinalWrites::Write& write : writes_.Writes()) {
         const uint32_t count = write.run.count;

@@ -2,9 +2,11 @@
 // The undo records of a conversion's writes, made from the volume's old
 // contents before the first write that needs them.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/fat32/UndoStream.h"
+#include "engine/volume/TransferBuffer.h"
 
 class CVolumeDevice;
 class FinalWrites;
@@ -45,4 +47,11 @@ private:
     // Per sector of the writes into NTFS-free clusters, in write order:
     // whether it held zeros (kNtfsSectors), from Measure.
     std::vector<bool> freeZeros_;
+    // For a write's old and new contents and its checksums; page memory,
+    // made once for both passes: a fresh page costs a fault on first touch.
+    struct Buffers {
+        explicit Buffers(size_t sectors) : old(sectors * 512), now(sectors * 512), crcs(sectors * 8) {}
+        TransferBuffer old, now, crcs;
+    };
+    std::unique_ptr<Buffers> buffers_;
 };
