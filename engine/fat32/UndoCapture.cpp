@@ -144,7 +144,8 @@ void UndoCapture::Emit(undo::StreamWriter& out, bool measuring) {
             uint32_t n = 1;
             while (i + n < count && ZeroSector(oldData + size_t{i + n} * kSectorSize) == zeros)
                 ++n;
-            out.WriteRecord(write.run.sector + i, n, zeros ? undo::kOldIsZeros : 0, crcs.data() + size_t{i} * 8,
+            out.WriteRecord(write.run.sector + i, n, zeros ? undo::kOldIsZeros : undo::kPacked,
+                            crcs.data() + size_t{i} * 8,
                             oldData + size_t{i} * kSectorSize);
             i += n;
         }

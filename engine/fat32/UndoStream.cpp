@@ -50,6 +50,23 @@ void StreamWriter::Emit(const void* bytes, size_t length, uint32_t* crc) {
     put_(static_cast<const uint8_t*>(bytes), length);
 }
 
+void StreamWriter::EmitPacked(const uint8_t* sector, uint32_t* crc) {
+    uint8_t packed[8 + kSectorBytes];
+    uint64_t mask = 0;
+    size_t used = 8;
+    for (uint32_t word = 0; word < kSectorBytes / 8; ++word) {
+        uint64_t value;
+        std::memcpy(&value, sector + word * 8, 8);
+        if (value == 0)
+            continue;
+        mask |= uint64_t{1} << word;
+        std::memcpy(packed + used, &value, 8);
+        used += 8;
+    }
+    putLe64(packed, mask);
+    Emit(packed, used, crc);
+}
+
 void StreamWriter::WriteHeader(const Header& header) {
     uint8_t bytes[kHeaderBytes] = {};
     std::memcpy(bytes, kMagic, 8);
@@ -72,7 +89,10 @@ void StreamWriter::WriteRecord(uint64_t sector, uint32_t count, uint32_t flags, 
     Emit(head, sizeof head, &crc);
     if (!(flags & kFreeZeros))
         Emit(crcPairs, size_t{count} * 8, &crc);
-    if (!(flags & kOldIsZeros)) {
+    if (flags & kPacked) {
+        for (uint32_t i = 0; i < count; ++i)
+            EmitPacked(old + size_t{i} * kSectorBytes, &crc);
+    } else if (!(flags & kOldIsZeros)) {
         // The old sectors' checksums are in the pairs already: the record's
         // checksum goes on from them instead of reading the sectors again.
         static const Crc32Shift kOverSector(kSectorBytes);
@@ -112,11 +132,28 @@ Header StreamReader::ReadHeader() {
     return header_;
 }
 
+uint32_t StreamReader::ReadPacked(uint8_t* sector, uint32_t crc) {
+    uint8_t mask[8];
+    if (!source_.Read(mask, sizeof mask))
+        throw Damaged{"cut short"};
+    crc = Crc32(mask, sizeof mask, crc);
+    const uint64_t words = le64(mask);
+    std::memset(sector, 0, kSectorBytes);
+    for (uint32_t word = 0; word < kSectorBytes / 8; ++word) {
+        if (!(words >> word & 1))
+            continue;
+        if (!source_.Read(sector + word * 8, 8))
+            throw Damaged{"cut short"};
+        crc = Crc32(sector + word * 8, 8, crc);
+    }
+    return crc;
+}
+
 bool StreamReader::Next(Record* record) {
     if (read_ == header_.records) {
         uint8_t trailer[kTrailerBytes];
         if (!source_.Read(trailer, sizeof trailer) || std::memcmp(trailer, kEndMagic, 8) != 0 ||
-            le32(trailer + 8) != chain_ || !source_.AtEnd())
+            le32(trailer + 8) != chain_ || le32(trailer + 12) != 0 || !source_.AtEnd())
             throw Damaged{"trailer"};
         return false;
     }
@@ -126,10 +163,11 @@ bool StreamReader::Next(Record* record) {
     record->sector = le64(head);
     record->count = le32(head + 8);
     record->flags = le32(head + 12);
-    const uint32_t known = kOldIsZeros | kFreeZeros;
+    const uint32_t known = kOldIsZeros | kFreeZeros | kPacked;
     const bool freeWithoutZeros = record->FreeZeros() && !record->Zeros();
+    const bool packedZeros = (record->flags & kPacked) && record->Zeros();
     if (record->count == 0 || record->count > kMaxRecordSectors || (record->flags & ~known) != 0 ||
-        freeWithoutZeros)
+        freeWithoutZeros || packedZeros)
         throw Damaged{"a record that is not one"};
     const uint64_t volumeSectors = header_.volume.volumeSectors;
     if (record->sector >= volumeSectors || record->count > volumeSectors - record->sector)
@@ -137,12 +175,18 @@ bool StreamReader::Next(Record* record) {
     uint32_t crc = Crc32(head, sizeof head);
     record->crcs.resize(record->FreeZeros() ? 0 : size_t{record->count} * 8);
     record->old.resize(record->Zeros() ? 0 : size_t{record->count} * kSectorBytes);
-    for (std::vector<uint8_t>* part : {&record->crcs, &record->old}) {
-        if (part->empty())
-            continue;
-        if (!source_.Read(part->data(), part->size()))
+    if (!record->crcs.empty()) {
+        if (!source_.Read(record->crcs.data(), record->crcs.size()))
             throw Damaged{"cut short"};
-        crc = Crc32(part->data(), part->size(), crc);
+        crc = Crc32(record->crcs.data(), record->crcs.size(), crc);
+    }
+    if (record->flags & kPacked) {
+        for (uint32_t i = 0; i < record->count; ++i)
+            crc = ReadPacked(&record->old[size_t{i} * kSectorBytes], crc);
+    } else if (!record->old.empty()) {
+        if (!source_.Read(record->old.data(), record->old.size()))
+            throw Damaged{"cut short"};
+        crc = Crc32(record->old.data(), record->old.size(), crc);
     }
     uint8_t tail[kRecordCrcBytes];
     if (!source_.Read(tail, sizeof tail))

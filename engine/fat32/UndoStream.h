@@ -14,7 +14,8 @@
 //     first sector (u64), sector count n (u32, at most kMaxRecordSectors),
 //     flags (u32), n pairs of CRC-32s (old, new contents of each sector;
 //     absent with kFreeZeros), the old contents (n * 512 bytes; absent with
-//     kOldIsZeros), CRC-32 of the record's bytes before it.
+//     kOldIsZeros; packed with kPacked), CRC-32 of the record's bytes before
+//     it.
 //   trailer, 16 bytes: "VZUNDEND", CRC-32 over the records' CRC-32s, 4 zero
 //     bytes.
 // Each sector a record names with checksums is then either as it was or as
@@ -38,6 +39,12 @@ const uint32_t kOldIsZeros = 1;
 // With kOldIsZeros: sectors NTFS did not use that held zeros. Putting the
 // zeros back is what restores them; nothing needs checking, so no checksums.
 const uint32_t kFreeZeros = 2;
+// The old contents packed, sector by sector: a 64-bit mask (bit i: the
+// sector's 8-byte word i is not zero), then those words in order. NTFS's
+// file records, which the FAT area of a volume often lies over, are half
+// zeros; undo data kept in the volume is written and flushed, so every byte
+// of it costs time and room.
+const uint32_t kPacked = 4;
 // No write of a conversion is longer (1 MiB), and a record is held whole
 // while it is put back: this bounds the memory a hostile stream can ask for.
 const uint32_t kMaxRecordSectors = 4096;
@@ -76,7 +83,8 @@ struct Record {
     uint32_t NewCrc(uint32_t i) const;
 };
 
-// The stream's bytes for a record of count sectors with these flags.
+// The stream's bytes for a record of count sectors with these flags (not
+// kPacked, whose length depends on the sectors).
 uint64_t RecordBytes(uint32_t count, uint32_t flags);
 
 // Writes a stream through put, which throws when the bytes cannot be kept.
@@ -89,7 +97,7 @@ public:
     void WriteHeader(const Header& header);
     // crcPairs: count pairs (old, new), null with kFreeZeros; old: count
     // sectors, null with kOldIsZeros. Each old CRC must be that of its
-    // sector: the record's own checksum is made from them.
+    // sector: the record's own checksum is made from them unless kPacked.
     void WriteRecord(uint64_t sector, uint32_t count, uint32_t flags, const uint8_t* crcPairs, const uint8_t* old);
     void WriteTrailer();
 
@@ -99,6 +107,7 @@ public:
 
 private:
     void Emit(const void* bytes, size_t length, uint32_t* crc);
+    void EmitPacked(const uint8_t* sector, uint32_t* crc);
 
     Put put_;
     uint32_t chain_ = 0;
@@ -133,6 +142,10 @@ public:
     bool Next(Record* record);
 
 private:
+    // One packed sector into sector (512 bytes); the checksum goes on over
+    // the bytes read.
+    uint32_t ReadPacked(uint8_t* sector, uint32_t crc);
+
     Source& source_;
     Header header_;
     uint64_t read_ = 0;

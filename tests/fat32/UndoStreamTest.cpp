@@ -1,0 +1,134 @@
+// The undo stream read back as written, for every kind of record, and the
+// damage a reader must refuse: it is untrusted once it has been on a disk.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "common/Crc32.h"
+#include "engine/fat32/Layout.h"
+#include "engine/fat32/UndoStream.h"
+
+namespace {
+
+const uint32_t kSector = undo::kSectorBytes;
+
+class BytesSource : public undo::Source {
+public:
+    explicit BytesSource(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+    bool Read(uint8_t* bytes, size_t length) override {
+        if (length > bytes_.size() - at_)
+            return false;
+        std::memcpy(bytes, bytes_.data() + at_, length);
+        at_ += length;
+        return true;
+    }
+    bool AtEnd() override { return at_ == bytes_.size(); }
+    void Rewind() override { at_ = 0; }
+
+private:
+    const std::vector<uint8_t>& bytes_;
+    size_t at_ = 0;
+};
+
+struct Written {
+    uint64_t sector;
+    uint32_t count;
+    uint32_t flags;
+    std::vector<uint8_t> old;
+};
+
+// Sectors with a few words set here and there, as file records are.
+std::vector<uint8_t> HalfEmptySectors(uint32_t count, uint8_t seed) {
+    std::vector<uint8_t> bytes(size_t{count} * kSector, 0);
+    for (size_t i = 0; i < bytes.size(); i += 24)
+        bytes[i] = static_cast<uint8_t>(seed + i);
+    bytes.back() = 0x7F;  // the last word of the last sector
+    return bytes;
+}
+
+std::vector<uint8_t> Pairs(const std::vector<uint8_t>& old, uint32_t count) {
+    std::vector<uint8_t> pairs(size_t{count} * 8, 0xA5);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t crc = old.empty() ? Crc32(std::vector<uint8_t>(kSector, 0).data(), kSector)
+                                         : Crc32(&old[size_t{i} * kSector], kSector);
+        fat32::putLe32(&pairs[size_t{i} * 8], crc);
+    }
+    return pairs;
+}
+
+std::vector<uint8_t> Stream(const std::vector<Written>& records, uint64_t* counted) {
+    std::vector<uint8_t> bytes;
+    undo::Header header;
+    header.volume.volumeSectors = 1000;
+    header.records = records.size();
+    undo::StreamWriter counter;
+    undo::StreamWriter out([&bytes](const uint8_t* p, size_t n) { bytes.insert(bytes.end(), p, p + n); });
+    for (undo::StreamWriter* writer : {&counter, &out}) {
+        writer->WriteHeader(header);
+        for (const Written& w : records) {
+            const std::vector<uint8_t> pairs = Pairs(w.old, w.count);
+            writer->WriteRecord(w.sector, w.count, w.flags, (w.flags & undo::kFreeZeros) ? nullptr : pairs.data(),
+                                w.old.empty() ? nullptr : w.old.data());
+        }
+        writer->WriteTrailer();
+    }
+    *counted = counter.Bytes();
+    return bytes;
+}
+
+const std::vector<Written> kRecords = {
+    {16, 3, undo::kPacked, HalfEmptySectors(3, 1)},
+    {40, 2, 0, HalfEmptySectors(2, 9)},
+    {60, 4, undo::kOldIsZeros, {}},
+    {90, 5, undo::kOldIsZeros | undo::kFreeZeros, {}},
+};
+
+TEST(UndoStreamTest, EveryKindOfRecordReadsBackAsWritten) {
+    uint64_t counted = 0;
+    const std::vector<uint8_t> bytes = Stream(kRecords, &counted);
+    EXPECT_EQ(bytes.size(), counted) << "counting and writing disagree";
+    EXPECT_LT(bytes.size(), 64 + 2 * (3 + 2) * kSector) << "packing saved nothing";
+    BytesSource source(bytes);
+    undo::StreamReader reader(source);
+    EXPECT_EQ(1000u, reader.ReadHeader().volume.volumeSectors);
+    undo::Record record;
+    for (const Written& w : kRecords) {
+        ASSERT_TRUE(reader.Next(&record));
+        EXPECT_EQ(w.sector, record.sector);
+        EXPECT_EQ(w.count, record.count);
+        EXPECT_EQ(w.flags, record.flags);
+        EXPECT_TRUE(w.old == record.old) << "sector " << w.sector;
+    }
+    EXPECT_FALSE(reader.Next(&record));
+}
+
+// Every single byte changed, and every cut, is refused: never a record
+// with other old contents than were written.
+TEST(UndoStreamTest, AnyChangedByteOrCutIsRefused) {
+    uint64_t counted = 0;
+    const std::vector<uint8_t> good = Stream(kRecords, &counted);
+    size_t refused = 0;
+    for (size_t at = 0; at <= good.size(); ++at) {
+        std::vector<uint8_t> bytes = good;
+        if (at < good.size())
+            bytes[at] ^= 0x10;
+        else
+            bytes.pop_back();
+        BytesSource source(bytes);
+        undo::StreamReader reader(source);
+        try {
+            reader.ReadHeader();
+            undo::Record record;
+            while (reader.Next(&record)) {
+            }
+        } catch (const undo::Damaged&) {
+            ++refused;
+            continue;
+        }
+        ADD_FAILURE() << "a change at byte " << at << " was read as a whole stream";
+    }
+    EXPECT_EQ(good.size() + 1, refused);
+}
+
+}  // namespace
