@@ -148,7 +148,14 @@ void AreaWriter::WriteBuffered() {
     const uint32_t sectors = static_cast<uint32_t>((used_ + kSectorSize - 1) / kSectorSize);
     // The last write of the stream ends in a partial sector: zeros after it.
     std::memset(buffer_.data() + used_, 0, size_t{sectors} * kSectorSize - used_);
-    if (!device_->WriteSectors(buffer_.data(), span.sector + runWritten_, sectors)) {
+    // Through the cache: the area lies in space reserved but never written,
+    // where a direct write waits for the file system to mark every block of
+    // it written, while a cached one is written out during the writes of the
+    // clusters that follow, before the flush that ends their step.
+    device_->cacheWrites = true;
+    const bool written = device_->WriteSectors(buffer_.data(), span.sector + runWritten_, sectors);
+    device_->cacheWrites = false;
+    if (!written) {
         LogErrorA("undo data: writing sectors %I64u to %I64u failed", span.sector + runWritten_,
                   span.sector + runWritten_ + sectors - 1);
         throw SimpleException(FormatW(L"Writing the undo data to %s failed, so the conversion stopped before it "

@@ -90,7 +90,6 @@ private:
     std::wstring target_;
     size_t run_ = 0;
     uint64_t runWritten_ = 0;  // sectors of the run written so far
-    // Aligned, so that the device can write its whole megabytes past the cache.
     TransferBuffer buffer_;
     size_t used_ = 0;
     uint64_t put_ = 0;

@@ -4,7 +4,9 @@
 
 #include "engine/volume/VolumeHandle.h"
 
-enum class TransferDirection { kRead, kWrite };
+// kWriteCached: a write that goes through the system's cache even where a
+// large aligned one would go past it.
+enum class TransferDirection { kRead, kWrite, kWriteCached };
 
 // Moves the low 32 bits of `count` sectors at `firstSector`. A short transfer
 // is a failure. On failure *systemError is the platform's error number.

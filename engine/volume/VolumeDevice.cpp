@@ -55,7 +55,8 @@ bool CVolumeDevice::WriteSectors(const void* buffer, uint64_t firstSector, uint6
         return false;
     CountProgress(count, false);
     int error = 0;
-    if (!TransferSectors(handle, TransferDirection::kWrite, const_cast<void*>(buffer), firstSector,
+    const TransferDirection direction = cacheWrites ? TransferDirection::kWriteCached : TransferDirection::kWrite;
+    if (!TransferSectors(handle, direction, const_cast<void*>(buffer), firstSector,
                          count, &error)) {
         LogWarningW(L"WriteFile last error %d", error);
         return false;

@@ -40,6 +40,9 @@ public:
     int32_t progressSinceReport;
     IProgressInfor* progressSink;  // not owned; null: nothing is counted
     uint32_t countReads;           // nonzero: reads are counted; zero: writes are
+    // Writes go through the system's cache, the large aligned ones too
+    // (TransferDirection::kWriteCached); the next flush writes them out.
+    bool cacheWrites = false;
 
 protected:
     // Reports about every 1 % of progressTotal. In read mode the total grows

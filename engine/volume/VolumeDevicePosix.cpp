@@ -156,10 +156,14 @@ bool SectorsAreHole(VolumeHandle handle, uint64_t firstSector, uint64_t count) {
 bool TransferSectors(VolumeHandle handle, TransferDirection direction, void* buffer,
                      uint64_t firstSector, uint64_t count, int* systemError) {
     uint64_t offset;
-    bool done = ByteOffset(firstSector, &offset) &&
-                (direction == TransferDirection::kRead
-                     ? TransferAll(pread, Fd(handle), static_cast<char*>(buffer), TransferBytes(count), offset)
-                     : Write(Fd(handle), static_cast<const char*>(buffer), TransferBytes(count), offset));
+    const char* bytes = static_cast<const char*>(buffer);
+    bool done = ByteOffset(firstSector, &offset);
+    if (done && direction == TransferDirection::kRead)
+        done = TransferAll(pread, Fd(handle), static_cast<char*>(buffer), TransferBytes(count), offset);
+    else if (done && direction == TransferDirection::kWriteCached)
+        done = WriteCached(Fd(handle), bytes, TransferBytes(count), offset);
+    else if (done)
+        done = Write(Fd(handle), bytes, TransferBytes(count), offset);
     *systemError = done ? 0 : errno;
     return done;
 }
