@@ -27,13 +27,6 @@ const uint32_t kChunkSectors = 2048;
 const size_t kChunkBytes = size_t{kChunkSectors} * kSectorSize;
 
 
-bool AllZero(const uint8_t* bytes, size_t length) {
-    for (size_t i = 0; i < length; ++i)
-        if (bytes[i] != 0)
-            return false;
-    return true;
-}
-
 }  // namespace
 
 SectorImage BuildLocatorSector(const Locator& locator) {

@@ -23,16 +23,7 @@ uint32_t ZeroSectorCrc() {
     return crc;
 }
 
-bool ZeroSector(const uint8_t* sector) {
-    // Eight bytes at a time: every sector written is tested.
-    uint64_t any = 0;
-    for (uint32_t i = 0; i < kSectorSize; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, sector + i, 8);
-        any |= word;
-    }
-    return any == 0;
-}
+bool ZeroSector(const uint8_t* sector) { return undo::AllZero(sector, kSectorSize); }
 
 // Most sectors a conversion writes into or over are zeros: a FAT is mostly
 // free entries, free space mostly never written.

@@ -21,6 +21,19 @@ const size_t kHeaderCrcOffset = 60;
 
 }  // namespace
 
+bool AllZero(const uint8_t* bytes, size_t length) {
+    uint64_t any = 0;
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        any |= word;
+    }
+    for (; i < length; ++i)
+        any |= bytes[i];
+    return any == 0;
+}
+
 VolumeIdentity VolumeIdentity::Of(uint64_t volumeSectors, const uint8_t* bootSector) {
     VolumeIdentity identity;
     identity.volumeSectors = volumeSectors;

@@ -132,6 +132,10 @@ struct Damaged {
     std::string why;
 };
 
+// Whether the bytes are all zeros, eight at a time: every sector a
+// conversion writes over is tested.
+bool AllZero(const uint8_t* bytes, size_t length);
+
 // Reads and checks a stream record by record, holding one record at a time.
 class StreamReader {
 public:
