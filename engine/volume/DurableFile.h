@@ -33,8 +33,6 @@ private:
 
 bool FileExists(const std::string& path);
 
-// Reads a whole file. On failure *systemError is set.
-bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* bytes, int* systemError);
 
 // Whether the file at path (which need not exist yet) would be stored on the
 // volume behind the handle, or is the volume's image file itself.

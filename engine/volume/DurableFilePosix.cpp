@@ -95,32 +95,6 @@ bool DurableFile::Commit(int* systemError) {
     return true;
 }
 
-bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* bytes, int* systemError) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info;
-    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        *systemError = fd < 0 ? errno : EINVAL;
-        if (fd >= 0)
-            close(fd);
-        return false;
-    }
-    bytes->assign(static_cast<size_t>(info.st_size), 0);
-    size_t done = 0;
-    while (done < bytes->size()) {
-        ssize_t got = read(fd, bytes->data() + done, bytes->size() - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            *systemError = got < 0 ? errno : EIO;
-            close(fd);
-            return false;
-        }
-        done += static_cast<size_t>(got);
-    }
-    close(fd);
-    return true;
-}
-
 bool IsFileOnVolume(const std::string& path, VolumeHandle volume) {
     struct stat target, file;
     if (fstat(static_cast<int>(volume), &target) != 0)

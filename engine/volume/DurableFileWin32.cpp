@@ -69,34 +69,6 @@ bool DurableFile::Commit(int* systemError) {
     return true;
 }
 
-bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* bytes, int* systemError) {
-    HANDLE file = CreateFileW(AnsiToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    LARGE_INTEGER size;
-    if (file == INVALID_HANDLE_VALUE || !GetFileSizeEx(file, &size)) {
-        *systemError = static_cast<int>(GetLastError());
-        if (file != INVALID_HANDLE_VALUE)
-            CloseHandle(file);
-        return false;
-    }
-    bytes->assign(static_cast<size_t>(size.QuadPart), 0);
-    size_t done = 0;
-    while (done < bytes->size()) {
-        const size_t left = bytes->size() - done;
-        DWORD got = 0;
-        if (!ReadFile(file, bytes->data() + done, left > 0x10000000 ? 0x10000000 : static_cast<DWORD>(left), &got,
-                      nullptr) ||
-            got == 0) {
-            *systemError = static_cast<int>(GetLastError());
-            CloseHandle(file);
-            return false;
-        }
-        done += got;
-    }
-    CloseHandle(file);
-    return true;
-}
-
 // Volumes are opened by drive letter: a file on the same drive is on it.
 bool IsFileOnVolume(const std::string& path, VolumeHandle) {
     (void)path;
