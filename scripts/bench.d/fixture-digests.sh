@@ -12,8 +12,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# Times are written as local time: fix the zone so that lists compare.
+# Times are written as local time: fix the zone so that lists compare. The
+# undo data's file in the root gets the conversion's own time: the clock is
+# frozen for it (faketime).
 export TZ=EST5EDT LC_ALL=C.UTF-8
+command -v faketime >/dev/null || { echo "$0: needs faketime (Debian package faketime)" >&2; exit 2; }
 status=0
 for tree in "$root"/tests/e2e/volumes/*/expected.tree \
             "$root"/tests/fat32/fixtures/*/expected.tree \
@@ -24,7 +27,8 @@ for tree in "$root"/tests/e2e/volumes/*/expected.tree \
     image=$work/volume.img
     xz -dc "$dir/volume.img.xz" | cp --sparse=always /dev/stdin "$image" ||
         { echo "$name: cannot decompress"; status=1; continue; }
-    if (cd "$work" && "$cli" convert --yes --log "$work/convert.log" "$image") >/dev/null 2>"$work/err"; then
+    if (cd "$work" && faketime -f '2026-06-01 12:00:00' "$cli" convert --yes --log "$work/convert.log" "$image") \
+        >/dev/null 2>"$work/err"; then
         # The volume serial number comes from the clock: zeroed in the boot
         # sector and its backup (sector number at 0x32) before hashing.
         backup=$(od -An -tu2 -j50 -N2 "$image" | tr -d ' ')
