@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <cstring>
+#include <mutex>
 
 #include "common/ReadyBlocks.h"
 
@@ -48,6 +50,41 @@ void* MapLargePages(size_t rounded) {
 
 void Unmap(void* memory, size_t bytes) { munmap(memory, bytes); }
 
+// Large pages given back, kept for the next caller instead of unmapped: the
+// conversion's transfer buffers come and go one stage after another, and
+// zeroing a page that is already backed costs a small part of a fresh
+// page's first touch.
+class Recycled {
+public:
+    void* Take() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (count_ == 0)
+            return nullptr;
+        void* block = blocks_[--count_];
+        std::memset(block, 0, kLargePage);
+        return block;
+    }
+    bool Keep(void* block) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (count_ == kMaxKept)
+            return false;
+        blocks_[count_++] = block;
+        return true;
+    }
+
+private:
+    // Enough for the buffers of one stage; more would only hold memory.
+    static const size_t kMaxKept = 4;
+    std::mutex mutex_;
+    void* blocks_[kMaxKept] = {};
+    size_t count_ = 0;
+};
+
+Recycled& RecycledLargePages() {
+    static Recycled recycled;
+    return recycled;
+}
+
 }  // namespace
 
 size_t PageMemoryGranularity() { return kLargePage; }
@@ -59,6 +96,8 @@ void* AllocatePageMemory(size_t bytes) {
     // Arena blocks, journal chunks and transfer buffers are one large page
     // each, and the conversion asks for hundreds of them in a row.
     if (rounded == kLargePage) {
+        if (void* block = RecycledLargePages().Take())
+            return block;
         static ReadyBlocks ready(kLargePage, MapLargePages, Unmap);
         if (void* block = ready.Take())
             return block;
@@ -67,6 +106,10 @@ void* AllocatePageMemory(size_t bytes) {
 }
 
 void FreePageMemory(void* memory, size_t bytes) {
-    if (memory)
-        munmap(memory, PageMemoryRoundUp(bytes));
+    if (!memory)
+        return;
+    const size_t rounded = PageMemoryRoundUp(bytes);
+    if (rounded == kLargePage && RecycledLargePages().Keep(memory))
+        return;
+    munmap(memory, rounded);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "common/SimpleException.h"
@@ -134,7 +135,6 @@ private:
 void WriteInOrder(NFat& fat, const FinalWrites& writes, UndoCapture* capture, const undo::Area* area,
                   ProgressInforAssist* assist, const std::wstring& target) {
     CVolumeDevice* device = fat.device;
-    Writer writer(fat, writes);
     int64_t clusterSectors = 0;
     for (const FinalWrites::Write& write : writes.Writes())
         if (IsCluster(write.kind))
@@ -143,24 +143,27 @@ void WriteInOrder(NFat& fat, const FinalWrites& writes, UndoCapture* capture, co
     if (area)
         for (const undo::SectorSpan& run : area->runs)
             areaSectors += run.count;
-    {
-        ProgressArm progress(device, assist, clusterSectors + static_cast<int64_t>(areaSectors));
-        if (area) {
-            undo::AreaWriter out(device, *area, target);
-            capture->Write([&out](const uint8_t* bytes, size_t length) { out.Put(bytes, length); });
-            out.Finish();
-        }
-        if (!writer.WriteKinds({FinalWrites::kFreeCluster}))
-            StoppedBeforeNtfs(L"Writing to", target);
-        if (!device->Flush())
-            StoppedBeforeNtfs(L"Flushing the writes to", target);
-        LogDebugA("written: undo data and the clusters NTFS does not use");
-        if (area && (!writer.WriteKinds({FinalWrites::kLocator}) || !device->Flush()))
-            StoppedPartway(L"Writing the undo data's locator to", target);
-        // From here on NTFS's own clusters are overwritten.
-        if (!writer.WriteKinds({FinalWrites::kUsedCluster}))
-            StoppedPartway(L"Writing to", target);
+    std::optional<ProgressArm> progress(std::in_place, device, assist,
+                                        clusterSectors + static_cast<int64_t>(areaSectors));
+    if (area) {
+        undo::AreaWriter out(device, *area, target);
+        capture->Write([&out](const uint8_t* bytes, size_t length) { out.Put(bytes, length); });
+        out.Finish();
     }
+    // Made after the undo data is out, so that its buffers are the pages
+    // the undo data's writing gave back (PageMemory.h).
+    Writer writer(fat, writes);
+    if (!writer.WriteKinds({FinalWrites::kFreeCluster}))
+        StoppedBeforeNtfs(L"Writing to", target);
+    if (!device->Flush())
+        StoppedBeforeNtfs(L"Flushing the writes to", target);
+    LogDebugA("written: undo data and the clusters NTFS does not use");
+    if (area && (!writer.WriteKinds({FinalWrites::kLocator}) || !device->Flush()))
+        StoppedPartway(L"Writing the undo data's locator to", target);
+    // From here on NTFS's own clusters are overwritten.
+    if (!writer.WriteKinds({FinalWrites::kUsedCluster}))
+        StoppedPartway(L"Writing to", target);
+    progress.reset();
     assist->base = assist->base + assist->span;
     assist->span = 0.0f;
     assist->sink->SetProgress(assist->base);

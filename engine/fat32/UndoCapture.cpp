@@ -73,6 +73,7 @@ void UndoCapture::Write(const undo::StreamWriter::Put& put) {
     out.WriteHeader(header_);
     Emit(out, false);
     out.WriteTrailer();
+    buffers_.reset();
     if (scope_ == UndoScope::kNtfsSectors && out.Bytes() != streamBytes_)
         ThrowWriteFault(L"its undo data came out another length than planned");
 }
@@ -84,9 +85,9 @@ void UndoCapture::Emit(undo::StreamWriter& out, bool measuring) {
             maxSectors = std::max<size_t>(maxSectors, write.run.count);
         buffers_.reset(new Buffers(maxSectors));
     }
-    TransferBuffer& old = buffers_->old;
-    TransferBuffer& now = buffers_->now;
-    TransferBuffer& crcs = buffers_->crcs;
+    uint8_t* const old = buffers_->old;
+    uint8_t* const now = buffers_->now;
+    std::vector<uint8_t>& crcs = buffers_->crcs;
     size_t freeSector = 0;  // in freeZeros_
     for (const FinalWrites::Write& write : writes_.Writes()) {
         const uint32_t count = write.run.count;
@@ -96,9 +97,9 @@ void UndoCapture::Emit(undo::StreamWriter& out, bool measuring) {
             if (measuring && device_->KnownZeros(write.run.sector, count)) {
                 freeZeros_.insert(freeZeros_.end(), count, true);
             } else if (measuring) {
-                ReadOld(write.run.sector, count, old.data());
+                ReadOld(write.run.sector, count, old);
                 for (uint32_t i = 0; i < count; ++i)
-                    freeZeros_.push_back(ZeroSector(old.data() + size_t{i} * kSectorSize));
+                    freeZeros_.push_back(ZeroSector(old + size_t{i} * kSectorSize));
             }
             for (uint32_t i = 0; i < count;) {
                 uint32_t n = 0;
@@ -113,13 +114,13 @@ void UndoCapture::Emit(undo::StreamWriter& out, bool measuring) {
             freeSector += count;
             continue;
         }
-        const uint8_t* oldData = old.data();
-        ReadOld(write.run.sector, count, old.data());
+        const uint8_t* oldData = old;
+        ReadOld(write.run.sector, count, old);
         if (!measuring) {
-            writes_.Contents(write, now.data());
+            writes_.Contents(write, now);
             for (uint32_t i = 0; i < count; ++i) {
                 putLe32(crcs.data() + size_t{i} * 8, SectorCrc(oldData + size_t{i} * kSectorSize));
-                putLe32(crcs.data() + size_t{i} * 8 + 4, SectorCrc(now.data() + size_t{i} * kSectorSize));
+                putLe32(crcs.data() + size_t{i} * 8 + 4, SectorCrc(now + size_t{i} * kSectorSize));
             }
         }
         if (scope_ == UndoScope::kEverySector) {

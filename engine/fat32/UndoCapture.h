@@ -32,7 +32,8 @@ public:
     // Exact with kNtfsSectors; with kEverySector the most it can be.
     uint64_t StreamBytes() const { return streamBytes_; }
 
-    // Writes the whole stream through put; Measure first.
+    // Writes the whole stream through put; Measure first. Frees the
+    // capture's buffers when done.
     void Write(const undo::StreamWriter::Put& put);
 
 private:
@@ -47,11 +48,18 @@ private:
     // Per sector of the writes into NTFS-free clusters, in write order:
     // whether it held zeros (kNtfsSectors), from Measure.
     std::vector<bool> freeZeros_;
-    // For a write's old and new contents and its checksums; page memory,
-    // made once for both passes: a fresh page costs a fault on first touch.
+    // For a write's old and new contents: one block of page memory (a
+    // fresh page costs a fault on first touch, and two contents of the
+    // longest write, 1 MiB, fill one large page), made once for both passes
+    // and given back after the second, for the writes that follow; and the
+    // write's checksums, 8 bytes a sector, from the heap.
     struct Buffers {
-        explicit Buffers(size_t sectors) : old(sectors * 512), now(sectors * 512), crcs(sectors * 8) {}
-        TransferBuffer old, now, crcs;
+        explicit Buffers(size_t sectors)
+            : block(2 * sectors * 512), old(block.data()), now(block.data() + sectors * 512), crcs(sectors * 8) {}
+        TransferBuffer block;
+        uint8_t* old;
+        uint8_t* now;
+        std::vector<uint8_t> crcs;
     };
     std::unique_ptr<Buffers> buffers_;
 };
