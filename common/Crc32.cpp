@@ -2,13 +2,21 @@
 
 #include <zlib.h>
 
+#include "common/Crc32Fold.h"
+
 #include <climits>
 
 // zlib's CRC-32 is the same function, and reads several bytes a step: undo
 // data checksums every sector a conversion writes over, megabytes of them.
+// Where the processor multiplies without carries, most of the bytes are
+// folded instead (Crc32Fold.h), zlib taking the tail.
 uint32_t Crc32(const void* bytes, size_t length, uint32_t previous) {
     const Bytef* p = static_cast<const Bytef*>(bytes);
-    uLong crc = previous;
+    uint32_t folded = previous;
+    const size_t done = Crc32Fold(p, length, &folded);
+    p += done;
+    length -= done;
+    uLong crc = folded;
     while (length > 0) {
         const uInt step = length > UINT_MAX ? UINT_MAX : static_cast<uInt>(length);
         crc = crc32(crc, p, step);

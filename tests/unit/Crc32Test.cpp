@@ -27,15 +27,18 @@ TEST(Crc32Test, KnownValues) {
     EXPECT_EQ(BitwiseCrc32(zeros.data(), zeros.size()), Crc32(zeros.data(), zeros.size()));
 }
 
-// Every length around the eight-byte steps, from every alignment, and in
-// pieces continued through `previous`, gives the definition's value.
+// Every length around the eight-byte steps and the folded 16- and 64-byte
+// ones (where the processor folds, the tail past the last 16 bytes is
+// zlib's), from every alignment, and in pieces continued through
+// `previous`, gives the definition's value.
 TEST(Crc32Test, MatchesTheDefinitionAtEveryLengthAndSplit) {
     std::mt19937 random(7);
     std::vector<uint8_t> bytes(4096 + 16);
     for (uint8_t& byte : bytes)
         byte = static_cast<uint8_t>(random());
     for (size_t offset = 0; offset < 8; ++offset) {
-        for (size_t length : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 512u, 4095u}) {
+        for (size_t length : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 64u, 65u, 79u, 80u, 127u, 128u, 191u, 512u,
+                              1000u, 4095u, 4096u}) {
             const uint8_t* p = bytes.data() + offset;
             const uint32_t expected = BitwiseCrc32(p, length);
             EXPECT_EQ(expected, Crc32(p, length)) << offset << "+" << length;
