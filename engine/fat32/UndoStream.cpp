@@ -64,6 +64,18 @@ void StreamWriter::Emit(const void* bytes, size_t length, uint32_t* crc) {
 }
 
 void StreamWriter::EmitPacked(const uint8_t* sector, uint32_t* crc) {
+    if (!put_) {
+        // Only counting, as the capture's first pass does over every sector
+        // it will store: the mask and the words that are not zero.
+        size_t words = 0;
+        for (uint32_t word = 0; word < kSectorBytes / 8; ++word) {
+            uint64_t value;
+            std::memcpy(&value, sector + word * 8, 8);
+            words += value != 0;
+        }
+        bytes_ += 8 + words * 8;
+        return;
+    }
     uint8_t packed[8 + kSectorBytes];
     uint64_t mask = 0;
     size_t used = 8;
