@@ -17,21 +17,6 @@ fail() { echo "FAIL $*"; failed=1; }
 source /usr/share/bash-completion/bash_completion || { echo "FAIL bash-completion is not installed"; exit 1; }
 source "$completion"
 
-# An option value named other than FILE or N (a file system, say) is one of
-# a few words: the completion must offer them, and the help must name each.
-all_help=$("$program" --help; for command in $_vuzazeduvu_commands; do "$program" "$command" --help; done)
-for entry in $_vuzazeduvu_values; do
-    option=${entry%%=*} value=${entry#*=}
-    [[ $value == FILE || $value == N ]] && continue
-    choices=_vuzazeduvu_choices_${option#--}
-    choices=${choices//-/_}
-    [[ -n ${!choices-} ]] || { fail "$option $value: no $choices in $completion"; continue; }
-    for word in ${!choices}; do
-        grep -E -- "$option" <<<"$all_help" | grep -qw -- "$word" ||
-            fail "$option offers '$word', which its help does not name"
-    done
-done
-
 # A scratch folder: two files, a folder, and a device folder holding a block
 # device (mknod needs root: without it the device cases are left out), a
 # character device and a plain file.
@@ -70,6 +55,29 @@ long_options() {
     sed -n "/^${2:-}/,\$p" <<<"$1" | grep -oE '^  (-[a-z], |    )--[a-z-]+' | grep -oE -- '--[a-z-]+' |
         LC_ALL=C sort | paste -sd ' '
 }
+
+# An option value named other than FILE or N (FS, say) is one of a few
+# words: the completion must offer them after the option, and the help must
+# name each. (A value the help spells as its words, "fat32|ntfs", is offered
+# as written.)
+for entry in $_vuzazeduvu_values; do
+    option=${entry%%=*} value=${entry#*=}
+    [[ $value == FILE || $value == N || $value == *'|'* ]] && continue
+    choices=_vuzazeduvu_choices_${option#--}
+    choices=${choices//-/_}
+    [[ -n ${!choices-} ]] || { fail "$option $value: no $choices in $completion"; continue; }
+    for command in $_vuzazeduvu_commands; do
+        help=$("$program" "$command" --help)
+        grep -qE -- "^ .*$option $value" <<<"$help" || continue
+        for word in ${!choices}; do
+            grep -E -- "$option" <<<"$help" | grep -qw -- "$word" ||
+                fail "$option offers '$word', which its help does not name"
+        done
+        complete_line "vuzazeduvu $command $option "
+        [[ $got == "$(printf '%s\n' ${!choices} | LC_ALL=C sort | paste -sd ' ')" ]] ||
+            fail "'vuzazeduvu $command $option ' offers [$got], not [${!choices}]"
+    done
+done
 
 files='disk.img notes.txt sub'
 # line | offered (sorted, "" for nothing) | why
