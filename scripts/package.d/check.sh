@@ -7,11 +7,16 @@ as_root() { if ((EUID == 0)); then "$@"; else sudo "$@"; fi; }
 check_lintian() {
   local deb=$1
   echo "== lintian $(basename "$deb")"
-  local report
-  report=$(lintian --display-info --pedantic --tag-display-limit 0 "$deb" 2>&1 |
-    grep -v 'running with root privileges' || true)
+  # lintian exits 1 when it reports an error, and otherwise when it fails.
+  local report status=0
+  report=$(lintian --display-info --pedantic --tag-display-limit 0 "$deb" 2>&1) || status=$?
+  report=$(grep -v 'running with root privileges' <<<"$report" || true)
   [[ -n $report ]] && sed 's/^/   /' <<<"$report"
-  grep -q '^E: ' <<<"$report" && check_fail "lintian reports errors"
+  if grep -q '^E: ' <<<"$report"; then
+    check_fail "lintian reports errors"
+  elif ((status != 0)); then
+    check_fail "lintian failed (exit $status)"
+  fi
   echo "   $(grep -c '^E: ' <<<"$report" || true) errors, $(grep -c '^W: ' <<<"$report" || true) warnings"
 }
 
