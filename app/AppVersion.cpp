@@ -1,8 +1,9 @@
 #include "app/AppVersion.h"
 
+#include "Version.h"
 #include "common/WinFormat.h"
 
-const AppVersion kAppVersion = {L"Dorodev", L"DovuVodure", L"Free", 2, 1};
+const AppVersion kAppVersion = {L"Dorodev", L"DovuVodure", L"Free", VZ_VERSION_MAJOR, VZ_VERSION_MINOR};
 
 std::wstring MainWindowTitle() {
     std::wstring number = FormatW(L"%d.%d", kAppVersion.major, kAppVersion.minor);

@@ -11,6 +11,7 @@
 //   wait-visible ID SECONDS       a visible control with that id exists
 //   expect-enabled ID 0|1         the visible control is (not) enabled
 //   print-text ID                 writes the control's text to stdout
+//   print-title                   writes the main window's title to stdout
 //   answer-message CAPTION TEXT SECONDS
 //                                 a message box with that caption whose text
 //                                 holds TEXT is shown: press its OK button
@@ -61,6 +62,18 @@ std::wstring TextOf(HWND window) {
                       SMTO_ABORTIFHUNG, 5000, &copied);
   text.resize(copied);
   return text;
+}
+
+// One line of UTF-8 on stdout, whatever the console's code page.
+void PrintLine(const std::wstring& text) {
+  int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
+                                 nullptr, nullptr);
+  std::string bytes(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &bytes[0], size, nullptr,
+                      nullptr);
+  fwrite(bytes.data(), 1, bytes.size(), stdout);
+  fputc('\n', stdout);
+  fflush(stdout);
 }
 
 template <typename Condition>
@@ -205,16 +218,11 @@ int wmain(int argc, wchar_t** argv) {
       int id = _wtoi(next(L"id"));
       HWND control = ShownControl(id);
       if (!control) return Fail(L"no visible control " + std::to_wstring(id));
-      std::wstring text = TextOf(control);
-      // UTF-8 on stdout, whatever the console's code page.
-      int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr,
-                                     0, nullptr, nullptr);
-      std::string bytes(static_cast<size_t>(size), '\0');
-      WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &bytes[0], size,
-                          nullptr, nullptr);
-      fwrite(bytes.data(), 1, bytes.size(), stdout);
-      fputc('\n', stdout);
-      fflush(stdout);
+      PrintLine(TextOf(control));
+    } else if (step == L"print-title") {
+      HWND main = MainWindow();
+      if (!main) return Fail(L"no main window");
+      PrintLine(TextOf(main));
     } else if (step == L"answer-message" || step == L"wait-message") {
       const std::wstring caption = next(L"caption");
       const std::wstring text = next(L"text");

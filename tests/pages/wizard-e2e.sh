@@ -3,7 +3,8 @@
 # window under Wine like a person would, on a drive X: backed by an NTFS image.
 #   convert      the demo volume: home page -> first large button -> the volume
 #                list -> select X: -> Next -> "Convert >" -> "Converting is
-#                successful!" -> "Finish !" -> home page; then the image is
+#                successful!" -> "Finish !" -> home page (the title showing the
+#                build's major and minor version); then the image is
 #                checked file by file against what The Sleuth Kit read before,
 #                log.log holds the engine's counts, and the Linux command line
 #                CLI puts the NTFS volume back from the undo data in it, bit for
@@ -64,7 +65,15 @@ fi
 start_program
 trap stop_program EXIT
 
-driver wait-window 60 click $to_fat32 wait-visible $next 20
+driver wait-window 60
+if [[ $case == convert ]]; then
+  # The title shows the major and minor numbers of the build's version.
+  number() { sed -n "s/^CMAKE_PROJECT_VERSION_$1:STATIC=//p" "$build/CMakeCache.txt"; }
+  expected="Dorodev DovuVodure Free $(number MAJOR).$(number MINOR)"
+  title=$(driver print-title | tr -d '\r')
+  [[ $title == "$expected" ]] || { echo "FAIL: the title is '$title', not '$expected'"; exit 1; }
+fi
+driver click $to_fat32 wait-visible $next 20
 select_first_volume
 driver click $next wait-text $next "Convert >" 20
 details=$(driver print-text $output_box | tr '\r' '\n')
