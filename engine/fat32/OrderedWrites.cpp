@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -130,10 +131,10 @@ private:
     CVolumeDevice* device_;
 };
 
-}  // namespace
-
-void WriteInOrder(NFat& fat, const FinalWrites& writes, UndoCapture* capture, const undo::Area* area,
-                  ProgressInforAssist* assist, const std::wstring& target) {
+// The steps; *ntfsTouched is set before the first write that may change
+// what NTFS uses.
+void WriteSteps(NFat& fat, const FinalWrites& writes, UndoCapture* capture, const undo::Area* area,
+                ProgressInforAssist* assist, const std::wstring& target, bool* ntfsTouched) {
     CVolumeDevice* device = fat.device;
     int64_t clusterSectors = 0;
     for (const FinalWrites::Write& write : writes.Writes())
@@ -158,6 +159,7 @@ void WriteInOrder(NFat& fat, const FinalWrites& writes, UndoCapture* capture, co
     if (!device->Flush())
         StoppedBeforeNtfs(L"Flushing the writes to", target);
     LogDebugA("written: undo data and the clusters NTFS does not use");
+    *ntfsTouched = true;
     if (area && (!writer.WriteKinds({FinalWrites::kLocator}) || !device->Flush()))
         StoppedPartway(L"Writing the undo data's locator to", target);
     // From here on NTFS's own clusters are overwritten.
@@ -178,4 +180,30 @@ void WriteInOrder(NFat& fat, const FinalWrites& writes, UndoCapture* capture, co
     if (!device->Flush())
         StoppedPartway(L"Flushing the FAT32 boot sector of", target);
     LogDebugA("written: FAT copies and boot sector");
+}
+
+}  // namespace
+
+void WriteInOrder(NFat& fat, const FinalWrites& writes, UndoCapture* capture, const undo::Area* area,
+                  ProgressInforAssist* assist, const std::wstring& target) {
+    bool ntfsTouched = false;
+    try {
+        WriteSteps(fat, writes, capture, area, assist, target, &ntfsTouched);
+    } catch (const std::bad_alloc&) {
+        // The buffers of the writes after the undo data are made once it is
+        // out (they are the pages it gave back); memory can still run short
+        // there, and the message must say what the volume then is.
+        LogErrorA("writing stopped: out of memory");
+        if (!ntfsTouched)
+            throw SimpleException(FormatW(L"There was not enough memory to go on writing to %s, so the conversion "
+                                          L"stopped before it changed anything NTFS uses: %s is still the NTFS "
+                                          L"volume it was.",
+                                          target.c_str(), target.c_str()),
+                                  SimpleException::kUserMessage);
+        throw SimpleException(FormatW(L"There was not enough memory to go on writing to %s, so the conversion "
+                                      L"stopped half-way: %s is partly converted, neither the NTFS volume it was "
+                                      L"nor a FAT32 volume.",
+                                      target.c_str(), target.c_str()),
+                              SimpleException::kPartlyConverted);
+    }
 }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <random>
 #include <set>
 #include <string>
@@ -42,6 +43,7 @@ enum class Fault {
     kFailFlush,   // flush failAt fails
     kPowerCut,    // before write failAt, power goes: of the writes since the
                   // last flush, a random part reached the disk
+    kNoMemory,    // memory runs out at write failAt (it throws bad_alloc)
 };
 
 struct WrittenRun {
@@ -69,6 +71,8 @@ public:
             }
             if (fault_ == Fault::kFailOne)
                 return false;
+            if (fault_ == Fault::kNoMemory)
+                throw std::bad_alloc();
         }
         if (fault_ == Fault::kPowerCut) {
             const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
@@ -397,12 +401,13 @@ TEST_P(WriteFaultTest, StoppedOrFailingAnywhereIsUndoneFromTheVolume) {
 
     const uint64_t firstNtfsWrite = FirstNtfsWrite(WritesOnly(full.log), ntfsSectors);
     size_t restoredFromVolume = 0;
-    for (Fault fault : {Fault::kStopDead, Fault::kFailOne, Fault::kFailFlush}) {
+    for (Fault fault : {Fault::kStopDead, Fault::kFailOne, Fault::kFailFlush, Fault::kNoMemory}) {
         const uint64_t total = fault == Fault::kFailFlush ? full.flushes : full.writes;
         for (uint64_t k : SampleWrites(total, fault == Fault::kFailFlush ? 0 : firstNtfsWrite)) {
-            const std::string what = std::string(fault == Fault::kStopDead  ? "stopped dead at write "
-                                                  : fault == Fault::kFailOne ? "write failing: "
-                                                                             : "flush failing: ") +
+            const std::string what = std::string(fault == Fault::kStopDead    ? "stopped dead at write "
+                                                  : fault == Fault::kFailOne   ? "write failing: "
+                                                  : fault == Fault::kNoMemory  ? "memory running out at write "
+                                                                               : "flush failing: ") +
                                      std::to_string(k) + " of " + std::to_string(total);
             const Outcome run = Convert(image, fault, k, std::string());
             EXPECT_FALSE(run.converted) << what << " was reported as a success";
@@ -410,8 +415,9 @@ TEST_P(WriteFaultTest, StoppedOrFailingAnywhereIsUndoneFromTheVolume) {
                 EXPECT_EQ(k - 1, WritesOnly(run.log).size()) << what << ": the run went on after it";
             }
             const bool beforeLocator = fault == Fault::kFailFlush ? k == 1 : k <= firstNtfsWrite;
-            if (fault != Fault::kStopDead && beforeLocator) {
-                EXPECT_NE(std::string::npos, run.message.find("still the NTFS volume")) << what << ": " << run.message;
+            if (fault != Fault::kStopDead) {
+                EXPECT_NE(std::string::npos, run.message.find(beforeLocator ? "still the NTFS volume" : "partly converted"))
+                    << what << ": " << run.message;
             }
             if (UndoStateOf(image) != UndoState::kNone)
                 ++restoredFromVolume;
