@@ -122,6 +122,9 @@ check_zip() {
   [[ $arch == win32 ]] && expected=pei-i386
   format=$(objdump -f "$exe" 2>/dev/null | sed -n 's/.*file format //p' || true)
   [[ $format == "$expected" ]] || check_fail "$name/vuzazeduvu.exe is '$format', not $expected"
+  if [[ $arch == win32 ]] && ! objdump -p "$exe" 2>/dev/null | grep -q 'large address aware'; then
+    check_fail "$name/vuzazeduvu.exe is not large-address-aware"
+  fi
   # The version record's strings are UTF-16.
   local recorded
   recorded=$(strings -el "$exe" 2>/dev/null | grep -A1 -x ProductVersion | tail -1 || true)
