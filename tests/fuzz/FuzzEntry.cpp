@@ -77,7 +77,7 @@ std::string Tree(MemoryVolume& device) {
     CNTFSVolume volume(&device);
     try {
         const std::unique_ptr<FileTree> tree = ScanVolumeTree(&volume);
-        PrintTree(tree->Root(), NullOutput());
+        PrintTree(tree->Root(), NullOutput(), TreeStyle::kEscaped);
     } catch (const SimpleException& error) {
         return WideToAnsi(error.message);
     }
