@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 #include <locale.h>
+#include <stdlib.h>
 #include <wctype.h>
 
 #include <cerrno>
@@ -14,6 +15,11 @@ const uint32_t kDefaultCodePage = 437;
 const size_t kMaxCharBytes = 8;
 
 iconv_t OpenConverter(uint32_t codePage) {
+    // glibc loads the code page's converter as a shared object from the
+    // folders GCONV_PATH names, and a root shell may have kept another
+    // user's environment (su without -, sudo -E): only glibc's own folder.
+    // The first converter is opened before main, before glibc reads it.
+    unsetenv("GCONV_PATH");
     const std::string name = "CP" + std::to_string(codePage);
     return iconv_open(name.c_str(), "UTF-32LE");
 }

@@ -212,6 +212,22 @@ else
     echo "ok   log: no one else's link followed, the user's own is (default place not checked: no private /var/log)"
 fi
 
+# --- What root takes from others: a target that is another user's link, and
+# GCONV_PATH (which would make iconv load a shared object of theirs). ---------
+runuser -u nobody -- ln -s "$image" "$shared/their-target.img"
+before=$(digest "$image")
+run theirs convert --yes "$shared/their-target.img"
+[ $? -eq 1 ] && grep -qF "it is a symbolic link that another user owns" "$work/err" ||
+    fail "another user's link as the target: $(cat "$work/err")"
+[ "$(digest "$image")" = "$before" ] || fail "another user's link as the target: the image changed"
+ln -s "$image" "$work/my-target.img"
+run mine tree "$work/my-target.img" || fail "the user's own link as the target: $(cat "$work/err")"
+mkdir -p "$work/gconv"
+printf 'module\tCP437//\tINTERNAL\ttrap\t1\nmodule\tINTERNAL\tCP437//\ttrap\t1\n' >"$work/gconv/gconv-modules"
+(cd "$work" && GCONV_PATH=$work/gconv "$cli" convert --dry-run --log /dev/null "$image") </dev/null >"$work/out" 2>"$work/err"
+[ $? -eq 0 ] || fail "GCONV_PATH chose the code page's converter: $(cat "$work/err")"
+echo "ok   another user's link as the target is refused; GCONV_PATH is not followed"
+
 # --- Names with control characters are never printed raw. -------------------
 # ESC ] 0 ; ... BEL (the window title), ESC [ 2 J (clear the screen), a tab and
 # a C1 CSI in the volume's names; ESC, an invalid UTF-8 byte and a line feed
