@@ -58,7 +58,8 @@ bool IsC0OrDel(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
 }  // namespace
 
-size_t EscapeControlsInto(const char* text, size_t length, bool utf8, char* out, size_t capacity) {
+size_t EscapeControlsInto(const char* text, size_t length, bool utf8, bool keepLineFeeds, char* out,
+                          size_t capacity) {
     if (capacity == 0)
         return 0;
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
@@ -67,7 +68,7 @@ size_t EscapeControlsInto(const char* text, size_t length, bool utf8, char* out,
         char piece[16];
         size_t pieceLength = 0;
         size_t taken = 1;
-        if (IsC0OrDel(bytes[at])) {
+        if (IsC0OrDel(bytes[at]) && !(keepLineFeeds && bytes[at] == '\n')) {
             pieceLength = EscapeByte(bytes[at], piece);
         } else if (!utf8 || bytes[at] < 0x80) {
             piece[0] = static_cast<char>(bytes[at]);
@@ -98,26 +99,20 @@ size_t EscapeControlsInto(const char* text, size_t length, bool utf8, char* out,
     return used;
 }
 
-std::string EscapeControls(const std::string& text, bool utf8) {
+namespace {
+
+std::string Escaped(const std::string& text, bool utf8, bool keepLineFeeds) {
     // At most four bytes for every byte of the text.
     std::string out(text.size() * 4 + 1, '\0');
-    out.resize(EscapeControlsInto(text.data(), text.size(), utf8, &out[0], out.size()));
+    out.resize(EscapeControlsInto(text.data(), text.size(), utf8, keepLineFeeds, &out[0], out.size()));
     return out;
 }
 
-std::string EscapeControlsKeepingLines(const std::string& text) {
-    std::string out;
-    for (size_t at = 0; at <= text.size();) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        out += EscapeControls(text.substr(at, end - at));
-        if (end < text.size())
-            out += '\n';
-        at = end + 1;
-    }
-    return out;
-}
+}  // namespace
+
+std::string EscapeControls(const std::string& text, bool utf8) { return Escaped(text, utf8, false); }
+
+std::string EscapeControlsKeepingLines(const std::string& text) { return Escaped(text, true, true); }
 
 std::wstring ShowControls(const std::wstring& text) {
     std::wstring out;

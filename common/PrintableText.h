@@ -28,8 +28,10 @@ std::string EscapeControls(const std::string& text, bool utf8 = true);
 std::string EscapeControlsKeepingLines(const std::string& text);
 
 // The same into a buffer of capacity bytes (a terminator included): whole
-// characters and escapes only, as many as fit. Returns the bytes written.
-size_t EscapeControlsInto(const char* text, size_t length, bool utf8, char* out, size_t capacity);
+// characters and escapes only, as many as fit; with keepLineFeeds, line
+// feeds stay. Returns the bytes written.
+size_t EscapeControlsInto(const char* text, size_t length, bool utf8, bool keepLineFeeds, char* out,
+                          size_t capacity);
 
 // Wide text for a window (the wizard): each control character shown as its
 // picture from Unicode's Control Pictures (ESC as U+241B, DEL as U+2421),

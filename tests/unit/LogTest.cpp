@@ -10,15 +10,13 @@ TEST(LogTest, DefaultSinkWritesLevelsTwoToFourWithLineEnds) {
     TempDir dir;
     ASSERT_EQ(0, RunChild(HelperPath("log_probe"), {"default"}, dir.path()));
     // Level 0 and level 5 lines stay out; every line ends in CR LF, even an
-    // empty one and one whose format already ended in a line feed (shown
-    // escaped, as every control character in a line is, so that one entry
-    // stays one line); text beyond the 2048-character buffer is cut before
-    // the line end.
+    // empty one and one whose format already ended in a line feed; text beyond
+    // the 2048-character buffer is cut before the line end.
     std::string expected = "info 42\r\n"
                            "wide text -5\r\n"
                            "narrow wide 1234567890123\r\n"
                            "\r\n"
-                           "ends in a line feed\\n\r\n" +
+                           "ends in a line feed\n\r\n" +
                            Repeat('x', 2045) + "\r\n" + Repeat('y', 2045) + "\r\n";
     EXPECT_EQ(expected, ReadWholeFile(dir.path() / "DefaultLog.log"));
 }

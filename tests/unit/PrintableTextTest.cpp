@@ -58,11 +58,13 @@ TEST(PrintableTextTest, NothingActiveSurvivesRandomBytes) {
 
 TEST(PrintableTextTest, BufferHoldsWholeEscapesOnly) {
     char out[8];
-    EXPECT_EQ(7u, EscapeControlsInto("ab\x1b" "cd", 5, true, out, sizeof out));
+    EXPECT_EQ(7u, EscapeControlsInto("ab\x1b" "cd", 5, true, false, out, sizeof out));
     EXPECT_STREQ("ab\\033c", out);
-    EXPECT_EQ(2u, EscapeControlsInto("ab\x1b", 3, true, out, 6));  // "\033" would need 4 of the 3 left
+    EXPECT_EQ(2u, EscapeControlsInto("ab\x1b", 3, true, false, out, 6));  // "\033" would need 4 of the 3 left
     EXPECT_STREQ("ab", out);
-    EXPECT_EQ(0u, EscapeControlsInto("\xe6\x97\xa5", 3, true, out, 3));  // never half a character
+    EXPECT_EQ(0u, EscapeControlsInto("\xe6\x97\xa5", 3, true, false, out, 3));  // never half a character
+    EXPECT_EQ(5u, EscapeControlsInto("a\nb\r", 4, true, true, out, sizeof out));  // the log's line feeds stay
+    EXPECT_STREQ("a\nb\\r", out);
 }
 
 TEST(PrintableTextTest, WindowsShowPictures) {
