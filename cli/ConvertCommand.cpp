@@ -17,6 +17,7 @@
 #include "cli/Terminal.h"
 #include "cli/Ticker.h"
 #include "cli/VolumeDetails.h"
+#include "common/PrintableText.h"
 #include "common/SimpleException.h"
 #include "common/TextConv.h"
 #include "engine/fat32/ConvertJob.h"
@@ -24,6 +25,7 @@
 #include "engine/ntfs/DirectoryScan.h"
 #include "engine/volume/VolumeAccess.h"
 #include "process/Log.h"
+#include "process/LogFilePosix.h"
 
 namespace {
 
@@ -49,7 +51,7 @@ bool Confirmed(const ConvertOptions& options, VolumeHandle handle) {
         std::fprintf(stderr,
                      "Convert %s to FAT32 in place? It keeps its undo data in the volume: 'vuzazeduvu undo %s' "
                      "puts it back until the FAT32 volume is written to. [y/N] ",
-                     Quoted(options.target).c_str(), options.target.c_str());
+                     Quoted(options.target).c_str(), EscapeControls(options.target).c_str());
     std::fflush(stderr);
     char answer[64] = "";
     if (!std::fgets(answer, sizeof answer, stdin)) {
@@ -210,7 +212,8 @@ int RefuseOrAsk(const ConvertOptions& options, VolumeHandle handle, CRunLog& log
 
 int RunConvertCommand(const ConvertOptions& options) {
     // Lives as long as the process: the logging facility keeps the sink.
-    static CRunLog log(options.logFile, options.debug);
+    static CRunLog log(options.logFile.empty() ? DefaultLogPath() : options.logFile, options.debug,
+                       options.logFile.empty());
     UseLogSink(&log);
     if (!SelectOemCodePage(options.codePage)) {
         Refuse("Code page " + std::to_string(options.codePage) + " cannot be used here (iconv does not know CP" +

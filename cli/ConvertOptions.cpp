@@ -42,8 +42,12 @@ const OptionRule kOptions[] = {
      [](ConvertOptions* o, const std::string&) { o->strictNames = true; return true; },
      "refuse the volume when an item's only name is a POSIX name\n"
      "                   (as Linux writes them), as the Windows wizard does"},
+    {"--null", "-0", "tree", nullptr, [](ConvertOptions* o, const std::string&) { o->nullEnded = true; return true; },
+     "end each item's line with a NUL instead of a line feed (names\n"
+     "                   are then printed as their exact bytes, as into a pipe)"},
     {"--log", nullptr, "convert", "FILE", [](ConvertOptions* o, const std::string& v) { o->logFile = v; return true; },
-     "append the log to FILE (default: DefaultLog.log here)"},
+     "append the log to FILE (default: /var/log/vuzazeduvu.log as\n"
+     "                   root, else ~/.local/state/vuzazeduvu/vuzazeduvu.log)"},
     {"--undo", nullptr, "convert", "FILE", [](ConvertOptions* o, const std::string& v) { o->undoFile = v; return true; },
      "keep the undo data in FILE (not on TARGET) instead of in\n"
      "                   TARGET itself: everything the conversion overwrites"},

@@ -12,7 +12,8 @@ struct ConvertOptions {
     bool yes = false;     // convert without asking
     bool dryRun = false;  // scan and plan only, write nothing
     bool strictNames = false;  // refuse items named only in the POSIX name space
-    std::string logFile = "DefaultLog.log";
+    bool nullEnded = false;    // tree: each item's line ends in a NUL
+    std::string logFile;  // empty: DefaultLogPath()
     unsigned codePage = 437;  // the OEM code page of short names and the label
     std::string undoFile;     // convert: where to save what is overwritten; undo: what to read
     bool noUndo = false;      // convert: keep no undo data

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "common/PrintableText.h"
 #include "common/TextConv.h"
 
 namespace {
@@ -84,7 +85,8 @@ void CProgressBar::SetProgress(float fraction) {
 }
 
 void CProgressBar::SetStatusText(const wchar_t* text) {
-    std::string status = text ? WideToAnsi(text) : std::string();
+    // Status texts may one day name a file: no control character reaches the terminal.
+    std::string status = text ? EscapeControls(WideToAnsi(text)) : std::string();
     std::lock_guard<std::mutex> hold(lock_);
     if (status == status_)
         return;

@@ -12,7 +12,10 @@
 // go (standard error with --debug).
 class CRunLog : public ILog {
 public:
-    CRunLog(std::string path, bool echo);
+    // With makeFolder (the default log's place) the folders above path are
+    // made by Begin when missing, and a symbolic link there is never
+    // followed; a path the user gave may be the user's own link.
+    CRunLog(std::string path, bool echo, bool makeFolder = false);
     ~CRunLog() override;
     bool Open(const wchar_t*) override { return true; }
     bool Open(const char*) override { return true; }
@@ -28,6 +31,7 @@ private:
 
     std::string path_;
     bool echo_;
+    bool makeFolder_;
     int file_ = -1;
     bool begun_ = false;
     bool warned_ = false;

@@ -9,13 +9,16 @@
 #include <ctime>
 
 #include "Version.h"
+#include "common/PrintableText.h"
+#include "process/LogFilePosix.h"
 
 namespace {
 // Lines kept while the file is not open yet; a run logs a few before Begin.
 const size_t kMostWaiting = 64 * 1024;
 }  // namespace
 
-CRunLog::CRunLog(std::string path, bool echo) : path_(std::move(path)), echo_(echo) {}
+CRunLog::CRunLog(std::string path, bool echo, bool makeFolder)
+    : path_(std::move(path)), echo_(echo), makeFolder_(makeFolder) {}
 
 CRunLog::~CRunLog() {
     if (file_ >= 0)
@@ -43,7 +46,10 @@ bool CRunLog::Begin(const std::string& header) {
     if (begun_ || path_.empty())
         return file_ >= 0;
     begun_ = true;
-    file_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (makeFolder_)
+        MakeLogFolder(path_);
+    // The default place is the program's own: no link there is followed.
+    file_ = OpenLogFile(path_, false, !makeFolder_);
     if (file_ < 0) {
         Warn(errno);
         return false;
@@ -75,8 +81,11 @@ void CRunLog::Warn(int error) {
     if (warned_)
         return;
     warned_ = true;
+    const char* why = error == ELOOP    ? "it is a symbolic link, and not one of yours"
+                      : error == EINVAL ? "it is not a regular file"
+                                        : std::strerror(error);
     std::fprintf(stderr, "vuzazeduvu: Warning: cannot write the log file '%s' (%s); going on without it.\n",
-                 path_.c_str(), std::strerror(error));
+                 EscapeControls(path_).c_str(), why);
 }
 
 std::string RunLogHeader(const std::string& what) {

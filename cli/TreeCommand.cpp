@@ -6,7 +6,9 @@
 
 #include "cli/Messages.h"
 #include "cli/RunLog.h"
+#include "cli/Terminal.h"
 #include "cli/VolumeDetails.h"
+#include "common/PrintableText.h"
 #include "common/SimpleException.h"
 #include "common/TextConv.h"
 #include "engine/ntfs/DirectoryScan.h"
@@ -19,23 +21,27 @@ using namespace ntfs;
 
 namespace {
 
-void PrintItems(const FILE_ITEM* item, const std::string& parentPath, FILE* out) {
+void PrintItems(const FILE_ITEM* item, const std::string& parentPath, FILE* out, TreeStyle style) {
     for (; item; item = item->nextSibling) {
         const std::string name = WideToAnsi(std::wstring(item->linkName));
         const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
-        const std::string dos = item->linkDosName.empty() ? "-" : WideToAnsi(std::wstring(item->linkDosName));
+        std::string dos = item->linkDosName.empty() ? "-" : WideToAnsi(std::wstring(item->linkDosName));
         const std::string size = item->isDirectory ? "dir" : std::to_string(item->data.size);
-        std::fprintf(out, "%s\t%s\t%s\t%llu\n", path.c_str(), dos.c_str(), size.c_str(),
+        const std::string shownPath = style == TreeStyle::kEscaped ? EscapeControls(path) : path;
+        if (style == TreeStyle::kEscaped)
+            dos = EscapeControls(dos);
+        std::fprintf(out, "%s\t%s\t%s\t%llu", shownPath.c_str(), dos.c_str(), size.c_str(),
                      static_cast<unsigned long long>(item->number));
-        PrintItems(item->firstChild, path, out);
+        std::fputc(style == TreeStyle::kNullEnded ? '\0' : '\n', out);
+        PrintItems(item->firstChild, path, out, style);
     }
 }
 
 }  // namespace
 
-void PrintTree(const FILE_ITEM* root, FILE* out) { PrintItems(root->firstChild, "", out); }
+void PrintTree(const FILE_ITEM* root, FILE* out, TreeStyle style) { PrintItems(root->firstChild, "", out, style); }
 
-int RunTreeCommand(const std::string& target, bool debug) {
+int RunTreeCommand(const std::string& target, bool debug, bool nullEnded) {
     // Reading writes nothing, not even a log file; --debug shows the lines.
     static CRunLog log(std::string(), debug);
     UseLogSink(&log);
@@ -60,7 +66,10 @@ int RunTreeCommand(const std::string& target, bool debug) {
             ScanOptions scan;
             scan.posixOnlyNames = true;
             const std::unique_ptr<FileTree> tree = ScanVolumeTree(&volume, scan);
-            PrintTree(tree->Root(), stdout);
+            const TreeStyle style = nullEnded            ? TreeStyle::kNullEnded
+                                    : IsTerminal(stdout) ? TreeStyle::kEscaped
+                                                         : TreeStyle::kExact;
+            PrintTree(tree->Root(), stdout, style);
         } catch (const SimpleException& error) {
             Refuse("Cannot read " + Quoted(target) + ": " + WideToAnsi(error.message));
             status = 1;

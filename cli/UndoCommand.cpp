@@ -14,10 +14,12 @@
 #include "engine/fat32/ConvertJob.h"
 #include "engine/volume/VolumeAccess.h"
 #include "process/Log.h"
+#include "process/LogFilePosix.h"
 
 int RunUndoCommand(const ConvertOptions& options) {
     // Lives as long as the process: the logging facility keeps the sink.
-    static CRunLog log(options.logFile, options.debug);
+    static CRunLog log(options.logFile.empty() ? DefaultLogPath() : options.logFile, options.debug,
+                       options.logFile.empty());
     UseLogSink(&log);
     std::string whyNot;
     const VolumeHandle handle = OpenVolumePath(options.target, true, &whyNot);

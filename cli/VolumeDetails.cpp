@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/PrintableText.h"
 #include "common/SizeText.h"
 #include "common/TextConv.h"
 #include "common/WinFormat.h"
@@ -92,6 +93,6 @@ bool ReadVolumeDetails(CVolumeDevice& device, int64_t sectors, VolumeDetails* de
 
 std::string FormatDetailsBlock(const std::string& target, const VolumeDetails& details) {
     return FormatA("\n%s \n\t Volume:\t%s \n\t Volume Label:\t%s \n\t Total Size:\t%ws \n\t Free Space:\t%ws\n\n",
-                   "Convert NTFS to FAT32", target.c_str(), details.label.c_str(),
+                   "Convert NTFS to FAT32", EscapeControls(target).c_str(), EscapeControls(details.label).c_str(),
                    FormatSize(details.totalBytes).c_str(), FormatSize(details.freeBytes).c_str());
 }

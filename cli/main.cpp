@@ -35,7 +35,7 @@ int Run(int argc, char** argv) {
     }
     EnableDebugOutput(options.debug);
     if (options.command == "tree")
-        return RunTreeCommand(options.target, options.debug);
+        return RunTreeCommand(options.target, options.debug, options.nullEnded);
     if (options.command == "undo")
         return RunUndoCommand(options);
     return RunConvertCommand(options);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "common/PrintableText.h"
 #include "common/TextConv.h"
 #include "common/WinFormat.h"
 #include "process/LogPlatform.h"
@@ -37,7 +38,14 @@ void Dispatch(int level, const char* narrowLine, size_t narrowLength, const wcha
         else
             DebugOutputA(narrowLine);
     } else if (level >= LOG_INFO && level <= LOG_ERROR) {
-        g_sink->Write(narrowLine, static_cast<int32_t>(narrowLength));
+        // Lines carry names read from volumes; the file is read with tools
+        // (a terminal's cat, less -R) that act on control characters. Line
+        // feeds stay: some messages have two lines, and some formats end in one.
+        char shown[kLineCapacity];
+        size_t shownLength = EscapeControlsInto(narrowLine, narrowLength - 2, LogLinesAreUtf8(), true, shown,
+                                                kLineCapacity - 2);
+        AppendLineEnd(shown, shownLength);
+        g_sink->Write(shown, static_cast<int32_t>(shownLength));
     }
 }
 

@@ -5,3 +5,7 @@
 // A new shared-block sink bound as a client, or none where the platform has
 // no shared block.
 ILog* CreateSharedLogClient();
+
+// Whether the narrow log lines are UTF-8 (Linux) rather than an ANSI code
+// page (Windows), for escaping their control characters.
+bool LogLinesAreUtf8();

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "common/PrintableText.h"
 #include "common/TextConv.h"
+#include "process/LogFilePosix.h"
 #include "process/LogPlatform.h"
 
 namespace {
@@ -18,7 +20,7 @@ bool CFileLog::Open(const wchar_t* name) { return Open(WideToAnsi(name).c_str())
 
 bool CFileLog::Open(const char* name) {
     Close();
-    file_ = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    file_ = OpenLogFile(name, true, false);
     return file_ >= 0;
 }
 
@@ -43,14 +45,20 @@ CFileLog::~CFileLog() { Close(); }
 // Windows only.
 ILog* CreateSharedLogClient() { return nullptr; }
 
+bool LogLinesAreUtf8() { return true; }
+
 void DebugOutputA(const char* line) {
     if (!g_debugOutput)
         return;
-    // A terminal or a file here wants plain line feeds, not the log's CR LF.
+    // A terminal or a file here wants plain line feeds, not the log's CR LF;
+    // and no control character of a name read from a volume.
     std::string text(line);
-    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
-        text.erase(text.size() - 2, 1);
-    fputs(text.c_str(), stderr);
+    const bool lineEnd = !text.empty() && text.back() == '\n';
+    if (lineEnd)
+        text.pop_back();
+    if (lineEnd && !text.empty() && text.back() == '\r')
+        text.pop_back();
+    fputs((EscapeControls(text) + (lineEnd ? "\n" : "")).c_str(), stderr);
 }
 
 void DebugOutputW(const wchar_t* line) {

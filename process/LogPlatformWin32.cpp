@@ -47,3 +47,7 @@ ILog* CreateSharedLogClient() { return new CFMappingLog(CFMappingLog::kClient); 
 void DebugOutputW(const wchar_t* line) { OutputDebugStringW(line); }
 void DebugOutputA(const char* line) { OutputDebugStringA(line); }
 void EnableDebugOutput(bool) {}
+
+// Narrow log lines are in the ANSI code page, where bytes above 0x7F are
+// characters.
+bool LogLinesAreUtf8() { return false; }

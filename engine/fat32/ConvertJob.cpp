@@ -352,6 +352,26 @@ UndoState FindUndoData(VolumeHandle handle) {
     return FindUndoData(device);
 }
 
+bool UndoDataBegins(CVolumeDevice& device) {
+    undo::Locator locator;
+    if (!ReadLocator(device, &locator) ||
+        locator.volume.volumeSectors != static_cast<uint64_t>(device.QuerySectorCount()))
+        return false;
+    // The link and the header lie in the first sector of the first run.
+    undo::AreaSource area(&device, locator, locator.volume.volumeSectors);
+    try {
+        return undo::StreamReader(area).ReadHeader().volume == locator.volume;
+    } catch (const undo::Damaged& damaged) {
+        LogWarningA("the undo data's locator leads to no undo data (%s)", damaged.why.c_str());
+        return false;
+    }
+}
+
+bool UndoDataBegins(VolumeHandle handle) {
+    CVolumeDevice device(handle, 0);
+    return UndoDataBegins(device);
+}
+
 bool UndoDataFits(VolumeHandle handle) {
     CVolumeDevice device(handle, 0);
     try {

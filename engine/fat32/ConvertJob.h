@@ -77,6 +77,14 @@ enum class UndoState {
 UndoState FindUndoData(CVolumeDevice& device);
 UndoState FindUndoData(VolumeHandle volume);
 
+// Whether the locator leads to the beginning of undo data for this volume:
+// the first run's link and the stream's header, which must name the volume
+// the locator names. Reads at most three sectors, whatever the volume
+// holds: the wizard asks this of every disk at its start, and a locator
+// alone is one sector anyone may have written.
+bool UndoDataBegins(CVolumeDevice& device);
+bool UndoDataBegins(VolumeHandle volume);
+
 // Whether the undo data kept in the volume is whole and every sector it
 // names still as the conversion left it or as it was: whether an undo would
 // go ahead. Reads only.

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 #include <locale.h>
+#include <stdlib.h>
 #include <wctype.h>
 
 #include <cerrno>
@@ -14,6 +15,13 @@ const uint32_t kDefaultCodePage = 437;
 const size_t kMaxCharBytes = 8;
 
 iconv_t OpenConverter(uint32_t codePage) {
+    // glibc loads the code page's converter as a shared object from the
+    // folders GCONV_PATH names, and the upper-case tables of C.UTF-8 from
+    // LOCPATH; a root shell may have kept another user's environment (su
+    // without -, sudo -E): only glibc's own folders. The first converter is
+    // opened before main, before glibc reads either.
+    unsetenv("GCONV_PATH");
+    unsetenv("LOCPATH");
     const std::string name = "CP" + std::to_string(codePage);
     return iconv_open(name.c_str(), "UTF-32LE");
 }

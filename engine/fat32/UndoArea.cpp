@@ -54,7 +54,17 @@ bool ParseLocatorSector(const uint8_t* p, Locator* locator) {
     locator->volume.volumeSectors = le64(p + 40);
     locator->volume.ntfsSerial = le64(p + 48);
     locator->volume.bootCrc = le32(p + 56);
-    return locator->firstCount > 0 && locator->streamBytes >= kHeaderBytes + kTrailerBytes;
+    // Anyone may have written this sector: every field is checked before
+    // it is used, the zeros too, so that no other sector reads as one.
+    if (le32(p + 12) != 0 || le32(p + 28) != 0 || !AllZero(p + 60, kLocatorCrcOffset - 60))
+        return false;
+    const uint64_t volumeSectors = locator->volume.volumeSectors;
+    // The stream lies in the volume, past the reserved sectors: it is never
+    // longer than the volume, and its first run starts inside it.
+    return locator->firstCount > 0 && locator->streamBytes >= kHeaderBytes + kTrailerBytes &&
+           locator->firstSector > kLocatorSector && locator->firstSector < volumeSectors &&
+           locator->firstCount <= volumeSectors - locator->firstSector &&
+           locator->streamBytes / kSectorSize <= volumeSectors;
 }
 
 bool AllocateArea(NFat& fat, uint64_t streamBytes, Area* area, uint64_t* clustersNeeded) {
@@ -211,6 +221,11 @@ bool AreaSource::OpenRun(uint64_t sector, uint32_t count) {
     // Runs lie in the data area, past the boot sector, the locator and
     // the rest of the reserved sectors.
     if (sector <= kLocatorSector || sector >= volumeSectors_ || count > volumeSectors_ - sector)
+        return false;
+    // The area's runs are taken in cluster order, so each begins past the
+    // end of the one before: links that lead back into a run already read
+    // (a loop, or the same sectors read over and over) are refused at once.
+    if (!runs_.empty() && sector < runs_.back().span.sector + runs_.back().span.count)
         return false;
     if (!device_->ReadSectors(buffer_.data(), sector, 1))
         return false;

@@ -97,9 +97,10 @@ private:
 };
 
 // Reads the stream back from the volume, following the links from the
-// locator's first run. Every run must lie inside the volume and keep its
-// link's checks; the runs met so far are listed, with whether they held
-// zeros before.
+// locator's first run. Every run must lie inside the volume, past the
+// reserved sectors and past the end of the run before it (the area is
+// allocated in cluster order), and keep its link's checks; the runs met so
+// far are listed, with whether they held zeros before.
 class AreaSource : public Source {
 public:
     AreaSource(CVolumeDevice* device, const Locator& locator, uint64_t volumeSectors);

@@ -143,12 +143,15 @@ void StreamWriter::WriteTrailer() {
 Header StreamReader::ReadHeader() {
     source_.Rewind();
     read_ = 0;
+    sectorsRead_ = 0;
     chain_ = 0;
     uint8_t bytes[kHeaderBytes];
     if (!source_.Read(bytes, sizeof bytes) || std::memcmp(bytes, kMagic, 8) != 0)
         throw Damaged{"no undo header"};
     if (Crc32(bytes, kHeaderCrcOffset) != le32(bytes + kHeaderCrcOffset))
         throw Damaged{"header checksum"};
+    if (le32(bytes + 28) != 0 || !AllZero(bytes + 48, kHeaderCrcOffset - 48))
+        throw Damaged{"a header that is not one"};
     header_.volume.volumeSectors = le64(bytes + 8);
     header_.volume.ntfsSerial = le64(bytes + 16);
     header_.volume.bootCrc = le32(bytes + 24);
@@ -180,6 +183,8 @@ bool StreamReader::Next(Record* record) {
         if (!source_.Read(trailer, sizeof trailer) || std::memcmp(trailer, kEndMagic, 8) != 0 ||
             le32(trailer + 8) != chain_ || le32(trailer + 12) != 0 || !source_.AtEnd())
             throw Damaged{"trailer"};
+        if (sectorsRead_ != header_.sectors)
+            throw Damaged{"records that do not add up to the header's count"};
         return false;
     }
     uint8_t head[kRecordHeadBytes];
@@ -220,6 +225,7 @@ bool StreamReader::Next(Record* record) {
         throw Damaged{"record checksum"};
     chain_ = Crc32(tail, sizeof tail, chain_);
     ++read_;
+    sectorsRead_ += record->count;
     return true;
 }
 

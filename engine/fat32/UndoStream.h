@@ -153,6 +153,7 @@ private:
     Source& source_;
     Header header_;
     uint64_t read_ = 0;
+    uint64_t sectorsRead_ = 0;
     uint32_t chain_ = 0;
 };
 

@@ -135,6 +135,15 @@ bool CheckNotMounted(const std::string& path, std::string* whyNot) {
 }
 
 VolumeHandle OpenVolumePath(const std::string& path, bool forWriting, std::string* whyNot) {
+    // Root converts what it is given, often in folders others may write to:
+    // a link there that another user owns could be turned, between a look
+    // and the open, to a disk of root's. Links of root's own (udev's
+    // /dev/disk/by-id and the like) or of the user's are followed.
+    struct stat link;
+    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && link.st_uid != geteuid() && link.st_uid != 0) {
+        *whyNot = Because(path, "it is a symbolic link that another user owns; give the path it leads to.");
+        return kInvalidVolumeHandle;
+    }
     struct stat info;
     if (stat(path.c_str(), &info) != 0) {
         *whyNot = Because(path, std::strerror(errno));
@@ -156,6 +165,13 @@ VolumeHandle OpenVolumePath(const std::string& path, bool forWriting, std::strin
     if (fd < 0) {
         *whyNot = Because(path, errno == EBUSY ? "the device is in use (mounted or held by another program)."
                                                 : std::strerror(errno));
+        return kInvalidVolumeHandle;
+    }
+    // What was opened must be what was looked at.
+    struct stat opened;
+    if (fstat(fd, &opened) != 0 || opened.st_dev != info.st_dev || opened.st_ino != info.st_ino) {
+        close(fd);
+        *whyNot = Because(path, "it changed while it was being opened.");
         return kInvalidVolumeHandle;
     }
     // Descriptor 0 would read as "not open".

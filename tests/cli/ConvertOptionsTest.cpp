@@ -14,12 +14,12 @@ TEST(ConvertOptionsTest, AcceptedCommandLines) {
         const char* logFile;
         const char* target;
     } kCases[] = {
-        {"target alone asks, converts, logs to DefaultLog.log", {"/dev/sdb1"}, false, false, "DefaultLog.log", "/dev/sdb1"},
+        {"target alone asks, converts, logs to the default place", {"/dev/sdb1"}, false, false, "", "/dev/sdb1"},
         {"options before the target", {"--yes", "--log", "x.log", "a.img"}, true, false, "x.log", "a.img"},
-        {"options after the target", {"a.img", "--dry-run"}, false, true, "DefaultLog.log", "a.img"},
+        {"options after the target", {"a.img", "--dry-run"}, false, true, "", "a.img"},
         {"short yes and --log=FILE", {"-y", "--log=/tmp/l", "a.img"}, true, false, "/tmp/l", "a.img"},
-        {"a target that starts with a dash after --", {"--yes", "--", "-odd.img"}, true, false, "DefaultLog.log", "-odd.img"},
-        {"a lone dash is a target, not an option", {"-"}, false, false, "DefaultLog.log", "-"},
+        {"a target that starts with a dash after --", {"--yes", "--", "-odd.img"}, true, false, "", "-odd.img"},
+        {"a lone dash is a target, not an option", {"-"}, false, false, "", "-"},
         {"the log file may look like an option", {"--log", "--yes", "a.img"}, false, false, "--yes", "a.img"},
     };
     for (const auto& c : kCases) {

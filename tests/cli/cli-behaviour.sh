@@ -5,6 +5,7 @@
 # anywhere, and the log file.
 set -uo pipefail
 [ $# -eq 1 ] || { echo "usage: $0 CLI" >&2; exit 2; }
+source "$(dirname "$0")/../support/private-var-log.sh"
 cli=$1
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -139,15 +140,15 @@ run missing convert --yes "$work/nothing-here.img"
 echo "ok   command line: options anywhere, --help per command, one message style"
 
 # --- --debug and the log. -----------------------------------------------------
-run debug convert --dry-run --debug "$image"
+run debug convert --dry-run --debug --log run.log "$image"
 [ $? -eq 0 ] || fail "--debug --dry-run: $(tail -3 "$work/err")"
 grep -qE '^ +[0-9]+\.[0-9]{2} s +2%  Initialize NTFS directory struct\.\.\.$' "$work/err" ||
     fail "--debug shows no stage with its time: $(head -5 "$work/err")"
 grep -qE '^scan: 10 files, 5 folders' "$work/err" || fail "--debug shows no scan counts: $(head -9 "$work/err")"
 grep -qE '^plan: [0-9]+ clusters needed of [0-9]+ free' "$work/err" || fail "--debug shows no plan: $(head -9 "$work/err")"
 grep -q '^totalfiles 10$' "$work/err" || fail "--debug does not echo the log lines: $(head -9 "$work/err")"
-grep -q '^==== ' "$work/debug/DefaultLog.log" || fail "no dated header in DefaultLog.log"
-grep -qa '^totalfiles 10' "$work/debug/DefaultLog.log" || fail "the log lines are not in the log file"
+grep -q '^==== ' "$work/debug/run.log" || fail "no dated header in the log"
+grep -qa '^totalfiles 10' "$work/debug/run.log" || fail "the log lines are not in the log file"
 for log in "$work/no/such/folder/x.log" /dev/full; do
     run warn convert --dry-run --log "$log" "$image"
     rc=$?
@@ -157,6 +158,118 @@ for log in "$work/no/such/folder/x.log" /dev/full; do
     grep -q "The volume can be converted" "$work/out" || fail "unwritable log $log: $(cat "$work/out")"
 done
 echo "ok   --debug: stages with times and counts; an unwritable log is one warning"
+
+# --- The log follows no one else's symbolic link. ---------------------------
+# A folder anyone may write to (sticky, as /tmp), where another user has left
+# links to a file of theirs under the old and the new default names and
+# under a name root might give to --log.
+shared=$work/shared
+chmod 711 "$work" && mkdir -p "$shared" && chmod 1777 "$shared"
+victim=$work/victim
+echo "another user's file" >"$victim" && chmod 666 "$victim"
+victim_before=$(digest "$victim")
+for name in DefaultLog.log vuzazeduvu.log theirs.log; do
+    runuser -u nobody -- ln -s "$victim" "$shared/$name" || fail "nobody cannot make a link in $shared"
+done
+(cd "$shared" && "$cli" convert --dry-run "$image") </dev/null >"$work/out" 2>"$work/err" ||
+    fail "dry run in the shared folder: $(cat "$work/err")"
+(cd "$shared" && "$cli" convert --dry-run --log theirs.log "$image") </dev/null >"$work/out" 2>"$work/err"
+[ $? -eq 0 ] || fail "a log that is another user's link stopped the run: $(cat "$work/err")"
+[ "$(grep -c "Warning: cannot write the log file 'theirs.log' (it is a symbolic link, and not one of yours)" \
+    "$work/err")" = 1 ] || fail "another user's link as --log: not one warning: $(cat "$work/err")"
+[ "$(digest "$victim")" = "$victim_before" ] || fail "the log followed another user's link into their file"
+# The user's own link is followed; /dev/null and a FIFO without a reader:
+# the first takes the log, the second is one warning and never a wait.
+ln -s "$work/mine.log" "$work/my-link.log"
+run ownlink convert --dry-run --log "$work/my-link.log" "$image"
+grep -qa '^totalfiles 10' "$work/mine.log" || fail "the log did not follow the user's own link: $(cat "$work/err")"
+run devnull convert --dry-run --log /dev/null "$image"
+[ $? -eq 0 ] && [ ! -s "$work/err" ] || fail "--log /dev/null: $(cat "$work/err")"
+mkfifo "$work/fifo"
+timeout 20 "$cli" convert --dry-run --log "$work/fifo" "$image" </dev/null >"$work/out" 2>"$work/err"
+[ $? -eq 0 ] && grep -qF "Warning: cannot write the log file '$work/fifo' (it is not a regular file)" "$work/err" ||
+    fail "a FIFO as the log: $(cat "$work/err")"
+if private_var_log; then
+    # Root's default place, and a link there (even root's) is not followed.
+    run default convert --dry-run "$image"
+    grep -qa '^totalfiles 10' /var/log/vuzazeduvu.log || fail "no log at /var/log/vuzazeduvu.log"
+    [ "$(stat -c %a /var/log/vuzazeduvu.log)" = 600 ] || fail "the default log is not 0600"
+    rm /var/log/vuzazeduvu.log && ln -s "$victim" /var/log/vuzazeduvu.log
+    run default convert --dry-run "$image"
+    grep -qF "Warning: cannot write the log file '/var/log/vuzazeduvu.log'" "$work/err" ||
+        fail "a link at the default place: $(cat "$work/err")"
+    [ "$(digest "$victim")" = "$victim_before" ] || fail "the default log followed a link"
+    rm /var/log/vuzazeduvu.log
+    # Any other user: under the XDG state folder, made 0700.
+    home=$work/home && mkdir -p "$home" && chown nobody "$home"
+    cp --sparse=always "$image" "$home/own.img" && chown nobody "$home/own.img"
+    (cd "$home" && runuser -u nobody -- env HOME="$home" "$cli" convert --dry-run own.img) </dev/null >"$work/out" 2>&1
+    grep -qa '^totalfiles 10' "$home/.local/state/vuzazeduvu/vuzazeduvu.log" ||
+        fail "a user's run did not log into ~/.local/state/vuzazeduvu: $(cat "$work/out")"
+    [ "$(stat -c %a "$home/.local/state/vuzazeduvu")" = 700 ] || fail "the state folder is not 0700"
+    echo "ok   log: no one else's link followed, the user's own is; /var/log as root, ~/.local/state else"
+else
+    echo "ok   log: no one else's link followed, the user's own is (default place not checked: no private /var/log)"
+fi
+
+# --- What root takes from others: a target that is another user's link, and
+# GCONV_PATH (which would make iconv load a shared object of theirs). ---------
+runuser -u nobody -- ln -s "$image" "$shared/their-target.img"
+before=$(digest "$image")
+run theirs convert --yes "$shared/their-target.img"
+[ $? -eq 1 ] && grep -qF "it is a symbolic link that another user owns" "$work/err" ||
+    fail "another user's link as the target: $(cat "$work/err")"
+[ "$(digest "$image")" = "$before" ] || fail "another user's link as the target: the image changed"
+ln -s "$image" "$work/my-target.img"
+run mine tree "$work/my-target.img" || fail "the user's own link as the target: $(cat "$work/err")"
+mkdir -p "$work/gconv"
+printf 'module\tCP437//\tINTERNAL\ttrap\t1\nmodule\tINTERNAL\tCP437//\ttrap\t1\n' >"$work/gconv/gconv-modules"
+(cd "$work" && GCONV_PATH=$work/gconv "$cli" convert --dry-run --log /dev/null "$image") </dev/null >"$work/out" 2>"$work/err"
+[ $? -eq 0 ] || fail "GCONV_PATH chose the code page's converter: $(cat "$work/err")"
+echo "ok   another user's link as the target is refused; GCONV_PATH is not followed"
+
+# --- Names with control characters are never printed raw. -------------------
+# ESC ] 0 ; ... BEL (the window title), ESC [ 2 J (clear the screen), a tab and
+# a C1 CSI in the volume's names; ESC, an invalid UTF-8 byte and a line feed
+# in the image's own path. Whatever reaches the terminal or the log holds
+# no control byte but the line ends (and the progress line's own "\r" and
+# "\033[K"), and is well-formed UTF-8.
+image=$work/$'ctl\e[31m\xff\n.img'
+xz -dc "$root/tests/e2e/refusals/controlnames/volume.img.xz" | cp --sparse=always /dev/stdin "$image"
+before=$(digest "$image")
+inert() {
+    python3 - "$@" <<'PY'
+import re, sys
+data = open(sys.argv[1], "rb").read().replace(b"\x1b[K", b"")
+bad = re.search(rb"[\x00-\x08\x0b\x0c\x0e-\x1f\x7f]|\xc2[\x80-\x9f]", data)
+try:
+    data.decode("utf-8")
+except UnicodeDecodeError as error:
+    bad = bad or error
+if bad:
+    print("    raw bytes in %s: %r" % (sys.argv[1], data[:400]))
+sys.exit(1 if bad else 0)
+PY
+}
+pty -- "$cli" tree "$image" >"$work/shown"
+inert "$work/shown" || fail "tree on a terminal printed a raw control byte"
+grep -qF 'Docs/title\033]0;owned\a.txt' "$work/shown" && grep -qF 'tab\there.txt' "$work/shown" ||
+    fail "tree on a terminal: the names are not recognisable: $(cat "$work/shown")"
+"$cli" tree "$image" >"$work/exact" && grep -qaF $'clear\e[2J.txt\t' "$work/exact" ||
+    fail "tree into a file: not the exact names"
+"$cli" tree --null "$image" >"$work/nul" && [ "$(tr -cd '\0' <"$work/nul" | wc -c)" = 6 ] ||
+    fail "tree --null: not six NUL-ended lines"
+for args in "convert --dry-run" "convert --yes" "convert"; do
+    pty --answer y -- "$cli" $args --log "$work/ctl.log" "$image" >"$work/shown"
+    [ $? -eq 1 ] || fail "$args: the control names were not refused"
+    grep -qF "contains a character that FAT32 does not allow" "$work/shown" || fail "$args: $(cat "$work/shown")"
+    inert "$work/shown" || fail "$args on a terminal printed a raw control byte"
+    inert "$work/ctl.log" || fail "$args: the log holds a raw control byte"
+done
+grep -qaF "'clear\\033[2J.txt' holds a character FAT does not allow." "$work/ctl.log" ||
+    fail "the log does not name the file recognisably: $(cat -A "$work/ctl.log")"
+[ "$(digest "$image")" = "$before" ] || fail "the volume with control names changed"
+echo "ok   control characters in names and paths: escaped on the terminal and in the log, exact into a pipe"
 
 # --- POSIX-only names: converted by default, refused with --strict-names. ----
 image=$work/posix.img

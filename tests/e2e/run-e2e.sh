@@ -15,6 +15,7 @@
 # convert command yet (it answers `convert --help` with a usage error).
 set -uo pipefail
 [ $# -eq 1 ] || { echo "usage: $0 CLI" >&2; exit 2; }
+source "$(dirname "$0")/../support/private-var-log.sh"
 cli=$1
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)

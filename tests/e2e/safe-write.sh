@@ -18,6 +18,7 @@
 # tmpfs mounts: not root or a container without them).
 set -uo pipefail
 [ $# -eq 1 ] || { echo "usage: $0 CLI" >&2; exit 2; }
+source "$(dirname "$0")/../support/private-var-log.sh"
 cli=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)

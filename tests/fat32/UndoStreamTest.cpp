@@ -62,6 +62,8 @@ std::vector<uint8_t> Stream(const std::vector<Written>& records, uint64_t* count
     undo::Header header;
     header.volume.volumeSectors = 1000;
     header.records = records.size();
+    for (const Written& w : records)
+        header.sectors += w.count;
     undo::StreamWriter counter;
     undo::StreamWriter out([&bytes](const uint8_t* p, size_t n) { bytes.insert(bytes.end(), p, p + n); });
     for (undo::StreamWriter* writer : {&counter, &out}) {

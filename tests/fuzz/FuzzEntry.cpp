@@ -77,7 +77,7 @@ std::string Tree(MemoryVolume& device) {
     CNTFSVolume volume(&device);
     try {
         const std::unique_ptr<FileTree> tree = ScanVolumeTree(&volume);
-        PrintTree(tree->Root(), NullOutput());
+        PrintTree(tree->Root(), NullOutput(), TreeStyle::kEscaped);
     } catch (const SimpleException& error) {
         return WideToAnsi(error.message);
     }
@@ -92,21 +92,23 @@ bool Details(MemoryVolume& device) {
     return true;
 }
 
-VolumeShape ShapeOf(const MemoryVolume& device) {
+}  // namespace
+
+VolumeShape FuzzVolumeShape(const MemoryVolume& device) {
     VolumeShape shape;
     shape.sectors = static_cast<int64_t>(device.Sectors());
     shape.geometry = {0, 12 /* FixedMedia */, 255, 63, CVolumeDevice::kSectorSize};
     return shape;
 }
 
-// The command line's defaults: items named only in the POSIX name space are
-// kept, and the undo data stays in the volume (neither --undo nor --no-undo).
-ConversionOptions CommandLineOptions() {
+ConversionOptions FuzzConversionOptions() {
     ConversionOptions options;
     options.targetName = "fuzz.img";
     options.posixOnlyNames = true;
     return options;
 }
+
+namespace {
 
 // A finished conversion: a sound FAT32 volume written in the safe order, and
 // its own undo data gives back the NTFS volume.
@@ -131,8 +133,8 @@ void QuietFuzzLog() { UseFileLog("/dev/null"); }
 
 FuzzOutcome RunFuzzInput(const uint8_t* data, size_t size) {
     std::unique_ptr<MemoryVolume> device = LayOutFuzzInput(data, size);
-    const VolumeShape shape = ShapeOf(*device);
-    const ConversionOptions options = CommandLineOptions();
+    const VolumeShape shape = FuzzVolumeShape(*device);
+    const ConversionOptions options = FuzzConversionOptions();
     FuzzOutcome outcome;
     outcome.tree = Tree(*device);
     outcome.detailsRead = Details(*device);

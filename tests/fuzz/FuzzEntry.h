@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/fat32/ConvertJob.h"
 #include "tests/fuzz/MemoryVolume.h"
 
 const uint64_t kMinFuzzSectors = 1;
@@ -42,6 +43,12 @@ FuzzOutcome RunFuzzInput(const uint8_t* data, size_t size);
 
 // The volume an input describes, writes not yet allowed.
 std::unique_ptr<MemoryVolume> LayOutFuzzInput(const uint8_t* data, size_t size);
+
+// What a conversion of the volume is told: its shape, and the command line's
+// defaults (items named only in the POSIX name space are kept, and the undo
+// data stays in the volume: neither --undo nor --no-undo).
+VolumeShape FuzzVolumeShape(const MemoryVolume& device);
+ConversionOptions FuzzConversionOptions();
 
 // Sends the log to nowhere; called once before the first input.
 void QuietFuzzLog();

@@ -38,6 +38,7 @@ bool MemoryVolume::ReadSectors(void* buffer, uint64_t firstSector, uint64_t coun
     CountProgress(count, true);
     if (!Inside(firstSector, count))
         return false;
+    sectorsRead += static_cast<uint32_t>(count);
     std::memcpy(buffer, Sector(firstSector), static_cast<size_t>(static_cast<uint32_t>(count)) * kSectorSize);
     return true;
 }

@@ -48,6 +48,7 @@ public:
 
     bool writesAllowed = false;
     bool written = false;
+    uint64_t sectorsRead = 0;  // by ReadSectors, in all
 
 private:
     // Only the low 32 bits of a count move data, as on the real back ends.

@@ -15,6 +15,7 @@
 
 #include "tests/fuzz/FuzzEntry.h"
 #include "tests/fuzz/MemoryVolume.h"
+#include "tests/fuzz/SavedInputs.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -63,20 +64,6 @@ const char* const kConvertingSeeds[] = {
     "e2e-sparse-compressed-small",
 };
 
-std::vector<std::string> SavedInputs() {
-    std::vector<std::string> paths;
-    for (const char* folder : {"regressions", "seeds"}) {
-        const fs::path dir = fs::path(VZ_FUZZ_DIR) / folder;
-        if (!fs::is_directory(dir))
-            continue;
-        for (const auto& entry : fs::directory_iterator(dir))
-            if (entry.is_regular_file() && entry.path().filename().string()[0] != '.')
-                paths.push_back(entry.path().string());
-    }
-    std::sort(paths.begin(), paths.end());
-    return paths;
-}
-
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 class SavedInput : public testing::TestWithParam<std::string> {
@@ -113,16 +100,8 @@ TEST(SavedInputs, TheBoundedBitmapStillGivesTheDetails) {
     EXPECT_TRUE(RunFuzzInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()).detailsRead);
 }
 
-std::string TestName(const testing::TestParamInfo<std::string>& info) {
-    const fs::path path(info.param);
-    std::string name = path.parent_path().filename().string() + "_" + path.filename().string();
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Fuzz, SavedInput, testing::ValuesIn(SavedInputs()), TestName);
+INSTANTIATE_TEST_SUITE_P(Fuzz, SavedInput, testing::ValuesIn(SavedInputsIn({"regressions", "seeds"})),
+                         SavedInputName);
 
 TEST(MemoryVolumeDeathTest, AbortsOnWritesThatMustNotHappen) {
     const uint8_t sector[512] = {};

@@ -241,6 +241,20 @@ TEST(EnumerateVolumesTest, FiltersSkipsAndLogsOverAScriptedSystem) {
   EXPECT_NE(log.find("GetDiskFreeSpaceEx last error, 50\r\n"), std::string::npos) << log;
 }
 
+// A label and a message are anyone's bytes: their control characters are
+// shown as visible pictures in the list and in every message box.
+TEST(VolumeListModelTest, ControlCharactersShowAsPictures) {
+  CVolumeListModel model;
+  model.AddVolume(L'E', L"STICK\x1b]0;x\x07", L"NTFS", 1 << 30, 1 << 20);
+  EXPECT_EQ(model.GetText(0, 0), L"STICK\x241b]0;x\x2407 (E:)");
+  SetUserMessageHook(RecordMessage);
+  g_messages.clear();
+  ShowUserMessage(L"The name 'clear\x1b[2J.txt' is refused.\nTry again.", ApplicationName(), MB_OK, nullptr);
+  SetUserMessageHook(nullptr);
+  ASSERT_EQ(g_messages.size(), 1u);
+  EXPECT_EQ(g_messages[0].text, L"The name 'clear\x241b[2J.txt' is refused.\nTry again.");
+}
+
 TEST(VolumeListPageTest, NextWithoutSelectionAsksForOneInBothDirections) {
   SetUserMessageHook(RecordMessage);
   for (int direction : {0, 1}) {

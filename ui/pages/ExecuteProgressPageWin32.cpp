@@ -5,6 +5,7 @@
 
 #include <ctime>
 
+#include "common/PrintableText.h"
 #include "common/SimpleException.h"
 #include "process/ModuleFolder.h"
 #include "process/UserMessage.h"
@@ -139,7 +140,7 @@ void CExecuteProgressPage::CreateOutputBox() {
     m_outputBoxClass = L"EDIT";
   m_outputBox.SetFont(m_font);
   const std::wstring details =
-      DetailsBlockText(HeaderTitle(), m_driveLetter, m_label, m_totalSize, m_freeSize);
+      DetailsBlockText(HeaderTitle(), m_driveLetter, ShowControls(m_label), m_totalSize, m_freeSize);
   ::SetWindowTextW(m_outputBox.m_hWnd, details.c_str());
 }
 

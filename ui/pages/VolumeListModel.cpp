@@ -1,5 +1,6 @@
 #include "ui/pages/VolumeListModel.h"
 
+#include "common/PrintableText.h"
 #include "common/WinFormat.h"
 
 std::wstring CVolumeListModel::GetText(int row, int column) {
@@ -17,7 +18,8 @@ int CVolumeListModel::GetImageIndex(int) { return 0; }
 void CVolumeListModel::AddVolume(wchar_t letter, const std::wstring& label,
                                  const std::wstring& fileSystem, int64_t totalSize,
                                  int64_t freeSize) {
-  m_displayNames.push_back(label + FormatW(L" (%c:)", letter));
+  // A label is anyone's bytes: its control characters shown as pictures.
+  m_displayNames.push_back(ShowControls(label) + FormatW(L" (%c:)", letter));
   m_fileSystems.push_back(fileSystem);
   m_totalSizes.push_back(totalSize);
   m_freeSizes.push_back(freeSize);

@@ -65,7 +65,11 @@ UndoState ReadUndoState(wchar_t driveLetter) {
   ReadOnlyVolume volume(driveLetter);
   if (!volume.ReadsItsStart()) return UndoState::kNone;
   try {
-    return FindUndoData(volume.Handle());
+    // A conversion stopped half-way is offered back only when its locator
+    // leads to undo data: a lone locator may be anyone's sector.
+    const UndoState state = FindUndoData(volume.Handle());
+    if (state == UndoState::kInterrupted && !UndoDataBegins(volume.Handle())) return UndoState::kNone;
+    return state;
   } catch (...) {
     return UndoState::kNone;  // nothing readable to offer
   }
