@@ -52,7 +52,7 @@ complete_line() {
 
 # The long options a help text lists (from its heading on, when one is given).
 long_options() {
-    sed -n "/^${2:-}/,\$p" <<<"$1" | grep -oE '^  (-[a-z], |    )--[a-z-]+' | grep -oE -- '--[a-z-]+' |
+    sed -n "/^${2:-}/,\$p" <<<"$1" | grep -oE '^  (-[a-zA-Z0-9], |    )--[a-z-]+' | grep -oE -- '--[a-z-]+' |
         LC_ALL=C sort | paste -sd ' '
 }
 
