@@ -24,9 +24,11 @@ FinalWrites::FinalWrites(const NFat& fat, const CWriteJournal& journal, bool wit
             writes_.push_back(Write{kFatSectors, SectorRun{start + done, count}, 0});
         }
     }
-    writes_.push_back(Write{kFsInfo, SectorRun{kFsInfoSector, 1}, 0});
-    const uint16_t backup = le16(fat.bootSector.data() + offsetof(RawBootSector, backupBootSector));
-    writes_.push_back(Write{kBackupBoot, SectorRun{backup, 1}, 0});
+    // Each is the first 512 bytes of its sector of the volume, all that FAT
+    // drivers read of it; on a volume of 4096-byte sectors the rest of the
+    // FSInfo sector is where the locator lies.
+    writes_.push_back(Write{kFsInfo, SectorRun{FsInfoSector512(fat.geometry), 1}, 0});
+    writes_.push_back(Write{kBackupBoot, SectorRun{BackupBootSector512(fat.geometry), 1}, 0});
     writes_.push_back(Write{kBootSector, SectorRun{0, 1}, 0});
 }
 

@@ -36,7 +36,7 @@ NFat::NFat(const SectorImage& image, CVolumeDevice* device, uint32_t clustersPer
     const uint64_t ntfsClusterSectors = static_cast<uint64_t>(geometry.sectorsPerCluster) * clustersPerNtfsCluster;
     if (geometry.sectorsPerCluster == 0 || entries < static_cast<uint64_t>(clusterCount) + 2 ||
         entries * 4 > kMaxFatBytes || !IsPowerOfTwo(clustersPerNtfsCluster) ||
-        ntfsClusterSectors > kMaxSectorsPerCluster || firstDataSector % ntfsClusterSectors != 0)
+        ntfsClusterSectors > kMaxNtfsClusterSectors || firstDataSector % ntfsClusterSectors != 0)
         throw SimpleException(L"The FAT32 layout of the volume is not valid.", SimpleException::kUserMessage);
     fatEntries = static_cast<uint32_t>(entries);
     // Up to 1 GiB, zero-filled by the system: entries of clusters nothing

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/SimpleException.h"
@@ -93,9 +94,15 @@ TEST(Fat32GeometryTest, LimitsAndRefusals) {
         uint32_t s, t, bytesPerSector;
         const wchar_t* text;
     } kRefused[] = {
-        {"4 KiB sectors", 1, 1000000, 4096,
-         L"The volume uses sectors of 4096 bytes; only volumes with 512-byte sectors can be "
-         L"converted to FAT32."},
+        {"8 KiB sectors", 16, 1000000, 8192,
+         L"The volume uses sectors of 8192 bytes; only volumes with sectors of 512, 1024, 2048 or 4096 "
+         L"bytes can be converted to FAT32."},
+        {"256-byte sectors", 1, 1000000, 256,
+         L"The volume uses sectors of 256 bytes; only volumes with sectors of 512, 1024, 2048 or 4096 "
+         L"bytes can be converted to FAT32."},
+        {"clusters smaller than the 4 KiB sectors", 4, 1000000, 4096,
+         L"The volume's cluster size of 2.000 KB cannot be used by FAT32, which allows clusters "
+         L"of 512 bytes to 64 KB."},
         {"128 KiB clusters", 256, 1000000, 512,
          L"The volume's cluster size of 128.0 KB cannot be used by FAT32, which allows clusters "
          L"of 512 bytes to 64 KB."},
@@ -112,8 +119,51 @@ TEST(Fat32GeometryTest, LimitsAndRefusals) {
         EXPECT_EQ(std::wstring(c.text), ErrorOf(c.s, c.t, c.bytesPerSector)) << c.why;
 }
 
+// On a volume of larger sectors every structure is made of whole ones: the
+// rules above hold in them, the reserved area reaches past the backup boot
+// sector (the volume's sector 6) and the boot sector counts in them, read
+// back to the same layout.
+TEST(Fat32GeometryTest, LayoutInLargerSectors) {
+    for (uint32_t bytesPerSector = 1024; bytesPerSector <= 4096; bytesPerSector *= 2) {
+        const uint32_t ratio = bytesPerSector / 512;
+        for (uint32_t s = ratio; s <= 128; s *= 2) {
+            for (uint64_t t = 140000; t <= 0xFFFFFFFFull; t = t * 5 + 4321) {
+                SCOPED_TRACE(testing::Message() << bytesPerSector << "-byte sectors, s " << s << " t " << t);
+                Fat32Geometry g;
+                if (LayOutFat32(s, s, static_cast<uint32_t>(t), &g, bytesPerSector) != Fat32LayoutFault::kNone) {
+                    EXPECT_GT((t - 16) / s, kMaxClusterCount);
+                    continue;
+                }
+                EXPECT_EQ(bytesPerSector, g.bytesPerSector);
+                EXPECT_EQ(0u, g.sectorsPerFat % ratio);
+                EXPECT_EQ(0u, g.reservedSectors % ratio);
+                EXPECT_EQ(0u, g.firstDataSector % s);
+                EXPECT_GE(g.reservedSectors, std::max(16u, 8 * ratio));
+                EXPECT_LT(g.firstDataSector - s, 2 * g.sectorsPerFat + std::max(16u, 8 * ratio));
+                EXPECT_GE(uint64_t(g.sectorsPerFat) * 128, uint64_t(g.clusterCount) + 2);
+                EXPECT_LT(t - g.totalSectors, s);
+                EXPECT_LT(BackupBootSector512(g), g.reservedSectors);
+
+                const SectorImage image = EncodeFat32BootSector(g, 63, 255, 1);
+                EXPECT_EQ(bytesPerSector, le16(image.data() + 11));
+                EXPECT_EQ(s / ratio, image[13]);
+                EXPECT_EQ(g.reservedSectors / ratio, le16(image.data() + 14));
+                EXPECT_EQ(g.totalSectors / ratio, le32(image.data() + 32));
+                EXPECT_EQ(g.sectorsPerFat / ratio, le32(image.data() + 36));
+                const Fat32Geometry back = ReadFat32Geometry(image);
+                EXPECT_EQ(g.firstDataSector, back.firstDataSector);
+                EXPECT_EQ(g.clusterCount, back.clusterCount);
+                EXPECT_EQ(g.totalSectors, back.totalSectors);
+                EXPECT_EQ(g.sectorsPerCluster, back.sectorsPerCluster);
+                EXPECT_EQ(uint64_t{ratio}, FsInfoSector512(back));
+                EXPECT_EQ(uint64_t{6} * ratio, BackupBootSector512(back));
+            }
+        }
+    }
+}
+
 TEST(Fat32BootSectorTest, ImageFields) {
-    SectorImage image = EncodeFat32BootSector(ComputeFat32Geometry(8, 1000000), 63, 255, 512, 0x15F7348A);
+    SectorImage image = EncodeFat32BootSector(ComputeFat32Geometry(8, 1000000), 63, 255, 0x15F7348A);
     const uint8_t* b = image.data();
     EXPECT_EQ(0, std::memcmp(b, "\xEB\x58\x90MSDOS5.0", 11));
     EXPECT_EQ(512, le16(b + 11));

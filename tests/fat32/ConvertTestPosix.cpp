@@ -296,10 +296,19 @@ TEST_F(ConvertTest, RefusedVolumesAreLeftUntouched) {
         {"not NTFS", "truncate -s 64M \"$IMG\"", {}, "Cannot read root directory of volume."},
         {"too few clusters for FAT32", "truncate -s 16M \"$IMG\" && mkntfs -q -F -T -s 512 -c 4096 \"$IMG\"", {},
          "too small to convert to FAT32"},
-        {"4096-byte sectors", "truncate -s 64M \"$IMG\" && mkntfs -q -F -T -s 4096 -c 4096 \"$IMG\"", {},
-         "only volumes with 512-byte sectors"},
-        {"128 KiB clusters", "truncate -s 300M \"$IMG\" && mkntfs -q -F -T -s 512 -c 131072 \"$IMG\"", {},
-         "cannot be used by FAT32"},
+        {"too few clusters of one 4096-byte sector",
+         "truncate -s 64M \"$IMG\" && mkntfs -q -F -T -s 4096 -c 4096 \"$IMG\"", {},
+         "even with clusters of 4096 bytes, the smallest its 4096-byte sectors allow, it would have"},
+        // The boot sector's cluster byte patched to 2^13 sectors, 4 MiB.
+        {"clusters above 2 MiB",
+         "truncate -s 300M \"$IMG\" && mkntfs -q -F -T -s 512 -c 4096 \"$IMG\" && "
+         "printf '\\363' | dd of=\"$IMG\" bs=1 seek=13 conv=notrunc status=none", {},
+         "The volume's cluster size of 4.000 MB cannot be converted to FAT32: NTFS clusters of up to 2.000 MB can be."},
+        // The sector size patched to 8192 bytes.
+        {"8192-byte sectors",
+         "truncate -s 300M \"$IMG\" && mkntfs -q -F -T -s 512 -c 8192 \"$IMG\" && "
+         "printf '\\000\\040' | dd of=\"$IMG\" bs=1 seek=11 conv=notrunc status=none", {},
+         "The volume uses sectors of 8192 bytes; only volumes with sectors of 512, 1024, 2048 or 4096 bytes"},
         {"POSIX-only name", "", kReaderFixtures / "posixname/volume.img.xz", "without Dos and Win namespace"},
         {"too little free space", "", kOwnFixtures / "nospace/volume.img.xz",
          "The free space that convert to fat is too few."},

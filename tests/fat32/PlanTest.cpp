@@ -78,7 +78,7 @@ SectorImage Boot(uint32_t sectorsPerCluster, uint32_t reserved, uint32_t sectors
     g.firstDataSector = reserved + 2 * sectorsPerFat;
     g.clusterCount = clusters;
     g.totalSectors = g.firstDataSector + clusters * sectorsPerCluster;
-    return EncodeFat32BootSector(g, 63, 255, kSectorSize, 0x12345678);
+    return EncodeFat32BootSector(g, 63, 255, 0x12345678);
 }
 
 // One-sector clusters with D / S = 1000 and 5000 clusters.
@@ -841,7 +841,7 @@ TEST_F(BuildTest, SmallerClustersMoveWhatIsInTheFatAreaAndKeepTheRest) {
     Fat32Geometry g;
     ASSERT_EQ(Fat32LayoutFault::kNone, LayOutFat32(1, 8, 2048, &g));
     ASSERT_EQ(48u, g.firstDataSector);
-    ASSERT_EQ("", Build(EncodeFat32BootSector(g, 63, 255, 512, 1), 8));
+    ASSERT_EQ("", Build(EncodeFat32BootSector(g, 63, 255, 1), 8));
 
     EXPECT_EQ(1, device.Sector(0)[13]) << "sectors per cluster";
     std::vector<uint32_t> fat(g.sectorsPerFat * 128);
