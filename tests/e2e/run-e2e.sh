@@ -7,7 +7,7 @@
 #   `CLI convert` on a pseudo-terminal answered "n" (exit 1, image unchanged),
 #   `CLI convert --yes` (exit 0, the four status texts in order, the outcome,
 #   then the count of named streams left out when there were any, each named
-#   in the log), then verify-fat.sh.
+#   in the log), then verify-fat.sh and verify-tsk.sh.
 # For every refusal (refusals.list: a volume and a text the message must hold):
 #   `CLI convert --dry-run` and `CLI convert --yes` both exit 1 with the text
 #   on stderr, and the image's SHA-256 stays what it was.
@@ -97,8 +97,9 @@ for dir in "$here"/volumes/*/; do
     [ "$(tail -n +6 "$work/out")" = "$tail_expected" ] || fail "$name: after the outcome:$(tail -n +6 "$work/out" | sed 's/^/ | /')"
     logged=$(grep -c "has a named stream '.*' of [0-9]* bytes" "$work/convert.log")
     [ "$logged" -eq "${streams:-0}" ] || fail "$name: the log names $logged named streams, the volume has ${streams:-0}"
-    if bash "$here/verify-fat.sh" "$image" "$work/manifest" > "$work/verify" 2>&1; then
-        echo "ok   $name: converted in $((SECONDS - start)) s; $(tail -1 "$work/verify")"
+    if bash "$here/verify-fat.sh" "$image" "$work/manifest" > "$work/verify" 2>&1 &&
+        bash "$here/verify-tsk.sh" "$image" "$work/manifest" >> "$work/verify" 2>&1; then
+        echo "ok   $name: converted in $((SECONDS - start)) s; $(tail -2 "$work/verify" | paste -sd' ')"
     else
         fail "$name: the FAT32 volume differs:"
         head -20 "$work/verify" | sed 's/^/    /'
