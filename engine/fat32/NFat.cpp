@@ -141,8 +141,7 @@ bool NFat::WriteClusters(uint32_t first, uint32_t count, const uint8_t* data) {
     }
     if (!device->WriteSectors(data, sector, static_cast<uint64_t>(count) * sectors)) {
         for (uint32_t i = 0; i < count; ++i) {
-            LogErrorA("WriteSector err, s:%d, n%d", static_cast<int>(sector + static_cast<uint64_t>(i) * sectors),
-                      static_cast<int>(sectors));
+            LogErrorA("WriteSector err, s:%I64u, n%u", sector + static_cast<uint64_t>(i) * sectors, sectors);
         }
         failedClusters += count;
         return false;

@@ -7,7 +7,8 @@
 #   `CLI convert` on a pseudo-terminal answered "n" (exit 1, image unchanged),
 #   `CLI convert --yes` (exit 0, the four status texts in order, the outcome,
 #   then the count of named streams left out when there were any, each named
-#   in the log), then verify-fat.sh and verify-tsk.sh.
+#   in the log), then verify-fat.sh and verify-tsk.sh, then `CLI undo` (the
+#   image's SHA-256 from before the conversion).
 # For every refusal (refusals.list: a volume and a text the message must hold):
 #   `CLI convert --dry-run` and `CLI convert --yes` both exit 1 with the text
 #   on stderr, and the image's SHA-256 stays what it was.
@@ -104,6 +105,8 @@ for dir in "$here"/volumes/*/; do
         fail "$name: the FAT32 volume differs:"
         head -20 "$work/verify" | sed 's/^/    /'
     fi
+    "$cli" undo "$image" > "$work/out" 2>&1 || fail "$name: undo: $(head -3 "$work/out")"
+    [ "$(digest "$image")" = "$before" ] || fail "$name: undo did not give back the NTFS volume bit for bit"
     rm -f "$image"
 done
 

@@ -294,6 +294,25 @@ TEST(NFatTest, WritesOnlyInsideTheDataArea) {
     EXPECT_EQ(1u, log.Count("WriteSector err, s:1003, n1"));
 }
 
+// Past 1 TiB sector numbers no longer fit 32 bits: the log names them whole.
+TEST(NFatTest, FailedWritesPastOneTebibyteLogTheWholeSectorNumber) {
+    class FailingDevice : public CVolumeDevice {
+    public:
+        FailingDevice() { handle = 1; }
+        ~FailingDevice() override { handle = kNullVolumeHandle; }
+        bool WriteSectors(const void*, uint64_t, uint64_t) override { return false; }
+    } device;
+    // 64 KiB clusters, D = 262528, almost 16.8 million clusters.
+    NFat fat(Boot(128, 128, 131200, 16790000), &device);
+    const uint32_t cluster = 16789000;
+    const uint64_t sector = 262528 + uint64_t{cluster - 2} * 128;
+    ASSERT_GT(sector, uint64_t{INT32_MAX});
+    std::vector<uint8_t> data(65536, 1);
+    LogCapture log;
+    EXPECT_FALSE(fat.WriteCluster(cluster, data.data()));
+    EXPECT_EQ(1u, log.Count("WriteSector err, s:" + std::to_string(sector) + ", n128"));
+}
+
 // A run of clusters goes in one write; a run that reaches outside the data
 // area writes nothing, and a failed run counts and names every cluster.
 TEST(NFatTest, WritesARunOfClustersAtOnce) {
