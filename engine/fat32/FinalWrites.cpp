@@ -84,9 +84,7 @@ void FinalWrites::Contents(const Write& write, uint8_t* buffer) const {
         // Both copies hold the same table, little-endian entries.
         const uint64_t copyStart = write.run.sector - fat_.geometry.reservedSectors;
         const uint64_t firstEntry = (copyStart % fat_.geometry.sectorsPerFat) * kFatEntriesPerSector;
-        const uint64_t entries = uint64_t{write.run.count} * kFatEntriesPerSector;
-        for (uint64_t i = 0; i < entries; ++i)
-            putLe32(buffer + i * 4, firstEntry + i < fat_.fatEntries ? fat_.fat[firstEntry + i] : 0);
+        fat_.fat.Encode(firstEntry, uint64_t{write.run.count} * kFatEntriesPerSector, buffer);
         break;
     }
     case kLocator:
