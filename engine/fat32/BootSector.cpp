@@ -19,10 +19,22 @@ void PutText(uint8_t* field, const char* text, size_t length) { std::memcpy(fiel
 
 std::wstring FormatClusterSizeError(uint32_t sectorsPerCluster) {
     int64_t clusterBytes = static_cast<int64_t>(sectorsPerCluster) * kSectorSize;
-    int64_t volumeBytes = clusterBytes * kMaxClusterCount;
+    // FAT32 numbers clusters in 28 bits (the last few numbers mark the end
+    // of a chain and bad clusters): 2^28 clusters of the size.
+    int64_t volumeBytes = clusterBytes << kClusterNumberBits;
     return FormatW(L"The cluster size is too small to convert to FAT32,\nThe max suppurted size "
                    L"of FAT32 volume is %s with %s cluster size.",
                    FormatSize(volumeBytes).c_str(), FormatSize(clusterBytes).c_str());
+}
+
+bool FitsSectorCount(uint64_t totalSectors, uint32_t bytesPerSector) {
+    const uint64_t ratio = UsableSectorSize(bytesPerSector) ? bytesPerSector / kSectorSize : 1;
+    return totalSectors / ratio < kMaxOwnSectors;
+}
+
+std::wstring VolumeSizeError(uint32_t bytesPerSector) {
+    const uint64_t ratio = UsableSectorSize(bytesPerSector) ? bytesPerSector / kSectorSize : 1;
+    return FormatW(L"The coverting volume cannot more than %uTB.", static_cast<unsigned>(2 * ratio));
 }
 
 std::wstring SectorSizeError(uint32_t bytesPerSector) {
@@ -54,7 +66,7 @@ std::wstring ClusterSizeUnusableError(uint64_t clusterBytes) {
                    FormatSize(static_cast<int64_t>(clusterBytes)).c_str());
 }
 
-Fat32LayoutFault LayOutFat32(uint32_t sectorsPerCluster, uint32_t alignSectors, uint32_t totalSectors,
+Fat32LayoutFault LayOutFat32(uint32_t sectorsPerCluster, uint32_t alignSectors, uint64_t totalSectors,
                              Fat32Geometry* geometry, uint32_t bytesPerSector) {
     const uint64_t s = sectorsPerCluster;
     const uint64_t t = totalSectors;
@@ -66,6 +78,11 @@ Fat32LayoutFault LayOutFat32(uint32_t sectorsPerCluster, uint32_t alignSectors, 
     const uint64_t ratio = bytesPerSector / kSectorSize;
     if (s == 0 || s % ratio != 0 || align < s || align % s != 0)
         return Fat32LayoutFault::kBadClusterSize;
+    // The boot sector counts at most 2^32 - 1 of the volume's sectors: a
+    // larger volume is refused before (VolumeSizeError); here its FAT32
+    // volume would end at that count.
+    if (t / ratio >= kMaxOwnSectors)
+        return Fat32LayoutFault::kTooManyClusters;
     // The backup boot sector is the volume's sector 6: the reserved area
     // holds at least 8 of them, and never fewer than 16 of 512 bytes.
     const uint64_t minReserved = std::max<uint64_t>(kMinReservedSectors, kMinReservedOwnSectors * ratio);
@@ -98,12 +115,12 @@ Fat32LayoutFault LayOutFat32(uint32_t sectorsPerCluster, uint32_t alignSectors, 
     geometry->reservedSectors = static_cast<uint32_t>(firstDataSector - 2 * sectorsPerFat);
     geometry->firstDataSector = static_cast<uint32_t>(firstDataSector);
     geometry->clusterCount = static_cast<uint32_t>(clusterCount);
-    geometry->totalSectors = static_cast<uint32_t>(firstDataSector + clusterCount * s);
+    geometry->totalSectors = firstDataSector + clusterCount * s;
     geometry->bytesPerSector = bytesPerSector;
     return Fat32LayoutFault::kNone;
 }
 
-Fat32Geometry ComputeFat32Geometry(uint32_t sectorsPerCluster, uint32_t totalSectors, uint32_t bytesPerSector) {
+Fat32Geometry ComputeFat32Geometry(uint32_t sectorsPerCluster, uint64_t totalSectors, uint32_t bytesPerSector) {
     Fat32Geometry geometry;
     switch (LayOutFat32(sectorsPerCluster, sectorsPerCluster, totalSectors, &geometry, bytesPerSector)) {
         case Fat32LayoutFault::kNone:
@@ -132,19 +149,20 @@ Fat32Geometry ReadFat32Geometry(const SectorImage& bootSector) {
     const uint64_t sectorsPerFat = le32(raw.sectorsPerFat32) * ratio;
     const uint64_t reservedSectors = le16(raw.reservedSectors) * ratio;
     const uint64_t firstDataSector = reservedSectors + raw.fatCount * sectorsPerFat;
-    const uint64_t totalSectors = le32(raw.totalSectors32) * ratio;
-    // Counts beyond 32 bits of 512-byte sectors are no volume this layout
-    // writes: they read as none.
-    if (sectorsPerFat > UINT32_MAX || firstDataSector > UINT32_MAX || totalSectors > UINT32_MAX) {
+    const uint64_t totalSectors = uint64_t{le32(raw.totalSectors32)} * ratio;
+    // A FAT area beyond 32 bits of 512-byte sectors is no volume this layout
+    // writes: it reads as none.
+    if (sectorsPerFat > UINT32_MAX || firstDataSector > UINT32_MAX) {
         return Fat32Geometry{0, 0, 0, 0, 0, 0, kSectorSize};
     }
     geometry.sectorsPerCluster = static_cast<uint32_t>(sectorsPerCluster);
     geometry.sectorsPerFat = static_cast<uint32_t>(sectorsPerFat);
     geometry.reservedSectors = static_cast<uint32_t>(reservedSectors);
-    geometry.totalSectors = static_cast<uint32_t>(totalSectors);
+    geometry.totalSectors = totalSectors;
     geometry.firstDataSector = static_cast<uint32_t>(firstDataSector);
     geometry.clusterCount = sectorsPerCluster != 0 && totalSectors > firstDataSector
-                                ? static_cast<uint32_t>((totalSectors - firstDataSector) / sectorsPerCluster)
+                                ? static_cast<uint32_t>(std::min<uint64_t>(
+                                      (totalSectors - firstDataSector) / sectorsPerCluster, UINT32_MAX))
                                 : 0;
     return geometry;
 }
@@ -177,7 +195,7 @@ SectorImage EncodeFat32BootSector(const Fat32Geometry& geometry, uint32_t sector
     raw.media = kMediaFixedDisk;
     putLe16(raw.sectorsPerTrack, sectorsPerTrack);
     putLe16(raw.heads, heads);
-    putLe32(raw.totalSectors32, geometry.totalSectors / ratio);
+    putLe32(raw.totalSectors32, static_cast<uint32_t>(geometry.totalSectors / ratio));
     putLe32(raw.sectorsPerFat32, geometry.sectorsPerFat / ratio);
     putLe32(raw.rootCluster, kRootCluster);
     putLe16(raw.fsInfoSector, kFsInfoSector);

@@ -18,7 +18,7 @@ struct Fat32Geometry {
     uint32_t reservedSectors;    // R: boot, FSInfo, backup, and fill to a cluster boundary
     uint32_t firstDataSector;    // D = R + 2F, a multiple of S
     uint32_t clusterCount;       // C: valid clusters are 2 to C + 1
-    uint32_t totalSectors;       // R + 2F + C*S; a partial last cluster is left out
+    uint64_t totalSectors;       // R + 2F + C*S; a partial last cluster is left out
     uint32_t bytesPerSector = fat32::kSectorSize;  // the volume's own sector, the unit of the boot sector
 };
 
@@ -26,10 +26,11 @@ struct Fat32Geometry {
 inline uint32_t SectorRatio(const Fat32Geometry& geometry) { return geometry.bytesPerSector / fat32::kSectorSize; }
 
 // The geometry for a volume of totalSectors with clusters of sectorsPerCluster.
-// Throws SimpleException (code 1): the cluster-size text when the FAT would
-// exceed 600 MiB or the volume 67108862 clusters, or a sentence of its own
-// when the volume has no room for a single data cluster.
-Fat32Geometry ComputeFat32Geometry(uint32_t sectorsPerCluster, uint32_t totalSectors,
+// Throws SimpleException (code 1): the cluster-size text when the volume
+// would have more than 268435445 clusters, FAT32's most, or a sentence of its
+// own when the volume has no room for a single data cluster. Volumes of 2^32
+// of their own sectors and more are refused before (VolumeSizeError).
+Fat32Geometry ComputeFat32Geometry(uint32_t sectorsPerCluster, uint64_t totalSectors,
                                    uint32_t bytesPerSector = fat32::kSectorSize);
 
 // What keeps LayOutFat32 from giving a geometry.
@@ -40,7 +41,7 @@ enum class Fat32LayoutFault { kNone, kBadClusterSize, kFatTooLarge, kNoDataClust
 // old file system's cluster when FAT32 clusters are smaller), in sectors of
 // bytesPerSector (512 to 4096, a power of two): the reserved area and each
 // FAT are whole sectors of that size. Throws nothing.
-Fat32LayoutFault LayOutFat32(uint32_t sectorsPerCluster, uint32_t alignSectors, uint32_t totalSectors,
+Fat32LayoutFault LayOutFat32(uint32_t sectorsPerCluster, uint32_t alignSectors, uint64_t totalSectors,
                              Fat32Geometry* geometry, uint32_t bytesPerSector = fat32::kSectorSize);
 
 // Whether FAT32 can be laid out in sectors of this many bytes.
@@ -97,3 +98,9 @@ std::wstring DiskSectorSizeError(uint32_t volumeSectorBytes, uint32_t diskSector
 // "The cluster size is too small to convert to FAT32, ..." with the largest
 // volume and the cluster size for sectorsPerCluster.
 std::wstring FormatClusterSizeError(uint32_t sectorsPerCluster);
+
+// Whether a volume of totalSectors (of 512 bytes) has fewer than 2^32 of its
+// own sectors, as the boot sector counts them; and the refusal of one that
+// has not ("... 2TB", "... 16TB" with 4096-byte sectors).
+bool FitsSectorCount(uint64_t totalSectors, uint32_t bytesPerSector);
+std::wstring VolumeSizeError(uint32_t bytesPerSector);

@@ -24,7 +24,7 @@ namespace {
 
 // The geometry for FAT32 clusters of sectorsPerCluster with the data area on
 // an NTFS cluster boundary, or the sentence of ComputeFat32Geometry.
-Fat32Geometry AlignedGeometry(uint32_t sectorsPerCluster, uint32_t ntfsSectorsPerCluster, uint32_t totalSectors,
+Fat32Geometry AlignedGeometry(uint32_t sectorsPerCluster, uint32_t ntfsSectorsPerCluster, uint64_t totalSectors,
                               uint32_t bytesPerSector) {
     Fat32Geometry geometry;
     const Fat32LayoutFault fault =
@@ -39,7 +39,7 @@ Fat32Geometry AlignedGeometry(uint32_t sectorsPerCluster, uint32_t ntfsSectorsPe
 
 }  // namespace
 
-Fat32Layout ChooseFat32Layout(uint32_t ntfsSectorsPerCluster, uint32_t totalSectors, uint32_t bytesPerSector) {
+Fat32Layout ChooseFat32Layout(uint32_t ntfsSectorsPerCluster, uint64_t totalSectors, uint32_t bytesPerSector) {
     // NTFS clusters larger than FAT32's largest are served by several.
     const uint32_t largest = std::min<uint32_t>(ntfsSectorsPerCluster, kMaxSectorsPerCluster);
     const uint32_t smallest = std::max<uint32_t>(1, bytesPerSector / kSectorSize);

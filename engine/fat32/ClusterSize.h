@@ -26,7 +26,7 @@ struct Fat32Layout {
 // the layout is made of sectors of bytesPerSector. Throws SimpleException
 // (code 1) with TooFewClustersError when not even one-sector clusters are
 // enough.
-Fat32Layout ChooseFat32Layout(uint32_t ntfsSectorsPerCluster, uint32_t totalSectors,
+Fat32Layout ChooseFat32Layout(uint32_t ntfsSectorsPerCluster, uint64_t totalSectors,
                               uint32_t bytesPerSector = fat32::kSectorSize);
 
 // The refusal of a volume too small for FAT32 at any cluster size; the count

@@ -40,7 +40,6 @@ using namespace fat32;
 namespace {
 
 const uint64_t kVolumeRecord = 3;
-const int64_t kMaxSectors = int64_t{1} << 32;
 const size_t kLabelBuffer = 260;
 
 class NoProgress : public IProgressInfor {
@@ -156,8 +155,10 @@ void ScannedVolume::LayOut(const VolumeShape& shape) {
     const int64_t sectors = shape.sectors;
     if (sectors < 0)
         throw SimpleException(L"GetVolumeSectors() is error", SimpleException::kUserMessage);
-    if (sectors >= kMaxSectors)
-        throw SimpleException(L"The coverting volume cannot more than 2TB.", SimpleException::kUserMessage);
+    // The boot sector counts the volume's own sectors in 32 bits: 2 TB of
+    // 512-byte sectors, 16 TB of 4096-byte ones.
+    if (!FitsSectorCount(static_cast<uint64_t>(sectors), volume.bytesPerSector))
+        throw SimpleException(VolumeSizeError(volume.bytesPerSector), SimpleException::kUserMessage);
     // A FAT32 sector smaller than the disk's cannot be written on its own,
     // and FAT drivers refuse such a volume.
     if (geometry.BytesPerSector > volume.bytesPerSector)
@@ -165,7 +166,7 @@ void ScannedVolume::LayOut(const VolumeShape& shape) {
                               SimpleException::kUserMessage);
     const uint32_t ntfsClusterSectors = volume.clusterSize / kSectorSize;
     const Fat32Layout layout =
-        ChooseFat32Layout(ntfsClusterSectors, static_cast<uint32_t>(sectors), volume.bytesPerSector);
+        ChooseFat32Layout(ntfsClusterSectors, static_cast<uint64_t>(sectors), volume.bytesPerSector);
     bootSector = BuildFat32BootSector(layout.geometry, geometry.SectorsPerTrack, geometry.TracksPerCylinder);
     clustersPerNtfsCluster = layout.clustersPerNtfsCluster;
     clusterBytes = layout.geometry.sectorsPerCluster * kSectorSize;

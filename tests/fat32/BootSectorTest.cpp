@@ -80,14 +80,33 @@ TEST(Fat32GeometryTest, LayoutRulesHoldForManySizes) {
 TEST(Fat32GeometryTest, LimitsAndRefusals) {
     const std::wstring kClusterText4K =
         L"The cluster size is too small to convert to FAT32,\nThe max suppurted size of FAT32 "
-        L"volume is 256.0 GB with 4.000 KB cluster size.";
+        L"volume is 1.000 TB with 4.000 KB cluster size.";
     EXPECT_EQ(kClusterText4K, FormatClusterSizeError(8));
-    EXPECT_EQ(FormatClusterSizeError(1), ErrorOf(1, 83886080)) << "40 GiB: too many clusters";
-    EXPECT_EQ(FormatClusterSizeError(1), ErrorOf(1, 209715200)) << "100 GiB: FAT over 600 MiB";
-    EXPECT_EQ(FormatClusterSizeError(1), ErrorOf(1, 68157457)) << "one sector past the limit";
-    EXPECT_EQ(L"(accepted)", ErrorOf(1, 68157456));
-    EXPECT_EQ(FormatClusterSizeError(4), ErrorOf(4, 269484048));
-    EXPECT_EQ(L"(accepted)", ErrorOf(4, 269484047));
+    EXPECT_NE(std::wstring::npos, FormatClusterSizeError(128).find(L"is 16.00 TB with 64.00 KB cluster size."));
+    // FAT32's most clusters, 268435445, with FATs of 1 GiB each.
+    EXPECT_EQ(L"(accepted)", ErrorOf(1, 83886080)) << "40 GiB of 512-byte clusters";
+    EXPECT_EQ(L"(accepted)", ErrorOf(1, 272629765)) << "the last volume of 512-byte clusters";
+    EXPECT_EQ(FormatClusterSizeError(1), ErrorOf(1, 272629766)) << "one sector past the limit";
+    EXPECT_EQ(L"(accepted)", ErrorOf(4, 1077936103));
+    EXPECT_EQ(FormatClusterSizeError(4), ErrorOf(4, 1077936104));
+    EXPECT_EQ(L"(accepted)", ErrorOf(8, 2151677887)) << "1 TiB less a little of 4 KiB clusters";
+    EXPECT_EQ(FormatClusterSizeError(8), ErrorOf(8, 2151677888));
+    EXPECT_EQ(kMaxClusterCount, ComputeFat32Geometry(8, 2151677887).clusterCount);
+    EXPECT_EQ(2097152u, ComputeFat32Geometry(8, 2151677887).sectorsPerFat) << "1 GiB";
+    // The boot sector's 32-bit count of the volume's own sectors.
+    EXPECT_TRUE(FitsSectorCount((uint64_t{1} << 32) - 1, 512));
+    EXPECT_FALSE(FitsSectorCount(uint64_t{1} << 32, 512));
+    EXPECT_TRUE(FitsSectorCount((uint64_t{1} << 35) - 1, 4096));
+    EXPECT_FALSE(FitsSectorCount(uint64_t{1} << 35, 4096));
+    EXPECT_EQ(L"The coverting volume cannot more than 2TB.", VolumeSizeError(512));
+    EXPECT_EQ(L"The coverting volume cannot more than 16TB.", VolumeSizeError(4096));
+    // 16 TiB less one 64 KiB cluster on 4096-byte sectors: 268 million clusters.
+    Fat32Geometry largest;
+    ASSERT_EQ(Fat32LayoutFault::kNone, LayOutFat32(128, 128, (uint64_t{1} << 35) - 128, &largest, 4096));
+    EXPECT_EQ(268402690u, largest.clusterCount);
+    const SectorImage image = EncodeFat32BootSector(largest, 63, 255, 1);
+    EXPECT_EQ(largest.totalSectors / 8, le32(image.data() + 32));
+    EXPECT_EQ(largest.totalSectors, ReadFat32Geometry(image).totalSectors);
 
     const struct {
         const char* why;
