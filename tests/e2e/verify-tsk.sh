@@ -3,7 +3,8 @@
 # Kit, a reader apart from dosfstools and mtools: fsstat must see FAT32 with
 # the sector and cluster sizes of the boot sector, fls -r -p must list every
 # member of the manifest (made by record-ntfs.sh with icat on the NTFS
-# volume) under its long name, and icat must give each file's SHA-256.
+# volume) under its long name (or the start of it, where fls cuts a long name
+# short), and icat must give each file's SHA-256.
 # Prints "ok N files" and exits 0, or prints every difference and exits 1.
 set -euo pipefail
 [ $# -eq 2 ] || { echo "usage: $0 IMAGE MANIFEST" >&2; exit 2; }
@@ -28,8 +29,25 @@ while IFS=$'\t' read -r head path; do
     kind[$path]=${head:0:1}
 done <<<"$listing"
 
+# fls cuts long names short (to about 195 characters): such a member is
+# found under the one listed name its own name begins with.
+find_cut() {
+    local path=$1 listed found=
+    for listed in "${!inode[@]}"; do
+        local last=${listed##*/}
+        [ ${#last} -ge 128 ] && [ "${path#"$listed"}" != "$path" ] && [ "${listed%/*}" = "${path%/*}" ] || continue
+        [ -z "$found" ] || return 1
+        found=$listed
+    done
+    [ -n "$found" ] && echo "$found"
+}
+
 files=0
 while IFS=$'\t' read -r path type size sha rest; do
+    if [ -z "${inode[$path]:-}" ] && cut=$(find_cut "$path"); then
+        inode[$path]=${inode[$cut]}
+        kind[$path]=${kind[$cut]}
+    fi
     case $type in
         f) ;;
         d) [ "${kind[$path]:-}" = d ] || fail "$path: no folder in fls"; continue ;;
