@@ -1,9 +1,10 @@
 #!/bin/bash
 # big-volume.sh CLI DIR [RUNS]: the conversion of a sparse 12 TiB volume of
 # 4096-byte sectors and 64 KiB clusters with a small tree (mkntfs, then 100
-# files in 10 folders through ntfs-3g), timed side by side with dd writing as
-# many bytes (the blocks the conversion adds to the image, which it reserves
-# before writing) with a flush at its end, as the conversion flushes: through
+# files in 10 folders through ntfs-3g), as by default with its undo data kept
+# in the volume, timed side by side with dd writing as many bytes (the blocks
+# the conversion adds to the image, which it reserves before writing) with a
+# flush at its end, as the conversion flushes: through
 # the page cache (conv=fsync), and past it (oflag=direct, as the conversion
 # writes its large aligned writes). Each of RUNS (3) rounds converts a fresh
 # sparse copy; prints each round and the medians: the conversion's time and
@@ -43,7 +44,7 @@ for ((i = 1; i <= runs; i++)); do
   sync
   before=$(du -B1 "$image" | cut -f1)
   start=$(date +%s.%N)
-  /usr/bin/time -f '%M' -o "$dir/time.txt" "$cli" convert --yes --no-undo --log "$dir/big.log" "$image" >/dev/null
+  /usr/bin/time -f '%M' -o "$dir/time.txt" "$cli" convert --yes --log "$dir/big.log" "$image" >/dev/null
   conv=$(echo "$(date +%s.%N) - $start" | bc)
   kib=$(tail -1 "$dir/time.txt")
   bytes=$(( $(du -B1 "$image" | cut -f1) - before ))
