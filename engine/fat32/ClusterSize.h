@@ -16,15 +16,19 @@ const uint32_t kMinFat32Clusters = 65525;
 
 struct Fat32Layout {
     Fat32Geometry geometry;
-    uint32_t clustersPerNtfsCluster;  // 1, 2, 4 ... 128: FAT32 clusters in one NTFS cluster
+    uint32_t clustersPerNtfsCluster;  // 1, 2, 4 ... 4096: FAT32 clusters in one NTFS cluster
 };
 
-// NTFS's own cluster size when it gives at least 65525 clusters (with the
-// limits and sentences of ComputeFat32Geometry); otherwise the largest
-// smaller size, down to 512 bytes, that does. Throws SimpleException (code 1)
-// with TooFewClustersError when not even 512-byte clusters are enough.
-Fat32Layout ChooseFat32Layout(uint32_t ntfsSectorsPerCluster, uint32_t totalSectors);
+// NTFS's own cluster size, or FAT32's largest (64 KB) for larger NTFS
+// clusters, when it gives at least 65525 clusters (with the limits and
+// sentences of ComputeFat32Geometry); otherwise the largest smaller size,
+// down to one sector of the volume, that does. Sizes in sectors of 512 bytes;
+// the layout is made of sectors of bytesPerSector. Throws SimpleException
+// (code 1) with TooFewClustersError when not even one-sector clusters are
+// enough.
+Fat32Layout ChooseFat32Layout(uint32_t ntfsSectorsPerCluster, uint64_t totalSectors,
+                              uint32_t bytesPerSector = fat32::kSectorSize);
 
 // The refusal of a volume too small for FAT32 at any cluster size; the count
-// is that of 512-byte clusters.
-std::wstring TooFewClustersError(uint32_t clusterCount);
+// is that of clusters of one sector of bytesPerSector.
+std::wstring TooFewClustersError(uint32_t clusterCount, uint32_t bytesPerSector = fat32::kSectorSize);

@@ -40,7 +40,6 @@ using namespace fat32;
 namespace {
 
 const uint64_t kVolumeRecord = 3;
-const int64_t kMaxSectors = int64_t{1} << 32;
 const size_t kLabelBuffer = 260;
 
 class NoProgress : public IProgressInfor {
@@ -93,23 +92,20 @@ ScannedVolume::ScannedVolume(CVolumeDevice& device, const VolumeShapeQuery& shap
     ReadNtfsClusters(volumeShape.sectors);
 }
 
-// Volumes whose sectors are not 512 bytes, or whose clusters are larger than
-// FAT32's largest, are refused here with their own sentence: the scan would
-// misread them and say less.
+// Volumes whose sectors FAT32 cannot be laid out in, or whose clusters are
+// larger than NTFS's largest, are refused here with their own sentence: the
+// scan would misread them and say less.
 void RefuseUnusableNtfsLayout(CVolumeDevice& device) {
     uint8_t sector[kSectorSize];
     if (!device.ReadSectors(sector, 0, 1) || std::memcmp(sector + ntfs::kBootOemId, ntfs::kNtfsOemId, 8) != 0)
         return;
     const uint32_t bytesPerSector = le16(sector + ntfs::kBootBytesPerSector);
-    if (bytesPerSector != kSectorSize)
+    if (!UsableSectorSize(bytesPerSector))
         throw SimpleException(SectorSizeError(bytesPerSector), SimpleException::kUserMessage);
-    // Above 0x80 the byte is a negative power of two: 2^(256 - value) sectors.
-    const uint32_t clusterByte = sector[ntfs::kBootSectorsPerCluster];
-    if (clusterByte > kMaxSectorsPerCluster) {
-        const uint32_t shift = 256 - clusterByte;
-        const uint64_t clusterBytes = shift < 32 ? uint64_t{kSectorSize} << shift : 0;
-        throw SimpleException(ClusterSizeUnusableError(clusterBytes), SimpleException::kUserMessage);
-    }
+    const uint64_t clusterBytes =
+        uint64_t{bytesPerSector} * ntfs::BootSectorsPerCluster(sector[ntfs::kBootSectorsPerCluster]);
+    if (clusterBytes == 0 || clusterBytes > ntfs::kMaxClusterBytes)
+        throw SimpleException(NtfsClusterSizeError(clusterBytes), SimpleException::kUserMessage);
 }
 
 // A volume that holds the undo data of a conversion that did not finish is
@@ -159,17 +155,24 @@ void ScannedVolume::LayOut(const VolumeShape& shape) {
     const int64_t sectors = shape.sectors;
     if (sectors < 0)
         throw SimpleException(L"GetVolumeSectors() is error", SimpleException::kUserMessage);
-    if (sectors >= kMaxSectors)
-        throw SimpleException(L"The coverting volume cannot more than 2TB.", SimpleException::kUserMessage);
-    const uint32_t sectorsPerCluster = volume.bytesPerSector ? volume.clusterSize / volume.bytesPerSector : 0;
-    RefuseUnusableClusters(sectorsPerCluster, volume.bytesPerSector);
-    const Fat32Layout layout = ChooseFat32Layout(sectorsPerCluster, static_cast<uint32_t>(sectors));
-    bootSector = BuildFat32BootSector(layout.geometry, geometry.SectorsPerTrack, geometry.TracksPerCylinder,
-                                      volume.bytesPerSector);
+    // The boot sector counts the volume's own sectors in 32 bits: 2 TB of
+    // 512-byte sectors, 16 TB of 4096-byte ones.
+    if (!FitsSectorCount(static_cast<uint64_t>(sectors), volume.bytesPerSector))
+        throw SimpleException(VolumeSizeError(volume.bytesPerSector), SimpleException::kUserMessage);
+    // A FAT32 sector smaller than the disk's cannot be written on its own,
+    // and FAT drivers refuse such a volume.
+    if (geometry.BytesPerSector > volume.bytesPerSector)
+        throw SimpleException(DiskSectorSizeError(volume.bytesPerSector, geometry.BytesPerSector),
+                              SimpleException::kUserMessage);
+    const uint32_t ntfsClusterSectors = volume.clusterSize / kSectorSize;
+    const Fat32Layout layout =
+        ChooseFat32Layout(ntfsClusterSectors, static_cast<uint64_t>(sectors), volume.bytesPerSector);
+    bootSector = BuildFat32BootSector(layout.geometry, geometry.SectorsPerTrack, geometry.TracksPerCylinder);
     clustersPerNtfsCluster = layout.clustersPerNtfsCluster;
     clusterBytes = layout.geometry.sectorsPerCluster * kSectorSize;
-    LogDebugA("layout: %lld sectors, %u FAT32 clusters of %u bytes, %u to an NTFS cluster",
-              static_cast<long long>(sectors), layout.geometry.clusterCount, clusterBytes, clustersPerNtfsCluster);
+    LogDebugA("layout: %lld sectors, %u FAT32 clusters of %u bytes in %u-byte sectors, %u to an NTFS cluster",
+              static_cast<long long>(sectors), layout.geometry.clusterCount, clusterBytes,
+              layout.geometry.bytesPerSector, clustersPerNtfsCluster);
 }
 
 void ScannedVolume::ReadLabel() {

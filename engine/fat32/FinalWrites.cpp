@@ -24,9 +24,11 @@ FinalWrites::FinalWrites(const NFat& fat, const CWriteJournal& journal, bool wit
             writes_.push_back(Write{kFatSectors, SectorRun{start + done, count}, 0});
         }
     }
-    writes_.push_back(Write{kFsInfo, SectorRun{kFsInfoSector, 1}, 0});
-    const uint16_t backup = le16(fat.bootSector.data() + offsetof(RawBootSector, backupBootSector));
-    writes_.push_back(Write{kBackupBoot, SectorRun{backup, 1}, 0});
+    // Each is the first 512 bytes of its sector of the volume, all that FAT
+    // drivers read of it; on a volume of 4096-byte sectors the rest of the
+    // FSInfo sector is where the locator lies.
+    writes_.push_back(Write{kFsInfo, SectorRun{FsInfoSector512(fat.geometry), 1}, 0});
+    writes_.push_back(Write{kBackupBoot, SectorRun{BackupBootSector512(fat.geometry), 1}, 0});
     writes_.push_back(Write{kBootSector, SectorRun{0, 1}, 0});
 }
 
@@ -82,9 +84,7 @@ void FinalWrites::Contents(const Write& write, uint8_t* buffer) const {
         // Both copies hold the same table, little-endian entries.
         const uint64_t copyStart = write.run.sector - fat_.geometry.reservedSectors;
         const uint64_t firstEntry = (copyStart % fat_.geometry.sectorsPerFat) * kFatEntriesPerSector;
-        const uint64_t entries = uint64_t{write.run.count} * kFatEntriesPerSector;
-        for (uint64_t i = 0; i < entries; ++i)
-            putLe32(buffer + i * 4, firstEntry + i < fat_.fatEntries ? fat_.fat[firstEntry + i] : 0);
+        fat_.fat.Encode(firstEntry, uint64_t{write.run.count} * kFatEntriesPerSector, buffer);
         break;
     }
     case kLocator:

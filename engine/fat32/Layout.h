@@ -44,9 +44,12 @@ const uint32_t kEndOfChain = 0x0FFFFFFF;    // the only end marker written
 const uint32_t kFatEntry0 = 0x0FFFFFF8;     // media byte F8 in the low byte
 const uint32_t kFatEntry1 = 0x0FFFFFFF;
 
-const uint32_t kMaxClusterCount = 67108862;        // 0x3FFFFFE, 2^26 entries with the two reserved
-const uint64_t kMaxFatBytes = 600ull * 1024 * 1024;  // the whole FAT is held in memory
+const uint32_t kMaxClusterCount = 268435445;       // 0x0FFFFFF5: FAT32's own limit, 28-bit entries
+const uint32_t kClusterNumberBits = 28;
+const uint64_t kMaxFatBytes = 1ull << 30;           // a FAT of those clusters fits in 1 GiB
+const uint64_t kMaxOwnSectors = 1ull << 32;         // the boot sector's count of the volume's sectors is 32 bits
 const uint32_t kMaxSectorsPerCluster = 128;         // one byte, a power of two
+const uint32_t kMaxNtfsClusterSectors = 4096;       // NTFS's largest cluster, 2 MB, served by several
 const uint16_t kBootSignature = 0xAA55;
 const uint8_t kMediaFixedDisk = 0xF8;
 const uint8_t kDriveNumberHardDisk = 0x80;
@@ -54,6 +57,8 @@ const uint8_t kExtendedBootSignature = 0x29;
 const uint16_t kFsInfoSector = 1;
 const uint16_t kBackupBootSector = 6;
 const uint32_t kMinReservedSectors = 16;
+const uint32_t kMinReservedOwnSectors = 8;   // up to the backup boot sector's FSInfo, in the volume's sectors
+const uint32_t kMaxSectorBytes = 4096;       // the largest sector FAT32 is laid out in
 
 const uint32_t kFsInfoLeadSignature = 0x41615252;    // "RRaA"
 const uint32_t kFsInfoStructSignature = 0x61417272;  // "rrAa"

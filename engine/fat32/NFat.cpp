@@ -23,7 +23,7 @@ const uint32_t kAlignedSectors = TransferBuffer::kAlignment / kSectorSize;
 }  // namespace
 
 NFat::NFat(const SectorImage& image, CVolumeDevice* device, uint32_t clustersPerNtfsCluster)
-    : fat(nullptr), fatEntries(0), nextFree(kFirstDataCluster), bootSector(image), firstDataSector(0),
+    : fatEntries(0), nextFree(kFirstDataCluster), bootSector(image), firstDataSector(0),
       clusterCount(0), device(device), geometry(ReadFat32Geometry(image)),
       map(geometry.firstDataSector, geometry.sectorsPerCluster, clustersPerNtfsCluster), failedClusters(0),
       journal(nullptr), ntfsClusters_(nullptr), nextFallback_(kFirstDataCluster) {
@@ -36,25 +36,17 @@ NFat::NFat(const SectorImage& image, CVolumeDevice* device, uint32_t clustersPer
     const uint64_t ntfsClusterSectors = static_cast<uint64_t>(geometry.sectorsPerCluster) * clustersPerNtfsCluster;
     if (geometry.sectorsPerCluster == 0 || entries < static_cast<uint64_t>(clusterCount) + 2 ||
         entries * 4 > kMaxFatBytes || !IsPowerOfTwo(clustersPerNtfsCluster) ||
-        ntfsClusterSectors > kMaxSectorsPerCluster || firstDataSector % ntfsClusterSectors != 0)
+        ntfsClusterSectors > kMaxNtfsClusterSectors || firstDataSector % ntfsClusterSectors != 0)
         throw SimpleException(L"The FAT32 layout of the volume is not valid.", SimpleException::kUserMessage);
     fatEntries = static_cast<uint32_t>(entries);
-    // Up to 1 GiB, zero-filled by the system: entries of clusters nothing
-    // uses stay 0 (free) without a pass over them.
-    fat = static_cast<uint32_t*>(fatMemory_.Allocate(static_cast<size_t>(entries) * 4));
+    fat = FatTable(entries);
     fat[0] = kFatEntry0;
     fat[1] = kFatEntry1;
 }
 
 NFat::~NFat() {}
 
-uint64_t NFat::CountFreeClusters() const {
-    uint64_t free = 0;
-    for (uint32_t cluster = kFirstDataCluster; cluster <= lastCluster(); ++cluster)
-        if (fat[cluster] == kFatFree)
-            ++free;
-    return free;
-}
+uint64_t NFat::CountFreeClusters() const { return fat.CountFree(kFirstDataCluster, lastCluster()); }
 
 bool NFat::NtfsUses(uint32_t cluster) const {
     return !ntfsClusters_ || ntfsClusters_->InUse(NtfsCluster(cluster));
@@ -141,8 +133,7 @@ bool NFat::WriteClusters(uint32_t first, uint32_t count, const uint8_t* data) {
     }
     if (!device->WriteSectors(data, sector, static_cast<uint64_t>(count) * sectors)) {
         for (uint32_t i = 0; i < count; ++i) {
-            LogErrorA("WriteSector err, s:%d, n%d", static_cast<int>(sector + static_cast<uint64_t>(i) * sectors),
-                      static_cast<int>(sectors));
+            LogErrorA("WriteSector err, s:%I64u, n%u", sector + static_cast<uint64_t>(i) * sectors, sectors);
         }
         failedClusters += count;
         return false;

@@ -1,14 +1,15 @@
 #pragma once
-// The FAT32 file allocation table under construction, held whole in memory,
-// with the cluster numbering that keeps file data where NTFS put it, the
+// The FAT32 file allocation table under construction (FatTable: in memory by
+// its chains, never as one allocation of the whole table), with the cluster
+// numbering that keeps file data where NTFS put it, the
 // allocator, and the final writes of both FAT copies and the boot sector.
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "common/PageMemory.h"
 #include "engine/fat32/BootSector.h"
 #include "engine/fat32/ClusterMap.h"
+#include "engine/fat32/FatTable.h"
 #include "engine/fat32/Layout.h"
 #include "engine/fat32/UndoEntry.h"
 
@@ -93,7 +94,7 @@ public:
     // first file they belong to (readingFor).
     void NoteUnreadData(uint32_t clusters);
 
-    uint32_t* fat;  // one FAT copy, in fatMemory_
+    FatTable fat;         // one FAT copy
     uint32_t fatEntries;  // F * 128: every entry of one FAT copy
     int32_t nextFree;
     fat32::SectorImage bootSector;
@@ -117,7 +118,6 @@ private:
     bool Preferred(uint32_t cluster) const;
     uint32_t FindFree(uint32_t from, bool preferredOnly) const;
 
-    PageBuffer fatMemory_;
     const NtfsClusterBitmap* ntfsClusters_;
     uint32_t nextFallback_;  // where the search among NTFS-used clusters goes on
 };

@@ -12,7 +12,6 @@ using namespace ntfs;
 CAttrBase::CAttrBase(uint8_t* header, uint32_t length, CFileRecord* record)
     : header(header),
       headerLength(length),
-      sectorBytes(record->volume->bytesPerSector),
       clusterSize(record->volume->clusterSize),
       indexBlockSize(record->volume->indexBlockSize),
       device(record->volume->device),

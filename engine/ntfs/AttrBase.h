@@ -38,7 +38,6 @@ public:
 
     uint8_t* header;
     uint32_t headerLength;  // the attribute's length, inside the record buffer
-    uint16_t sectorBytes;
     uint32_t clusterSize;
     uint32_t indexBlockSize;
     CVolumeDevice* device;

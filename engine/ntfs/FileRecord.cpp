@@ -53,7 +53,7 @@ bool CFileRecord::Load(uint64_t recordNumber) {
     }
     number = recordNumber;
     if (std::memcmp(buffer.get() + kRecordSignature, "FILE", 4) != 0 ||
-        !ApplyFixups(buffer.get(), volume->fileRecordSize, kRecordUsaOffset, volume->bytesPerSector)) {
+        !ApplyFixups(buffer.get(), volume->fileRecordSize, kRecordUsaOffset, kUpdateSequenceStride)) {
         buffer.reset();
         return false;
     }

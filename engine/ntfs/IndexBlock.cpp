@@ -20,12 +20,12 @@ uint8_t* ResetBlock(const CAttr_IndexAlloc& allocation, CIndexBlock* block) {
 
 // The block's bytes are in its buffer: checks and fixes them up, and walks
 // the entries.
-bool ParseBuffer(const CAttr_IndexAlloc& allocation, CIndexBlock* block) {
+bool ParseBuffer(CIndexBlock* block) {
     uint8_t* buffer = block->blockBuffer.get();
     const uint32_t size = block->blockSize;
     if (std::memcmp(buffer + kBlockSignature, "INDX", 4) != 0)
         return false;
-    if (!ApplyFixups(buffer, size, kBlockUsaOffset, allocation.sectorBytes))
+    if (!ApplyFixups(buffer, size, kBlockUsaOffset, kUpdateSequenceStride))
         return false;
     block->entriesComplete = WalkIndexEntries(ByteView(buffer, size), kBlockHeader, *block);
     return true;
@@ -42,10 +42,10 @@ bool ReadBlock(uint64_t blockNumber, CAttr_IndexAlloc* allocation, CIndexBlock* 
     uint32_t delivered = 0;
     if (!allocation->ReadBytes(&offset, buffer, size, &delivered) || delivered != size)
         return false;
-    return ParseBuffer(*allocation, block);
+    return ParseBuffer(block);
 }
 
 bool ParseBlock(const uint8_t* bytes, const CAttr_IndexAlloc& allocation, CIndexBlock* block) {
     std::memcpy(ResetBlock(allocation, block), bytes, allocation.indexBlockSize);
-    return ParseBuffer(allocation, block);
+    return ParseBuffer(block);
 }

@@ -79,6 +79,17 @@ const uint32_t kBootTotalSectors = 0x28;        // u64, in its own sectors; the 
 const uint32_t kBootMftLcn = 0x30;              // u64
 const uint32_t kBootClustersPerRecord = 0x40;   // s8: >0 clusters, else 2^-value bytes
 const uint32_t kBootClustersPerIndexBlock = 0x44;  // s8, same rule
+// Sectors per cluster: up to 0x80 the count itself; above, a negative power
+// of two, 2^(256 - value) sectors (clusters of 128 KB and more on 512-byte
+// sectors). 0 for a shift no cluster has.
+inline uint32_t BootSectorsPerCluster(uint8_t value) {
+    if (value <= 0x80)
+        return value;
+    const uint32_t shift = 256u - value;
+    return shift < 31 ? uint32_t{1} << shift : 0;
+}
+// Windows makes NTFS clusters of up to 2 MB; a larger one is no volume of its.
+const uint32_t kMaxClusterBytes = 2u * 1024 * 1024;
 const char kNtfsOemId[] = "NTFS    ";
 // Record and index block sizes beyond this are not NTFS and would only size
 // absurd allocations.
@@ -86,6 +97,10 @@ const uint32_t kMaxStructureSize = 64 * 1024;
 // File records and index blocks are read in whole 512-byte sectors and carry
 // a header, a signature and an update sequence: nothing smaller holds them.
 const uint32_t kMinStructureSize = 512;
+// The update sequence guards every 512 bytes of a record or index block,
+// whatever the volume's sector size: a 4096-byte record on a 4K-sector
+// volume carries eight sequence words.
+const uint32_t kUpdateSequenceStride = 512;
 
 // ---- file record header -----------------------------------------------------
 

@@ -48,11 +48,14 @@ bool CNTFSVolume::ReadBootSector() {
         std::memcmp(sector + kBootOemId, kNtfsOemId, 8) != 0)
         return false;
     const uint16_t sectorBytes = Le16(sector + kBootBytesPerSector);
-    const uint8_t sectorsPerCluster = sector[kBootSectorsPerCluster];
+    const uint32_t sectorsPerCluster = BootSectorsPerCluster(sector[kBootSectorsPerCluster]);
     // Zero sizes make every later computation meaningless: not NTFS.
     if (sectorBytes == 0 || sectorsPerCluster == 0)
         return false;
-    const uint32_t cluster = uint32_t{sectorBytes} * sectorsPerCluster;
+    uint64_t clusterBytes;
+    if (!MulU64(sectorBytes, sectorsPerCluster, &clusterBytes) || clusterBytes > kMaxClusterBytes)
+        return false;
+    const uint32_t cluster = static_cast<uint32_t>(clusterBytes);
     const uint32_t recordSize = StructureSize(static_cast<int8_t>(sector[kBootClustersPerRecord]), cluster);
     const uint32_t blockSize = StructureSize(static_cast<int8_t>(sector[kBootClustersPerIndexBlock]), cluster);
     uint64_t mftByteOffset;

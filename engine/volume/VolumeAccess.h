@@ -31,7 +31,13 @@ bool IsWindows2000();
 // Volume length in 512-byte sectors, or -1.
 int64_t GetVolumeSectors(VolumeHandle handle);
 
-// Throws SimpleException when the geometry cannot be read.
+// The logical sector of the device behind a handle in bytes, the unit of its
+// transfers: the block device's (BLKSSZGET) or the volume's geometry
+// (Windows); 512 for an image file or when it cannot be told.
+uint32_t LogicalSectorBytes(VolumeHandle handle);
+
+// Throws SimpleException when the geometry cannot be read. Its sector size is
+// LogicalSectorBytes.
 DiskGeometry DiskGetDriveGeomtry(VolumeHandle handle);
 
 // Opens an image file or block device by path. For writing, a device that is

@@ -3,6 +3,7 @@
 #include "common/SimpleException.h"
 #include "engine/volume/SectorTransfer.h"
 #include "engine/volume/VolumeAccess.h"
+#include "engine/volume/WholeSectors.h"
 #include "process/Log.h"
 
 CVolumeDevice::CVolumeDevice(VolumeHandle handle, char driveLetter)
@@ -12,7 +13,8 @@ CVolumeDevice::CVolumeDevice(VolumeHandle handle, char driveLetter)
       progressDone(0),
       progressSinceReport(0),
       progressSink(nullptr),
-      countReads(1) {}
+      countReads(1),
+      logicalSectorBytes(LogicalSectorBytes(handle)) {}
 
 CVolumeDevice::~CVolumeDevice() {
     if (driveLetter != 0 && IsOpen())
@@ -43,7 +45,7 @@ bool CVolumeDevice::ReadSectors(void* buffer, uint64_t firstSector, uint64_t cou
         return false;
     CountProgress(count, true);
     int error = 0;
-    if (!TransferSectors(handle, TransferDirection::kRead, buffer, firstSector, count, &error)) {
+    if (!Transfer(TransferDirection::kRead, buffer, firstSector, count, &error)) {
         LogWarningW(L"ReadFile last error %d", error);
         return false;
     }
@@ -56,12 +58,20 @@ bool CVolumeDevice::WriteSectors(const void* buffer, uint64_t firstSector, uint6
     CountProgress(count, false);
     int error = 0;
     const TransferDirection direction = cacheWrites ? TransferDirection::kWriteCached : TransferDirection::kWrite;
-    if (!TransferSectors(handle, direction, const_cast<void*>(buffer), firstSector,
-                         count, &error)) {
+    if (!Transfer(direction, const_cast<void*>(buffer), firstSector, count, &error)) {
         LogWarningW(L"WriteFile last error %d", error);
         return false;
     }
     return true;
+}
+
+bool CVolumeDevice::Transfer(TransferDirection direction, void* buffer, uint64_t firstSector, uint64_t count,
+                             int* error) {
+    // Only the low 32 bits of a count move data.
+    return TransferWholeSectors(logicalSectorBytes, direction, buffer, firstSector, static_cast<uint32_t>(count),
+                                [this, error](TransferDirection way, void* bytes, uint64_t first, uint64_t n) {
+                                    return TransferSectors(handle, way, bytes, first, n, error);
+                                });
 }
 
 bool CVolumeDevice::KnownZeros(uint64_t firstSector, uint64_t count) {

@@ -2,11 +2,14 @@
 #include <cstdint>
 
 #include "common/ProgressInfor.h"
+#include "engine/volume/SectorTransfer.h"
 #include "engine/volume/VolumeHandle.h"
 
 // Reads and writes a volume in 512-byte sectors at 64-bit sector offsets,
 // whatever the file system's own sector size, and counts the sectors it moves
-// for the progress display.
+// for the progress display. The system sees only whole logical sectors of the
+// device (4096 bytes on many large disks): a transfer that begins or ends
+// inside one is made of the whole sectors it touches (WholeSectors.h).
 class CVolumeDevice {
 public:
     enum { kSectorSize = 512, kSectorShift = 9 };
@@ -43,8 +46,13 @@ public:
     // Writes go through the system's cache, the large aligned ones too
     // (TransferDirection::kWriteCached); the next flush writes them out.
     bool cacheWrites = false;
+    // The device's logical sector in bytes (LogicalSectorBytes), 512 for an
+    // image file.
+    uint32_t logicalSectorBytes;
 
 protected:
+    bool Transfer(TransferDirection direction, void* buffer, uint64_t firstSector, uint64_t count, int* error);
+
     // Reports about every 1 % of progressTotal. In read mode the total grows
     // with every read, so the fraction approaches 1 for a phase whose size is
     // not known in advance.

@@ -215,6 +215,16 @@ int64_t GetVolumeSectors(VolumeHandle handle) {
     return bytes < 0 ? -1 : bytes / CVolumeDevice::kSectorSize;
 }
 
+uint32_t LogicalSectorBytes(VolumeHandle handle) {
+    struct stat info;
+    int bytes = 0;
+    if (!IsOpenVolumeHandle(handle) || fstat(Fd(handle), &info) != 0 || !S_ISBLK(info.st_mode) ||
+        ioctl(Fd(handle), BLKSSZGET, &bytes) != 0 || bytes < CVolumeDevice::kSectorSize || bytes > 65536 ||
+        (bytes & (bytes - 1)) != 0)
+        return CVolumeDevice::kSectorSize;
+    return static_cast<uint32_t>(bytes);
+}
+
 DiskGeometry DiskGetDriveGeomtry(VolumeHandle handle) {
     // Images have no geometry; 255 heads and 63 sectors a track is what
     // partitioning tools assume for them.
@@ -230,6 +240,7 @@ DiskGeometry DiskGetDriveGeomtry(VolumeHandle handle) {
         geometry.TracksPerCylinder = reported.heads;
         geometry.SectorsPerTrack = reported.sectors;
     }
+    geometry.BytesPerSector = LogicalSectorBytes(handle);
     int64_t bytes = LengthInBytes(Fd(handle));
     uint64_t cylinderBytes = uint64_t{geometry.TracksPerCylinder} * geometry.SectorsPerTrack *
                              CVolumeDevice::kSectorSize;

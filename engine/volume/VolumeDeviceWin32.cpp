@@ -150,6 +150,18 @@ int64_t GetVolumeSectors(VolumeHandle handle) {
     return bytes / CVolumeDevice::kSectorSize;
 }
 
+uint32_t LogicalSectorBytes(VolumeHandle handle) {
+    DISK_GEOMETRY reported = {};
+    DWORD returned = 0;
+    if (!IsOpenVolumeHandle(handle) ||
+        DeviceIoControl(AsHandle(handle), IOCTL_DISK_GET_DRIVE_GEOMETRY, nullptr, 0, &reported, sizeof reported,
+                        &returned, nullptr) != 1 ||
+        reported.BytesPerSector < CVolumeDevice::kSectorSize || reported.BytesPerSector > 65536 ||
+        (reported.BytesPerSector & (reported.BytesPerSector - 1)) != 0)
+        return CVolumeDevice::kSectorSize;
+    return reported.BytesPerSector;
+}
+
 DiskGeometry DiskGetDriveGeomtry(VolumeHandle handle) {
     DISK_GEOMETRY reported = {};
     DWORD returned = 0;

@@ -30,10 +30,11 @@ for tree in "$root"/tests/e2e/volumes/*/expected.tree \
     if (cd "$work" && faketime -f '2026-06-01 12:00:00' "$cli" convert --yes --log "$work/convert.log" "$image") \
         >/dev/null 2>"$work/err"; then
         # The volume serial number comes from the clock: zeroed in the boot
-        # sector and its backup (sector number at 0x32) before hashing.
+        # sector and its backup (sector number at 0x32, in sectors of the size at 0x0B) before hashing.
         backup=$(od -An -tu2 -j50 -N2 "$image" | tr -d ' ')
+        bytes=$(od -An -tu2 -j11 -N2 "$image" | tr -d ' ')
         for sector in 0 "$backup"; do
-            printf '\0\0\0\0' | dd of="$image" bs=1 seek=$((sector * 512 + 0x43)) conv=notrunc status=none
+            printf '\0\0\0\0' | dd of="$image" bs=1 seek=$((sector * bytes + 0x43)) conv=notrunc status=none
         done
         echo "$name $(sha256sum < "$image" | cut -d' ' -f1)"
     else

@@ -21,9 +21,13 @@
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: $0 IMAGE" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
-tree=$(bash "$here/../fixtures/volumes/tsk-tree.sh" "$1" 2>/dev/null)
+. "$here/../fixtures/volumes/tsk-view.sh"
+view_dir=$(mktemp -d)
+trap 'rm -rf "$view_dir"' EXIT
+image=$(tsk_view "$1" "$view_dir")
+tree=$(bash "$here/../fixtures/volumes/tsk-tree.sh" "$image" 2>/dev/null)
 
-exec python3 - "$1" "$tree" <<'PY'
+python3 - "$image" "$tree" <<'PY'
 import hashlib, re, subprocess, sys
 from concurrent.futures import ThreadPoolExecutor
 
@@ -56,7 +60,9 @@ for item in sorted(items, key=lambda i: (i[0].rpartition('/')[0], [ord(c) for c 
 # (icat 0): one read for the whole volume. Fixups are checked and undone.
 boot = open(image, 'rb').read(512)
 sector = int.from_bytes(boot[0x0B:0x0D], 'little')
-cluster = sector * boot[0x0D]
+# Above 0x80 the sectors per cluster are 2^(256 - value) (clusters of 128 KiB
+# and more on 512-byte sectors).
+cluster = sector * (boot[0x0D] if boot[0x0D] <= 0x80 else 1 << (256 - boot[0x0D]))
 per_record = boot[0x40] - 256 if boot[0x40] > 127 else boot[0x40]
 record_size = 1 << -per_record if per_record < 0 else per_record * cluster
 mft = run('icat', image, '0')
@@ -68,8 +74,9 @@ def valid_length(rec):
     if buf[:4] != b'FILE':
         return None
     usa, count = int.from_bytes(buf[4:6], 'little'), int.from_bytes(buf[6:8], 'little')
+    # The update sequence guards every 512 bytes, whatever the sector size.
     for i in range(1, count):
-        end = i * sector - 2
+        end = i * 512 - 2
         if buf[end:end + 2] != buf[usa:usa + 2]:
             sys.exit('%s: record %s has a torn sector' % (image, rec))
         buf[end:end + 2] = buf[usa + 2 * i:usa + 2 * i + 2]

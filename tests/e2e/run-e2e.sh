@@ -7,7 +7,9 @@
 #   `CLI convert` on a pseudo-terminal answered "n" (exit 1, image unchanged),
 #   `CLI convert --yes` (exit 0, the four status texts in order, the outcome,
 #   then the count of named streams left out when there were any, each named
-#   in the log), then verify-fat.sh.
+#   in the log), then verify-fat.sh and verify-tsk.sh, then `CLI undo` (the
+#   image's SHA-256 from before the conversion; for volumes with old data in
+#   their free clusters, the same manifest).
 # For every refusal (refusals.list: a volume and a text the message must hold):
 #   `CLI convert --dry-run` and `CLI convert --yes` both exit 1 with the text
 #   on stderr, and the image's SHA-256 stays what it was.
@@ -51,6 +53,12 @@ statuses='Initialize NTFS directory struct...
 Is converting NTFS to FAT32...
 Process the Fat Table in the FAT32.
 Converting NTFS to FAT32 is successful.'
+
+# Volumes whose free clusters hold old data (deleted files): the undo data
+# kept in the volume keeps what NTFS uses, and of its free clusters only those
+# that held zeros, so undo gives these back as NTFS reads them (the same
+# manifest), not bit for bit.
+stale_free="crowded"
 
 # VZ_E2E_ONLY="a b" limits the run to those volumes (while working on them).
 for dir in "$here"/volumes/*/; do
@@ -98,11 +106,19 @@ for dir in "$here"/volumes/*/; do
     [ "$(tail -n +6 "$work/out")" = "$tail_expected" ] || fail "$name: after the outcome:$(tail -n +6 "$work/out" | sed 's/^/ | /')"
     logged=$(grep -c "has a named stream '.*' of [0-9]* bytes" "$work/convert.log")
     [ "$logged" -eq "${streams:-0}" ] || fail "$name: the log names $logged named streams, the volume has ${streams:-0}"
-    if bash "$here/verify-fat.sh" "$image" "$work/manifest" > "$work/verify" 2>&1; then
-        echo "ok   $name: converted in $((SECONDS - start)) s; $(tail -1 "$work/verify")"
+    if bash "$here/verify-fat.sh" "$image" "$work/manifest" > "$work/verify" 2>&1 &&
+        bash "$here/verify-tsk.sh" "$image" "$work/manifest" >> "$work/verify" 2>&1; then
+        echo "ok   $name: converted in $((SECONDS - start)) s; $(tail -2 "$work/verify" | paste -sd' ')"
     else
         fail "$name: the FAT32 volume differs:"
         head -20 "$work/verify" | sed 's/^/    /'
+    fi
+    "$cli" undo "$image" > "$work/out" 2>&1 || fail "$name: undo: $(head -3 "$work/out")"
+    if [[ " $stale_free " == *" $name "* ]]; then
+        bash "$here/record-ntfs.sh" "$image" > "$work/manifest.undone" 2>&1 &&
+            cmp -s "$work/manifest" "$work/manifest.undone" || fail "$name: undo did not give back the NTFS volume"
+    else
+        [ "$(digest "$image")" = "$before" ] || fail "$name: undo did not give back the NTFS volume bit for bit"
     fi
     rm -f "$image"
 done

@@ -10,7 +10,11 @@
 #     undo file for another volume and one kept on the target are refused;
 #   - convert, then undo TARGET from the undo data kept in the volume: the
 #     original SHA-256; damaged undo data, a volume written to since and one
-#     without undo data are refused.
+#     without undo data are refused;
+#   - a volume of 4096-byte sectors converted and put back through a loop
+#     device of 4096-byte sectors (losetup --sector-size 4096), a real 4K
+#     block device, read back by fsck.fat and mtools; a volume of 512-byte
+#     sectors on a 4K loop device is refused.
 # Every refusal: `convert --dry-run` and `convert --yes` exit 1 with the
 # reason on stderr, and the image's SHA-256 stays what it was.
 # Exits 0 when everything that could run held, 1 on a failure, 77 when none
@@ -200,6 +204,40 @@ unpack "$fresh"
 extra=(--undo "$fresh")
 refused "convert --undo with the undo file on the target" "cannot be kept on" "$fresh"
 extra=()
+# Block devices of 4096-byte logical sectors.
+sectors4k=$root/tests/e2e/volumes/sectors4k/volume.img.xz
+image=$work/4k.img
+xz -dc "$sectors4k" | cp --sparse=always /dev/stdin "$image"
+if loop=$(losetup --sector-size 4096 -f --show "$image" 2>"$work/err"); then
+    loops+=("$loop")
+    ran=1
+    before=$(digest "$image")
+    bash "$here/record-ntfs.sh" "$image" > "$work/4k.manifest" || fail "4K loop device: record-ntfs.sh"
+    if (cd "$work" && "$cli" convert --log "$work/log" --yes "$loop") > "$work/out" 2>&1; then
+        losetup -d "$loop"
+        if bash "$here/verify-fat.sh" "$image" "$work/4k.manifest" > "$work/verify" 2>&1; then
+            echo "ok   4K loop device: converted, $(tail -1 "$work/verify")"
+        else
+            fail "4K loop device: the FAT32 volume differs: $(head -5 "$work/verify")"
+        fi
+        loop=$(losetup --sector-size 4096 -f --show "$image") && loops+=("$loop")
+        "$cli" undo "$loop" > "$work/out" 2>&1 || fail "4K loop device: undo: $(cat "$work/out")"
+        losetup -d "$loop"
+        [ "$(digest "$image")" = "$before" ] && echo "ok   4K loop device: undo gives the original SHA-256" ||
+            fail "4K loop device: undo did not give the original SHA-256"
+    else
+        losetup -d "$loop"
+        fail "4K loop device: convert failed: $(cat "$work/out")"
+    fi
+    image=$work/512-on-4k.img
+    unpack "$image"
+    loop=$(losetup --sector-size 4096 -f --show "$image") && loops+=("$loop")
+    refused "512-byte sectors on a 4K loop device" "smaller than the 4096-byte sectors of its disk" "$loop" "$image"
+    losetup -d "$loop"
+else
+    skip "4K loop device: losetup --sector-size 4096 failed ($(cat "$work/err"))"
+fi
+
 exit_code=$failed
 [ $failed -eq 0 ] && [ $ran -eq 0 ] && { echo "SKIP: no FUSE, loop device or tmpfs here"; exit 77; }
 exit $exit_code

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/SimpleException.h"
@@ -79,23 +80,48 @@ TEST(Fat32GeometryTest, LayoutRulesHoldForManySizes) {
 TEST(Fat32GeometryTest, LimitsAndRefusals) {
     const std::wstring kClusterText4K =
         L"The cluster size is too small to convert to FAT32,\nThe max suppurted size of FAT32 "
-        L"volume is 256.0 GB with 4.000 KB cluster size.";
+        L"volume is 1.000 TB with 4.000 KB cluster size.";
     EXPECT_EQ(kClusterText4K, FormatClusterSizeError(8));
-    EXPECT_EQ(FormatClusterSizeError(1), ErrorOf(1, 83886080)) << "40 GiB: too many clusters";
-    EXPECT_EQ(FormatClusterSizeError(1), ErrorOf(1, 209715200)) << "100 GiB: FAT over 600 MiB";
-    EXPECT_EQ(FormatClusterSizeError(1), ErrorOf(1, 68157457)) << "one sector past the limit";
-    EXPECT_EQ(L"(accepted)", ErrorOf(1, 68157456));
-    EXPECT_EQ(FormatClusterSizeError(4), ErrorOf(4, 269484048));
-    EXPECT_EQ(L"(accepted)", ErrorOf(4, 269484047));
+    EXPECT_NE(std::wstring::npos, FormatClusterSizeError(128).find(L"is 16.00 TB with 64.00 KB cluster size."));
+    // FAT32's most clusters, 268435445, with FATs of 1 GiB each.
+    EXPECT_EQ(L"(accepted)", ErrorOf(1, 83886080)) << "40 GiB of 512-byte clusters";
+    EXPECT_EQ(L"(accepted)", ErrorOf(1, 272629765)) << "the last volume of 512-byte clusters";
+    EXPECT_EQ(FormatClusterSizeError(1), ErrorOf(1, 272629766)) << "one sector past the limit";
+    EXPECT_EQ(L"(accepted)", ErrorOf(4, 1077936103));
+    EXPECT_EQ(FormatClusterSizeError(4), ErrorOf(4, 1077936104));
+    EXPECT_EQ(L"(accepted)", ErrorOf(8, 2151677887)) << "1 TiB less a little of 4 KiB clusters";
+    EXPECT_EQ(FormatClusterSizeError(8), ErrorOf(8, 2151677888));
+    EXPECT_EQ(kMaxClusterCount, ComputeFat32Geometry(8, 2151677887).clusterCount);
+    EXPECT_EQ(2097152u, ComputeFat32Geometry(8, 2151677887).sectorsPerFat) << "1 GiB";
+    // The boot sector's 32-bit count of the volume's own sectors.
+    EXPECT_TRUE(FitsSectorCount((uint64_t{1} << 32) - 1, 512));
+    EXPECT_FALSE(FitsSectorCount(uint64_t{1} << 32, 512));
+    EXPECT_TRUE(FitsSectorCount((uint64_t{1} << 35) - 1, 4096));
+    EXPECT_FALSE(FitsSectorCount(uint64_t{1} << 35, 4096));
+    EXPECT_EQ(L"The coverting volume cannot more than 2TB.", VolumeSizeError(512));
+    EXPECT_EQ(L"The coverting volume cannot more than 16TB.", VolumeSizeError(4096));
+    // 16 TiB less one 64 KiB cluster on 4096-byte sectors: 268 million clusters.
+    Fat32Geometry largest;
+    ASSERT_EQ(Fat32LayoutFault::kNone, LayOutFat32(128, 128, (uint64_t{1} << 35) - 128, &largest, 4096));
+    EXPECT_EQ(268402690u, largest.clusterCount);
+    const SectorImage image = EncodeFat32BootSector(largest, 63, 255, 1);
+    EXPECT_EQ(largest.totalSectors / 8, le32(image.data() + 32));
+    EXPECT_EQ(largest.totalSectors, ReadFat32Geometry(image).totalSectors);
 
     const struct {
         const char* why;
         uint32_t s, t, bytesPerSector;
         const wchar_t* text;
     } kRefused[] = {
-        {"4 KiB sectors", 1, 1000000, 4096,
-         L"The volume uses sectors of 4096 bytes; only volumes with 512-byte sectors can be "
-         L"converted to FAT32."},
+        {"8 KiB sectors", 16, 1000000, 8192,
+         L"The volume uses sectors of 8192 bytes; only volumes with sectors of 512, 1024, 2048 or 4096 "
+         L"bytes can be converted to FAT32."},
+        {"256-byte sectors", 1, 1000000, 256,
+         L"The volume uses sectors of 256 bytes; only volumes with sectors of 512, 1024, 2048 or 4096 "
+         L"bytes can be converted to FAT32."},
+        {"clusters smaller than the 4 KiB sectors", 4, 1000000, 4096,
+         L"The volume's cluster size of 2.000 KB cannot be used by FAT32, which allows clusters "
+         L"of 512 bytes to 64 KB."},
         {"128 KiB clusters", 256, 1000000, 512,
          L"The volume's cluster size of 128.0 KB cannot be used by FAT32, which allows clusters "
          L"of 512 bytes to 64 KB."},
@@ -112,8 +138,51 @@ TEST(Fat32GeometryTest, LimitsAndRefusals) {
         EXPECT_EQ(std::wstring(c.text), ErrorOf(c.s, c.t, c.bytesPerSector)) << c.why;
 }
 
+// On a volume of larger sectors every structure is made of whole ones: the
+// rules above hold in them, the reserved area reaches past the backup boot
+// sector (the volume's sector 6) and the boot sector counts in them, read
+// back to the same layout.
+TEST(Fat32GeometryTest, LayoutInLargerSectors) {
+    for (uint32_t bytesPerSector = 1024; bytesPerSector <= 4096; bytesPerSector *= 2) {
+        const uint32_t ratio = bytesPerSector / 512;
+        for (uint32_t s = ratio; s <= 128; s *= 2) {
+            for (uint64_t t = 140000; t <= 0xFFFFFFFFull; t = t * 5 + 4321) {
+                SCOPED_TRACE(testing::Message() << bytesPerSector << "-byte sectors, s " << s << " t " << t);
+                Fat32Geometry g;
+                if (LayOutFat32(s, s, static_cast<uint32_t>(t), &g, bytesPerSector) != Fat32LayoutFault::kNone) {
+                    EXPECT_GT((t - 16) / s, kMaxClusterCount);
+                    continue;
+                }
+                EXPECT_EQ(bytesPerSector, g.bytesPerSector);
+                EXPECT_EQ(0u, g.sectorsPerFat % ratio);
+                EXPECT_EQ(0u, g.reservedSectors % ratio);
+                EXPECT_EQ(0u, g.firstDataSector % s);
+                EXPECT_GE(g.reservedSectors, std::max(16u, 8 * ratio));
+                EXPECT_LT(g.firstDataSector - s, 2 * g.sectorsPerFat + std::max(16u, 8 * ratio));
+                EXPECT_GE(uint64_t(g.sectorsPerFat) * 128, uint64_t(g.clusterCount) + 2);
+                EXPECT_LT(t - g.totalSectors, s);
+                EXPECT_LT(BackupBootSector512(g), g.reservedSectors);
+
+                const SectorImage image = EncodeFat32BootSector(g, 63, 255, 1);
+                EXPECT_EQ(bytesPerSector, le16(image.data() + 11));
+                EXPECT_EQ(s / ratio, image[13]);
+                EXPECT_EQ(g.reservedSectors / ratio, le16(image.data() + 14));
+                EXPECT_EQ(g.totalSectors / ratio, le32(image.data() + 32));
+                EXPECT_EQ(g.sectorsPerFat / ratio, le32(image.data() + 36));
+                const Fat32Geometry back = ReadFat32Geometry(image);
+                EXPECT_EQ(g.firstDataSector, back.firstDataSector);
+                EXPECT_EQ(g.clusterCount, back.clusterCount);
+                EXPECT_EQ(g.totalSectors, back.totalSectors);
+                EXPECT_EQ(g.sectorsPerCluster, back.sectorsPerCluster);
+                EXPECT_EQ(uint64_t{ratio}, FsInfoSector512(back));
+                EXPECT_EQ(uint64_t{6} * ratio, BackupBootSector512(back));
+            }
+        }
+    }
+}
+
 TEST(Fat32BootSectorTest, ImageFields) {
-    SectorImage image = EncodeFat32BootSector(ComputeFat32Geometry(8, 1000000), 63, 255, 512, 0x15F7348A);
+    SectorImage image = EncodeFat32BootSector(ComputeFat32Geometry(8, 1000000), 63, 255, 0x15F7348A);
     const uint8_t* b = image.data();
     EXPECT_EQ(0, std::memcmp(b, "\xEB\x58\x90MSDOS5.0", 11));
     EXPECT_EQ(512, le16(b + 11));

@@ -89,6 +89,51 @@ TEST(ClusterSizeTest, RefusesOnlyWhenNotEven512ByteClustersAreEnough) {
               TooFewClustersError(60472));
 }
 
+// NTFS clusters above FAT32's largest are served by several FAT32 clusters of
+// at most 64 KiB, and a volume of larger sectors gets clusters of at least
+// one of them, laid out in them.
+TEST(ClusterSizeTest, LargeNtfsClustersAndLargeSectors) {
+    const struct {
+        const char* why;
+        uint32_t ntfsSectors, totalSectors, bytesPerSector;
+        uint32_t fatSectors;  // of 512 bytes; 0: refused
+    } kCases[] = {
+        {"128 KiB, 1100 MiB: 16 KiB (32 KiB would give 35,200)", 256, 2252800, 512, 32},
+        {"2 MiB, 4160 MiB: FAT32's largest, 64 KiB", 4096, 8519680, 512, 128},
+        {"2 MiB, 4160 MiB, 4096-byte sectors", 4096, 8519680, 4096, 128},
+        {"2 MiB, 1 GiB, 4096-byte sectors: 16 KiB gives 65408, so 8 KiB", 4096, 2097152, 4096, 16},
+        {"4 KiB, 4096-byte sectors, 300 MiB", 8, 614400, 4096, 8},
+        {"4 KiB, 4096-byte sectors, 200 MiB: 51,200 clusters, none smaller", 8, 409600, 4096, 0},
+        {"64 KiB, 4096-byte sectors, 256 MiB: 4 KiB gives fewer than 65525", 128, 524288, 4096, 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        Fat32Layout layout;
+        try {
+            layout = ChooseFat32Layout(c.ntfsSectors, c.totalSectors, c.bytesPerSector);
+        } catch (const SimpleException& e) {
+            EXPECT_EQ(0u, c.fatSectors) << WideToAnsi(e.message);
+            EXPECT_NE(std::wstring::npos, e.message.find(L"even with clusters of 4096 bytes, the smallest its "
+                                                         L"4096-byte sectors allow"))
+                << WideToAnsi(e.message);
+            continue;
+        }
+        ASSERT_NE(0u, c.fatSectors) << "accepted";
+        EXPECT_EQ(c.fatSectors, layout.geometry.sectorsPerCluster);
+        EXPECT_EQ(c.ntfsSectors / c.fatSectors, layout.clustersPerNtfsCluster);
+        EXPECT_EQ(c.bytesPerSector, layout.geometry.bytesPerSector);
+        EXPECT_EQ(0u, layout.geometry.firstDataSector % c.ntfsSectors);
+        EXPECT_GE(layout.geometry.clusterCount, kMinFat32Clusters);
+        if (c.fatSectors < 128) {
+            Fat32Geometry larger;
+            EXPECT_TRUE(LayOutFat32(c.fatSectors * 2, c.ntfsSectors, c.totalSectors, &larger, c.bytesPerSector) !=
+                            Fat32LayoutFault::kNone ||
+                        larger.clusterCount < kMinFat32Clusters)
+                << "the next larger size had too few";
+        }
+    }
+}
+
 // Over a spread of sizes: the choice is FAT32, its data area starts on an
 // NTFS cluster boundary, its FAT covers it, and the next larger size would
 // have had too few clusters.

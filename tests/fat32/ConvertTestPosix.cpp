@@ -20,6 +20,7 @@
 #include "common/TextConv.h"
 #include "engine/fat32/ConvertJob.h"
 #include "engine/volume/VolumeAccess.h"
+#include "engine/volume/VolumeDevice.h"
 #include "tests/fat32/RecordingProgress.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/ToolRun.h"
@@ -296,10 +297,19 @@ TEST_F(ConvertTest, RefusedVolumesAreLeftUntouched) {
         {"not NTFS", "truncate -s 64M \"$IMG\"", {}, "Cannot read root directory of volume."},
         {"too few clusters for FAT32", "truncate -s 16M \"$IMG\" && mkntfs -q -F -T -s 512 -c 4096 \"$IMG\"", {},
          "too small to convert to FAT32"},
-        {"4096-byte sectors", "truncate -s 64M \"$IMG\" && mkntfs -q -F -T -s 4096 -c 4096 \"$IMG\"", {},
-         "only volumes with 512-byte sectors"},
-        {"128 KiB clusters", "truncate -s 300M \"$IMG\" && mkntfs -q -F -T -s 512 -c 131072 \"$IMG\"", {},
-         "cannot be used by FAT32"},
+        {"too few clusters of one 4096-byte sector",
+         "truncate -s 64M \"$IMG\" && mkntfs -q -F -T -s 4096 -c 4096 \"$IMG\"", {},
+         "even with clusters of 4096 bytes, the smallest its 4096-byte sectors allow, it would have"},
+        // The boot sector's cluster byte patched to 2^13 sectors, 4 MiB.
+        {"clusters above 2 MiB",
+         "truncate -s 300M \"$IMG\" && mkntfs -q -F -T -s 512 -c 4096 \"$IMG\" && "
+         "printf '\\363' | dd of=\"$IMG\" bs=1 seek=13 conv=notrunc status=none", {},
+         "The volume's cluster size of 4.000 MB cannot be converted to FAT32: NTFS clusters of up to 2.000 MB can be."},
+        // The sector size patched to 8192 bytes.
+        {"8192-byte sectors",
+         "truncate -s 300M \"$IMG\" && mkntfs -q -F -T -s 512 -c 8192 \"$IMG\" && "
+         "printf '\\000\\040' | dd of=\"$IMG\" bs=1 seek=11 conv=notrunc status=none", {},
+         "The volume uses sectors of 8192 bytes; only volumes with sectors of 512, 1024, 2048 or 4096 bytes"},
         {"POSIX-only name", "", kReaderFixtures / "posixname/volume.img.xz", "without Dos and Win namespace"},
         {"too little free space", "", kOwnFixtures / "nospace/volume.img.xz",
          "The free space that convert to fat is too few."},
@@ -333,6 +343,48 @@ TEST_F(ConvertTest, RefusedVolumesAreLeftUntouched) {
         EXPECT_NE(std::string::npos, WideToAnsi(outcome.message).find(c.message)) << WideToAnsi(outcome.message);
         EXPECT_EQ(outcome.message, dryRunMessage) << "the dry run refuses alike";
         EXPECT_EQ(hash, Sha256(image));
+    }
+}
+
+// The boot sector counts the volume's own sectors in 32 bits: 2 TB of 512-byte
+// sectors, 16 TB of 4096-byte ones. The length is what the system reports
+// (an image of 16 TiB does not fit on ext4), the volume a small real one.
+TEST_F(ConvertTest, VolumeLengthsPastTheBootSectorsCountAreRefused) {
+    const struct {
+        const char* why;
+        uint32_t bytesPerSector;
+        uint64_t sectors;  // of 512 bytes
+        const char* message;  // null: not refused for its length
+    } kCases[] = {
+        {"2 TiB of 512-byte sectors", 512, uint64_t{1} << 32, "The coverting volume cannot more than 2TB."},
+        {"16 TiB of 4096-byte sectors", 4096, uint64_t{1} << 35, "The coverting volume cannot more than 16TB."},
+        {"16 TiB less one 4096-byte sector", 4096, (uint64_t{1} << 35) - 8, nullptr},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        const fs::path image = dir.path() / "length.img";
+        fs::remove(image);
+        const Command make = RunTool("truncate -s 300M " + Quote(image.string()) + " && mkntfs -f -q -F -T -s " +
+                                     std::to_string(c.bytesPerSector) + " -c 4096 " + Quote(image.string()));
+        ASSERT_EQ(0, make.exitCode) << make.output;
+        std::string whyNot;
+        VolumeHandle handle = OpenVolumePath(image.string(), false, &whyNot);
+        ASSERT_TRUE(IsOpenVolumeHandle(handle)) << whyNot;
+        CVolumeDevice device(handle, 0);
+        VolumeShape shape;
+        shape.sectors = static_cast<int64_t>(c.sectors);
+        shape.geometry.BytesPerSector = 512;
+        std::wstring message;
+        try {
+            PlanNtfsToFat32(nullptr, device, shape);
+        } catch (const SimpleException& e) {
+            message = e.message;
+        }
+        ReleaseVolume(handle);
+        if (c.message)
+            EXPECT_EQ(AnsiToWide(c.message), message);
+        else
+            EXPECT_EQ(std::wstring::npos, message.find(L"cannot more than")) << WideToAnsi(message);
     }
 }
 

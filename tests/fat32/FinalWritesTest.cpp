@@ -23,7 +23,7 @@ SectorImage SmallClusterBoot() {
     g.firstDataSector = g.reservedSectors + 2 * g.sectorsPerFat;
     g.clusterCount = 5000;
     g.totalSectors = g.firstDataSector + g.clusterCount;
-    return EncodeFat32BootSector(g, 63, 255, kSectorSize, 0x12345678);
+    return EncodeFat32BootSector(g, 63, 255, 0x12345678);
 }
 
 std::vector<uint8_t> ClusterOf(uint32_t cluster) {

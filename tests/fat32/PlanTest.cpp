@@ -78,7 +78,7 @@ SectorImage Boot(uint32_t sectorsPerCluster, uint32_t reserved, uint32_t sectors
     g.firstDataSector = reserved + 2 * sectorsPerFat;
     g.clusterCount = clusters;
     g.totalSectors = g.firstDataSector + clusters * sectorsPerCluster;
-    return EncodeFat32BootSector(g, 63, 255, kSectorSize, 0x12345678);
+    return EncodeFat32BootSector(g, 63, 255, 0x12345678);
 }
 
 // One-sector clusters with D / S = 1000 and 5000 clusters.
@@ -292,6 +292,25 @@ TEST(NFatTest, WritesOnlyInsideTheDataArea) {
     EXPECT_FALSE(fat.WriteCluster(5, cluster.data()));
     EXPECT_EQ(1u, fat.failedClusters);
     EXPECT_EQ(1u, log.Count("WriteSector err, s:1003, n1"));
+}
+
+// Past 1 TiB sector numbers no longer fit 32 bits: the log names them whole.
+TEST(NFatTest, FailedWritesPastOneTebibyteLogTheWholeSectorNumber) {
+    class FailingDevice : public CVolumeDevice {
+    public:
+        FailingDevice() { handle = 1; }
+        ~FailingDevice() override { handle = kNullVolumeHandle; }
+        bool WriteSectors(const void*, uint64_t, uint64_t) override { return false; }
+    } device;
+    // 64 KiB clusters, D = 262528, almost 16.8 million clusters.
+    NFat fat(Boot(128, 128, 131200, 16790000), &device);
+    const uint32_t cluster = 16789000;
+    const uint64_t sector = 262528 + uint64_t{cluster - 2} * 128;
+    ASSERT_GT(sector, uint64_t{INT32_MAX});
+    std::vector<uint8_t> data(65536, 1);
+    LogCapture log;
+    EXPECT_FALSE(fat.WriteCluster(cluster, data.data()));
+    EXPECT_EQ(1u, log.Count("WriteSector err, s:" + std::to_string(sector) + ", n128"));
 }
 
 // A run of clusters goes in one write; a run that reaches outside the data
@@ -841,7 +860,7 @@ TEST_F(BuildTest, SmallerClustersMoveWhatIsInTheFatAreaAndKeepTheRest) {
     Fat32Geometry g;
     ASSERT_EQ(Fat32LayoutFault::kNone, LayOutFat32(1, 8, 2048, &g));
     ASSERT_EQ(48u, g.firstDataSector);
-    ASSERT_EQ("", Build(EncodeFat32BootSector(g, 63, 255, 512, 1), 8));
+    ASSERT_EQ("", Build(EncodeFat32BootSector(g, 63, 255, 1), 8));
 
     EXPECT_EQ(1, device.Sector(0)[13]) << "sectors per cluster";
     std::vector<uint32_t> fat(g.sectorsPerFat * 128);

@@ -174,6 +174,7 @@ const FakeDrive kFakeDrives[] = {
     {L'H', true, 0, L"Disk", L"NTFS", true},
     {L'I', true, 0, L"odd", L"ntfs", true},
     {L'J', true, 0, L"NoSize", L"NTFS", false},         // size query fails
+    {L'K', true, 0, L"Huge", L"NTFS", true},            // FAT32's largest, on 4096-byte sectors
     {L'S', true, 0, L"System", L"NTFS", true},          // holds the system folder
     {L'T', true, 0, L"Old", L"FAT32", true},
 };
@@ -199,6 +200,11 @@ bool FakeInformation(wchar_t letter, std::wstring* label, std::wstring* fileSyst
   return true;
 }
 wchar_t FakeSystemLetter() { return L'S'; }
+// Drive K: 16 TiB less one 64 KiB cluster, 12 TiB free.
+const int64_t kHugeTotal = (int64_t{16} << 40) - 65536;
+const int64_t kHugeFree = int64_t{12} << 40;
+int64_t FakeTotal(wchar_t letter) { return letter == L'K' ? kHugeTotal : 1000 * (letter - L'A' + 1); }
+int64_t FakeFree(wchar_t letter) { return letter == L'K' ? kHugeFree : letter - L'A' + 1; }
 bool FakeSpace(wchar_t letter, int64_t* total, int64_t* free, DWORD* error) {
   if (!FindFake(letter)->hasSizes) {
     *total = 12345;  // what a failed call leaves behind must not show
@@ -206,8 +212,8 @@ bool FakeSpace(wchar_t letter, int64_t* total, int64_t* free, DWORD* error) {
     *error = ERROR_NOT_SUPPORTED;
     return false;
   }
-  *total = 1000 * (letter - L'A' + 1);
-  *free = letter - L'A' + 1;
+  *total = FakeTotal(letter);
+  *free = FakeFree(letter);
   return true;
 }
 
@@ -217,7 +223,7 @@ TEST(EnumerateVolumesTest, FiltersSkipsAndLogsOverAScriptedSystem) {
     int filter;
     std::vector<std::wstring> names;  // display names, in order
   } kCases[] = {
-      {1, {L"Disk (H:)", L"NoSize (J:)"}},
+      {1, {L"Disk (H:)", L"NoSize (J:)", L"Huge (K:)"}},
       {0, {L"DATA (F:)", L" (G:)", L"Old (T:)"}},
   };
   const size_t logBefore = ReadWholeFile(kLogFile).size();
@@ -230,9 +236,18 @@ TEST(EnumerateVolumesTest, FiltersSkipsAndLogsOverAScriptedSystem) {
       const FakeDrive* drive = FindFake(model.m_letters[row]);
       EXPECT_EQ(model.m_labels[row], drive->label);
       EXPECT_EQ(model.GetText(row, 1), drive->fileSystem);
-      const int64_t number = model.m_letters[row] - L'A' + 1;
-      EXPECT_EQ(model.GetInt64(row, 2), drive->hasSizes ? 1000 * number : 0);
-      EXPECT_EQ(model.GetInt64(row, 3), drive->hasSizes ? number : 0);
+      const wchar_t letter = model.m_letters[row];
+      EXPECT_EQ(model.GetInt64(row, 2), drive->hasSizes ? FakeTotal(letter) : 0);
+      EXPECT_EQ(model.GetInt64(row, 3), drive->hasSizes ? FakeFree(letter) : 0);
+    }
+    if (c.filter == 1) {
+      // Sizes in terabytes, as the list draws them.
+      ListColumn total, free;
+      total.type = free.type = ColumnSize;
+      total.id = 2;
+      free.id = 3;
+      EXPECT_EQ(L"16.00 TB", ColumnCellText(model, total, 2));
+      EXPECT_EQ(L"12.00 TB", ColumnCellText(model, free, 2));
     }
   }
   const std::string log = ReadWholeFile(kLogFile).substr(logBefore);

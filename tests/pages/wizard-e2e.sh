@@ -9,6 +9,8 @@
 #                log.log holds the engine's counts, and the Linux command line
 #                CLI puts the NTFS volume back from the undo data in it, bit for
 #                bit.
+#   convert4k    the same with a volume of 4096-byte sectors (the sectors4k
+#                end-to-end volume).
 #   refuse       a volume with a symbolic link: the engine's refusal is shown,
 #                "Finish !" and Back are offered, Back leads to the volume list,
 #                and not one byte has changed.
@@ -32,10 +34,11 @@ export TZ=EST5
 
 case $case in
   convert | interrupted) volume=$source_dir/tests/e2e/volumes/demo/volume.img.xz ;;
+  convert4k) volume=$source_dir/tests/e2e/volumes/sectors4k/volume.img.xz ;;
   refuse) volume=$source_dir/tests/fixtures/volumes/symlink/volume.img.xz ;;
   *) echo "unknown case $case" >&2; exit 2 ;;
 esac
-if [[ $case == convert && ! -x $cli ]]; then
+if [[ $case == convert* && ! -x $cli ]]; then
   echo "FAIL: the Linux command line $cli is not built (scripts/test builds it first)"
   exit 1
 fi
@@ -47,7 +50,7 @@ if [[ $case == interrupted ]]; then
 else
   install_program
 fi
-xz -dc "$volume" > "$work/x.img"
+xz -dc "$volume" | cp --sparse=always /dev/stdin "$work/x.img"
 map_drive x "$work/x.img"
 if [[ $case == interrupted ]]; then
   # Only once X: is mapped: a Wine server started before would not see it.
@@ -57,7 +60,7 @@ if [[ $case == interrupted ]]; then
   export VZ_TEST_TRACE
 fi
 before=$(sha256sum < "$work/x.img")
-if [[ $case == convert ]]; then
+if [[ $case == convert* ]]; then
   bash "$source_dir/tests/e2e/record-ntfs.sh" "$work/x.img" > "$work/manifest"
 fi
 
@@ -110,13 +113,13 @@ if [[ $case == interrupted ]]; then
   exit 0
 fi
 
-if [[ $case == convert ]]; then
+if [[ $case == convert* ]]; then
   answer "Converting is successful!" 300
 else
   answer "$(cat "$source_dir/tests/fixtures/volumes/symlink/expected.refusal")" 120
 fi
 driver wait-text $next "Finish !" 20 expect-enabled $back 1 expect-enabled $next 1
-if [[ $case == convert ]]; then
+if [[ $case == convert* ]]; then
   # "Finish !" goes back to the home page.
   driver click $next wait-visible $to_fat32 20
 else
@@ -129,7 +132,7 @@ trap - EXIT
 wineserver -w 2>/dev/null || true
 
 log=$program_dir/log.log
-if [[ $case == convert ]]; then
+if [[ $case == convert* ]]; then
   bash "$source_dir/tests/e2e/verify-fat.sh" "$work/x.img" "$work/manifest"
   for line in totalfiles totaldirectories; do
     grep -q "$line [0-9]" "$log" || { echo "FAIL: log.log has no \"$line\" line"; exit 1; }

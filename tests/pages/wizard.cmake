@@ -8,7 +8,7 @@ add_dependencies(wizard_driver vuzazeduvu vuzazeduvu_testbuild)
 # it in the native build folder beside this one.
 get_filename_component(native_cli ${CMAKE_BINARY_DIR}/../native/cli/vuzazeduvu ABSOLUTE)
 set(VZ_NATIVE_CLI ${native_cli} CACHE FILEPATH "The Linux command line, for the wizard's end-to-end test")
-foreach(case convert refuse interrupted)
+foreach(case convert convert4k refuse interrupted)
   add_test(NAME wizard_e2e_${case}
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wizard-e2e.sh ${CMAKE_BINARY_DIR} ${case} ${VZ_NATIVE_CLI})
   # One program at a time in the wizard's prefix.

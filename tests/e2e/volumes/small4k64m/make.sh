@@ -47,10 +47,11 @@ for chunk in (64 * int(sys.argv[1]), int(sys.argv[1])):
 os.close(fd)
 ' "$c")
 vz_umount
-ballast=$(fls "$VZ_IMG" | awk -F'[ \t:-]+' '$NF == ".ballast" { print $2 }')
+view=$(tsk_view "$VZ_IMG" "$VZ_WORK")
+ballast=$(fls "$view" | awk -F'[ \t:-]+' '$NF == ".ballast" { print $2 }')
 # The clusters in file order; the first one below the ballast's first is
 # where the allocation went back to the start of the volume.
-keep=$(istat "$VZ_IMG" "$ballast" | awk '/^Type: \$DATA/ { on = 1; next } on && /^[0-9 ]+$/ {
+keep=$(istat "$view" "$ballast" | awk '/^Type: \$DATA/ { on = 1; next } on && /^[0-9 ]+$/ {
     for (i = 1; i <= NF; i++) { if (n && $i < first) { print n; exit } if (!n) first = $i; n++ } }') || true
 [ -n "$keep" ] || { echo "$VZ_CASE: the ballast never reached the low clusters" >&2; exit 1; }
 vz_mount

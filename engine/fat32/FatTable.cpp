@@ -1,0 +1,159 @@
+#include "engine/fat32/FatTable.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+void PutLe32(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
+}
+
+}  // namespace
+
+FatTable::FatTable(uint64_t entries)
+    : pages_(static_cast<size_t>((entries + kPageEntries - 1) / kPageEntries)), entries_(entries) {}
+
+uint32_t FatTable::PieceValue(const Piece& piece, uint64_t base, uint32_t offset) {
+    return offset + 1u == uint32_t{piece.start} + piece.length ? piece.tail
+                                                               : static_cast<uint32_t>(base + offset + 1);
+}
+
+uint32_t FatTable::Get(uint64_t index) const {
+    if (index >= entries_)
+        return 0;
+    const Page& page = pages_[static_cast<size_t>(index / kPageEntries)];
+    const uint32_t offset = static_cast<uint32_t>(index % kPageEntries);
+    if (page.entries)
+        return page.entries[offset];
+    // The last piece that starts at or before the entry.
+    auto after = std::upper_bound(page.pieces.begin(), page.pieces.end(), offset,
+                                  [](uint32_t at, const Piece& piece) { return at < piece.start; });
+    if (after == page.pieces.begin())
+        return 0;
+    const Piece& piece = *(after - 1);
+    if (offset >= uint32_t{piece.start} + piece.length)
+        return 0;
+    return PieceValue(piece, index - offset, offset);
+}
+
+void FatTable::Set(uint64_t index, uint32_t value) {
+    if (index >= entries_)
+        return;
+    Page& page = pages_[static_cast<size_t>(index / kPageEntries)];
+    const uint32_t offset = static_cast<uint32_t>(index % kPageEntries);
+    const uint64_t base = index - offset;
+    if (!page.entries) {
+        SetInPieces(page, base, offset, value);
+        if (page.pieces.size() <= kMaxPieces)
+            return;
+        Expand(page, base);
+    }
+    page.entries[offset] = value;
+}
+
+void FatTable::Expand(Page& page, uint64_t base) {
+    page.entries.reset(new uint32_t[kPageEntries]());
+    for (const Piece& piece : page.pieces)
+        for (uint32_t i = piece.start; i < uint32_t{piece.start} + piece.length; ++i)
+            page.entries[i] = PieceValue(piece, base, i);
+    std::vector<Piece>().swap(page.pieces);
+}
+
+// Chains are mostly set in order, cluster after cluster: the usual case
+// lengthens the piece that ends just before the entry.
+void FatTable::SetInPieces(Page& page, uint64_t base, uint32_t offset, uint32_t value) {
+    std::vector<Piece>& pieces = page.pieces;
+    auto after = std::upper_bound(pieces.begin(), pieces.end(), offset,
+                                  [](uint32_t at, const Piece& piece) { return at < piece.start; });
+    const uint32_t next = static_cast<uint32_t>(base + offset + 1);  // the value that continues a piece
+    if (after != pieces.begin()) {
+        Piece& piece = *(after - 1);
+        const uint32_t end = uint32_t{piece.start} + piece.length;  // one past its last entry
+        if (offset < end) {
+            // Inside a piece: cut it around the entry.
+            if (PieceValue(piece, base, offset) == value)
+                return;
+            const Piece tailPiece = {static_cast<uint16_t>(offset + 1), static_cast<uint16_t>(end - offset - 1),
+                                     piece.tail};
+            const size_t at = static_cast<size_t>(after - pieces.begin());
+            if (value == 0) {
+                piece.length = static_cast<uint16_t>(offset - piece.start);
+                piece.tail = static_cast<uint32_t>(base + offset);
+            } else {
+                piece.length = static_cast<uint16_t>(offset - piece.start + 1);
+                piece.tail = value;
+            }
+            size_t insertAt = at;
+            if (piece.length == 0) {
+                pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(at - 1));
+                --insertAt;
+            }
+            if (tailPiece.length > 0)
+                pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(insertAt), tailPiece);
+            return;
+        }
+        if (value != 0 && end == offset && piece.tail == static_cast<uint32_t>(base + offset)) {
+            // The entry continues the piece before it.
+            piece.length = static_cast<uint16_t>(piece.length + 1);
+            piece.tail = value;
+            if (value == next && after != pieces.end() && after->start == offset + 1) {
+                piece.length = static_cast<uint16_t>(piece.length + after->length);
+                piece.tail = after->tail;
+                pieces.erase(after);
+            }
+            return;
+        }
+    }
+    if (value == 0)
+        return;
+    if (value == next && after != pieces.end() && after->start == offset + 1) {
+        // The entry leads into the piece after it.
+        after->start = static_cast<uint16_t>(offset);
+        after->length = static_cast<uint16_t>(after->length + 1);
+        return;
+    }
+    pieces.insert(after, Piece{static_cast<uint16_t>(offset), 1, value});
+}
+
+void FatTable::Encode(uint64_t first, uint64_t count, uint8_t* out) const {
+    for (uint64_t i = 0; i < count;) {
+        const uint64_t index = first + i;
+        const uint64_t inPage = kPageEntries - index % kPageEntries;
+        const uint64_t n = std::min(count - i, inPage);
+        const Page* page = index < entries_ ? &pages_[static_cast<size_t>(index / kPageEntries)] : nullptr;
+        if (!page || (!page->entries && page->pieces.empty())) {
+            std::memset(out + i * 4, 0, static_cast<size_t>(n) * 4);
+        } else {
+            for (uint64_t k = 0; k < n; ++k)
+                PutLe32(out + (i + k) * 4, Get(index + k));
+        }
+        i += n;
+    }
+}
+
+uint64_t FatTable::CountFree(uint64_t first, uint64_t last) const {
+    uint64_t free = 0;
+    for (uint64_t index = first; index <= last && index < entries_;) {
+        const Page& page = pages_[static_cast<size_t>(index / kPageEntries)];
+        const uint64_t pageEnd = std::min<uint64_t>((index / kPageEntries + 1) * kPageEntries, last + 1);
+        if (!page.entries && page.pieces.empty()) {
+            free += pageEnd - index;
+        } else {
+            for (uint64_t k = index; k < pageEnd; ++k)
+                free += Get(k) == 0 ? 1 : 0;
+        }
+        index = pageEnd;
+    }
+    return free;
+}
+
+size_t FatTable::MemoryBytes() const {
+    size_t bytes = pages_.capacity() * sizeof(Page);
+    for (const Page& page : pages_)
+        bytes += page.entries ? kPageEntries * sizeof(uint32_t) : page.pieces.capacity() * sizeof(Piece);
+    return bytes;
+}
