@@ -105,10 +105,13 @@ bool HoldCompressedClusters(NFat& fat, const CAttrNonResident& data, uint64_t* h
     return true;
 }
 
-void ReleaseHeldClusters(NFat& fat) {
-    for (uint32_t cluster = kFirstDataCluster; cluster <= fat.lastCluster(); ++cluster)
-        if (fat.fat[cluster] == kHeldForCopy)
+void ReleaseHeldClusters(NFat& fat, uint64_t held) {
+    for (uint32_t cluster = kFirstDataCluster; held > 0 && cluster <= fat.lastCluster(); ++cluster) {
+        if (fat.fat[cluster] == kHeldForCopy) {
             fat.fat[cluster] = kFatFree;
+            --held;
+        }
+    }
 }
 
 void WriteZeroClusters(NFat& fat, uint32_t first, uint64_t count, uint8_t* clusterBuffer) {

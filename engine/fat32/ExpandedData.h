@@ -22,8 +22,9 @@ const uint32_t kHeldForCopy = 0x0FFFFFF7;
 // run's remaining clusters; the caller refuses the volume).
 bool HoldCompressedClusters(NFat& fat, const CAttrNonResident& data, uint64_t* held);
 
-// Frees every held cluster.
-void ReleaseHeldClusters(NFat& fat);
+// Frees the held clusters, held of them (what HoldCompressedClusters
+// counted): the search ends with the last.
+void ReleaseHeldClusters(NFat& fat, uint64_t held);
 
 // Writes the stream's data as NTFS reads it (holes as zeros, compressed units
 // decompressed) into a new chain just long enough for its size, and replaces

@@ -119,19 +119,36 @@ void FatTable::SetInPieces(Page& page, uint64_t base, uint32_t offset, uint32_t 
     pieces.insert(after, Piece{static_cast<uint16_t>(offset), 1, value});
 }
 
+// The walks below go a page at a time, and through a page of pieces piece
+// by piece: a lookup of each entry would search the pieces again for every
+// one of a page's 4096 entries. No piece holds a free entry: setting one
+// free cuts it out of its piece.
+
 void FatTable::Encode(uint64_t first, uint64_t count, uint8_t* out) const {
     for (uint64_t i = 0; i < count;) {
         const uint64_t index = first + i;
-        const uint64_t inPage = kPageEntries - index % kPageEntries;
-        const uint64_t n = std::min(count - i, inPage);
-        const Page* page = index < entries_ ? &pages_[static_cast<size_t>(index / kPageEntries)] : nullptr;
-        if (!page || (!page->entries && page->pieces.empty())) {
-            std::memset(out + i * 4, 0, static_cast<size_t>(n) * 4);
-        } else {
-            for (uint64_t k = 0; k < n; ++k)
-                PutLe32(out + (i + k) * 4, Get(index + k));
-        }
+        const uint64_t n = std::min(count - i, kPageEntries - index % kPageEntries);
+        uint8_t* const at = out + i * 4;
         i += n;
+        if (index >= entries_) {
+            std::memset(at, 0, static_cast<size_t>(n) * 4);
+            continue;
+        }
+        const Page& page = pages_[static_cast<size_t>(index / kPageEntries)];
+        const uint32_t from = static_cast<uint32_t>(index % kPageEntries);
+        const uint32_t to = from + static_cast<uint32_t>(n);  // one past the last entry wanted
+        const uint64_t base = index - from;
+        if (page.entries) {
+            for (uint32_t k = from; k < to; ++k)
+                PutLe32(at + (k - from) * 4, page.entries[k]);
+            continue;
+        }
+        std::memset(at, 0, static_cast<size_t>(n) * 4);
+        for (const Piece& piece : page.pieces) {
+            const uint32_t end = uint32_t{piece.start} + piece.length;
+            for (uint32_t k = std::max<uint32_t>(piece.start, from); k < std::min(end, to); ++k)
+                PutLe32(at + (k - from) * 4, PieceValue(piece, base, k));
+        }
     }
 }
 
@@ -139,16 +156,55 @@ uint64_t FatTable::CountFree(uint64_t first, uint64_t last) const {
     uint64_t free = 0;
     for (uint64_t index = first; index <= last && index < entries_;) {
         const Page& page = pages_[static_cast<size_t>(index / kPageEntries)];
-        const uint64_t pageEnd = std::min<uint64_t>((index / kPageEntries + 1) * kPageEntries, last + 1);
-        if (!page.entries && page.pieces.empty()) {
-            free += pageEnd - index;
+        const uint64_t pageEnd = std::min<uint64_t>({(index / kPageEntries + 1) * kPageEntries, last + 1, entries_});
+        const uint32_t from = static_cast<uint32_t>(index % kPageEntries);
+        const uint32_t to = from + static_cast<uint32_t>(pageEnd - index);
+        if (page.entries) {
+            for (uint32_t k = from; k < to; ++k)
+                free += page.entries[k] == 0 ? 1 : 0;
         } else {
-            for (uint64_t k = index; k < pageEnd; ++k)
-                free += Get(k) == 0 ? 1 : 0;
+            uint64_t set = 0;
+            for (const Piece& piece : page.pieces) {
+                const uint32_t end = uint32_t{piece.start} + piece.length;
+                const uint32_t lo = std::max<uint32_t>(piece.start, from), hi = std::min(end, to);
+                if (lo >= hi)
+                    continue;
+                set += hi - lo;
+            }
+            free += (to - from) - set;
         }
         index = pageEnd;
     }
     return free;
+}
+
+uint64_t FatTable::FirstFree(uint64_t from, uint64_t last) const {
+    for (uint64_t index = from; index <= last;) {
+        if (index >= entries_)
+            return index;  // past the table every entry reads as free
+        const Page& page = pages_[static_cast<size_t>(index / kPageEntries)];
+        const uint64_t base = index - index % kPageEntries;
+        const uint64_t pageEnd = std::min<uint64_t>(base + kPageEntries, last + 1);
+        if (page.entries) {
+            for (; index < pageEnd; ++index)
+                if (page.entries[index - base] == 0)
+                    return index;
+            continue;
+        }
+        // Past every piece that covers the entry; the gap after it is free.
+        for (const Piece& piece : page.pieces) {
+            const uint64_t start = base + piece.start, end = start + piece.length;
+            if (index < start)
+                break;
+            if (index < end) {
+                index = end;
+            }
+        }
+        if (index < pageEnd)
+            return index;
+        index = pageEnd;
+    }
+    return last + 1;
 }
 
 size_t FatTable::MemoryBytes() const {

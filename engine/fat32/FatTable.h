@@ -46,6 +46,8 @@ public:
     void Encode(uint64_t first, uint64_t count, uint8_t* out) const;
     // Free entries from first to last, both included.
     uint64_t CountFree(uint64_t first, uint64_t last) const;
+    // The first free entry from first to last, or last + 1 when none is.
+    uint64_t FirstFree(uint64_t first, uint64_t last) const;
     // The memory the table holds, in bytes.
     size_t MemoryBytes() const;
 

@@ -59,10 +59,12 @@ bool NFat::Preferred(uint32_t cluster) const {
 }
 
 uint32_t NFat::FindFree(uint32_t from, bool preferredOnly) const {
-    uint32_t search = from < kFirstDataCluster ? kFirstDataCluster : from;
-    while (search <= lastCluster() && (fat[search] != kFatFree || (preferredOnly && !Preferred(search))))
-        ++search;
-    return search;
+    uint64_t search = from < kFirstDataCluster ? kFirstDataCluster : from;
+    for (;; ++search) {
+        search = fat.FirstFree(search, lastCluster());
+        if (search > lastCluster() || !preferredOnly || Preferred(static_cast<uint32_t>(search)))
+            return static_cast<uint32_t>(search);
+    }
 }
 
 void NFat::RestartAllocation(uint32_t cluster) {

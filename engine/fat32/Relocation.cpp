@@ -18,11 +18,16 @@ namespace {
 
 const uint64_t kAllOnes = ~uint64_t{0};
 
-// Sets fat[cluster] unless another chain already owns the entry.
-bool Mark(NFat& fat, int64_t cluster, uint32_t value) {
-    if (fat.fat[cluster] != kFatFree)
+// Chains the clusters from first to end - 1 in order, the last ending the
+// chain, unless another chain already owns one of them. The table is
+// searched for owned entries once for the run, not once a cluster.
+bool MarkRun(NFat& fat, int64_t first, int64_t end) {
+    if (fat.fat.CountFree(static_cast<uint64_t>(first), static_cast<uint64_t>(end - 1)) !=
+        static_cast<uint64_t>(end - first))
         return false;
-    fat.fat[cluster] = value;
+    for (int64_t k = first; k < end - 1; ++k)
+        fat.fat[k] = static_cast<uint32_t>(k + 1);
+    fat.fat[end - 1] = kEndOfChain;
     return true;
 }
 
@@ -141,19 +146,11 @@ bool MapDataRuns(NFat& fat, const RunArray& runs, uint32_t* toMove) {
         if (hasPrevious && previousLast >= 3 && n >= 3)
             fat.fat[previousLast] = static_cast<uint32_t>(n);
         if (n >= 3) {
-            for (int64_t k = n; k < end - 1; ++k)
-                if (!Mark(fat, k, static_cast<uint32_t>(k + 1)))
-                    return false;
-            if (!Mark(fat, end - 1, kEndOfChain))
+            if (!MarkRun(fat, n, end))
                 return false;
         } else {
-            if (end > 3) {
-                for (int64_t k = 3; k < end - 1; ++k)
-                    if (!Mark(fat, k, static_cast<uint32_t>(k + 1)))
-                        return false;
-                if (!Mark(fat, end - 1, kEndOfChain))
-                    return false;
-            }
+            if (end > 3 && !MarkRun(fat, 3, end))
+                return false;
             count += static_cast<uint32_t>((end < 3 ? end : 3) - n);
         }
         previousLast = end - 1;
@@ -224,5 +221,5 @@ void RelocateFiles(NFat& fat, RelocationSet& set) {
     }
     fat.readingFor = nullptr;
     // Every compressed stream is read: its clusters are free from here on.
-    ReleaseHeldClusters(fat);
+    ReleaseHeldClusters(fat, set.heldClusters);
 }

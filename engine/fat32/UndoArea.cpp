@@ -74,8 +74,11 @@ bool AllocateArea(NFat& fat, uint64_t streamBytes, Area* area, uint64_t* cluster
     found.streamBytes = streamBytes;
     uint64_t capacity = 0;
     uint32_t previous = 0;
-    for (uint32_t cluster = kFirstDataCluster; cluster <= fat.lastCluster() && capacity < streamBytes; ++cluster) {
-        if (fat.fat[cluster] != kFatFree || fat.NtfsUses(cluster))
+    for (uint32_t cluster = kFirstDataCluster; capacity < streamBytes; ++cluster) {
+        cluster = static_cast<uint32_t>(fat.fat.FirstFree(cluster, fat.lastCluster()));
+        if (cluster > fat.lastCluster())
+            break;
+        if (fat.NtfsUses(cluster))
             continue;
         if (previous != 0 && previous + 1 == cluster && found.runs.back().count <= UINT32_MAX - 2 * perCluster) {
             found.runs.back().count += perCluster;

@@ -3,6 +3,7 @@
 // whole table for a large volume with little on it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -24,6 +25,27 @@ void ExpectSame(const FatTable& table, const std::vector<uint32_t>& model) {
     for (uint64_t i = 2; i < model.size(); ++i)
         free += model[i] == 0;
     EXPECT_EQ(free, table.CountFree(2, model.size() - 1));
+    // Ranges from inside pages and across their edges, read page by page
+    // and piece by piece: encoded, counted and searched for a free entry.
+    std::mt19937 random(static_cast<unsigned>(model.size()));
+    for (int k = 0; k < 300; ++k) {
+        const uint64_t first = random() % model.size();
+        const uint64_t last = first + random() % (model.size() - first);
+        std::vector<uint8_t> part((last - first + 1) * 4);
+        table.Encode(first, last - first + 1, part.data());
+        uint64_t freeIn = 0, firstFree = last + 1;
+        for (uint64_t i = first; i <= last; ++i) {
+            const uint8_t* p = &part[(i - first) * 4];
+            ASSERT_EQ(model[i], p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24)
+                << "entry " << i << " of " << first << " to " << last;
+            if (model[i] == 0) {
+                ++freeIn;
+                firstFree = std::min(firstFree, i);
+            }
+        }
+        ASSERT_EQ(freeIn, table.CountFree(first, last)) << first << " to " << last;
+        ASSERT_EQ(firstFree, table.FirstFree(first, last)) << first << " to " << last;
+    }
 }
 
 // Chains as planning, moving and directory writing make them: runs in order,
