@@ -34,8 +34,8 @@ uint32_t SectorCrc(const uint8_t* sector) { return ZeroSector(sector) ? ZeroSect
 UndoCapture::UndoCapture(CVolumeDevice* device, const FinalWrites& writes, UndoScope scope)
     : device_(device), writes_(writes), scope_(scope) {}
 
-void UndoCapture::ReadOld(uint64_t sector, uint32_t count, uint8_t* buffer) {
-    if (device_->KnownZeros(sector, count)) {
+void UndoCapture::ReadOld(uint64_t sector, uint32_t count, bool knownZeros, uint8_t* buffer) {
+    if (knownZeros) {
         std::memset(buffer, 0, size_t{count} * kSectorSize);
         return;
     }
@@ -49,7 +49,13 @@ void UndoCapture::ReadOld(uint64_t sector, uint32_t count, uint8_t* buffer) {
 
 void UndoCapture::Measure() {
     uint8_t boot[kSectorSize];
-    ReadOld(0, 1, boot);
+    ReadOld(0, 1, device_->KnownZeros(0, 1), boot);
+    // Asked once, before the writes reserve their blocks: an image's blocks
+    // reserved for writing read as zeros still, but no longer show as a
+    // hole, and a FAT area of a gigabyte would be read for its zeros.
+    oldZeros_.clear();
+    for (const FinalWrites::Write& write : writes_.Writes())
+        oldZeros_.push_back(device_->KnownZeros(write.run.sector, write.run.count));
     header_.volume = undo::VolumeIdentity::Of(static_cast<uint64_t>(device_->QuerySectorCount()), boot);
     undo::StreamWriter counter;
     if (scope_ == UndoScope::kEverySector) {
@@ -89,15 +95,16 @@ void UndoCapture::Emit(undo::StreamWriter& out, bool measuring) {
     uint8_t* const now = buffers_->now;
     std::vector<uint8_t>& crcs = buffers_->crcs;
     size_t freeSector = 0;  // in freeZeros_
-    for (const FinalWrites::Write& write : writes_.Writes()) {
+    for (size_t w = 0; w < writes_.Writes().size(); ++w) {
+        const FinalWrites::Write& write = writes_.Writes()[w];
         const uint32_t count = write.run.count;
         if (count > undo::kMaxRecordSectors)
             ThrowWriteFault(L"one of its writes is longer than an undo record holds");
         if (scope_ == UndoScope::kNtfsSectors && FinalWrites::KeepsNtfs(write)) {
-            if (measuring && device_->KnownZeros(write.run.sector, count)) {
+            if (measuring && oldZeros_[w]) {
                 freeZeros_.insert(freeZeros_.end(), count, true);
             } else if (measuring) {
-                ReadOld(write.run.sector, count, old);
+                ReadOld(write.run.sector, count, false, old);
                 for (uint32_t i = 0; i < count; ++i)
                     freeZeros_.push_back(ZeroSector(old + size_t{i} * kSectorSize));
             }
@@ -115,7 +122,7 @@ void UndoCapture::Emit(undo::StreamWriter& out, bool measuring) {
             continue;
         }
         const uint8_t* oldData = old;
-        ReadOld(write.run.sector, count, old);
+        ReadOld(write.run.sector, count, oldZeros_[w], old);
         if (!measuring) {
             writes_.Contents(write, now);
             for (uint32_t i = 0; i < count; ++i) {

@@ -38,13 +38,17 @@ public:
 
 private:
     void Emit(undo::StreamWriter& out, bool measuring);
-    void ReadOld(uint64_t sector, uint32_t count, uint8_t* buffer);
+    void ReadOld(uint64_t sector, uint32_t count, bool knownZeros, uint8_t* buffer);
 
     CVolumeDevice* device_;
     const FinalWrites& writes_;
     UndoScope scope_;
     undo::Header header_;
     uint64_t streamBytes_ = 0;
+    // Per write: whether its sectors were a hole of an image file when
+    // measured (they read as zeros then, and nothing writes them before
+    // the undo data is written).
+    std::vector<bool> oldZeros_;
     // Per sector of the writes into NTFS-free clusters, in write order:
     // whether it held zeros (kNtfsSectors), from Measure.
     std::vector<bool> freeZeros_;
