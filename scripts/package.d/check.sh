@@ -122,7 +122,11 @@ check_zip() {
   [[ $arch == win32 ]] && expected=pei-i386
   format=$(objdump -f "$exe" 2>/dev/null | sed -n 's/.*file format //p' || true)
   [[ $format == "$expected" ]] || check_fail "$name/vuzazeduvu.exe is '$format', not $expected"
-  if [[ $arch == win32 ]] && ! objdump -p "$exe" 2>/dev/null | grep -q 'large address aware'; then
+  # The headers whole before grep: under pipefail, grep -q leaving early
+  # would fail objdump with a broken pipe.
+  local headers
+  headers=$(objdump -p "$exe" 2>/dev/null || true)
+  if [[ $arch == win32 ]] && ! grep -q 'large address aware' <<<"$headers"; then
     check_fail "$name/vuzazeduvu.exe is not large-address-aware"
   fi
   # The version record's strings are UTF-16.
