@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 
 #include "common/Crc32.h"
 #include "common/SimpleException.h"
@@ -238,11 +239,22 @@ ConversionTotals Convert(IProgressInfor* progress, CVolumeDevice& device, const 
     IProgressInfor* sink = progress ? progress : &none;
     ProgressInforAssist assist(sink);
     Start(sink, assist);
-    ScannedVolume scanned(device, shape, assist, options);
-    BuildFat32(scanned.bootSector, &scanned.device, &assist, scanned.Root(), scanned.Label(),
-               scanned.clustersPerNtfsCluster, &scanned.ntfsClusters, options, false);
+    std::unique_ptr<ScannedVolume> scanned;
+    try {
+        scanned.reset(new ScannedVolume(device, shape, assist, options));
+        BuildFat32(scanned->bootSector, &scanned->device, &assist, scanned->Root(), scanned->Label(),
+                   scanned->clustersPerNtfsCluster, &scanned->ntfsClusters, options, false);
+    } catch (const std::bad_alloc&) {
+        // The writes turn a shortage of their own into a message that says
+        // what the volume then is (OrderedWrites.h); one that reaches here
+        // came while the volume was read and planned.
+        LogErrorA("out of memory before the first write");
+        throw SimpleException(L"There was not enough memory to read and plan the conversion of the volume. "
+                              L"Nothing was written.",
+                              SimpleException::kUserMessage);
+    }
     assist.SetStage(1.0f, L"Converting NTFS to FAT32 is successful.");
-    return ScanTotals(scanned);
+    return ScanTotals(*scanned);
 }
 
 ConversionTotals Plan(IProgressInfor* progress, CVolumeDevice& device, const VolumeShapeQuery& shape,

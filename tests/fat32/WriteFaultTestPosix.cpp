@@ -59,7 +59,8 @@ public:
         : CVolumeDevice(handle, 0), fault_(fault), failAt_(failAt), random_(seed) {}
 
     bool WriteSectors(const void* buffer, uint64_t firstSector, uint64_t count) override {
-        ++writes;
+        if (++writes == 1)
+            readsBeforeWrites = reads;
         if (stopped)
             throw PowerCut();
         if (writes == failAt_) {
@@ -82,6 +83,8 @@ public:
         return Pass(buffer, firstSector, count);
     }
     bool ReadSectors(void* buffer, uint64_t firstSector, uint64_t count) override {
+        if (++reads == noMemoryAtRead)
+            throw std::bad_alloc();  // memory runs out just then
         for (uint64_t sector : unreadable)
             if (sector >= firstSector && sector < firstSector + count)
                 return false;
@@ -102,6 +105,9 @@ public:
 
     uint64_t writes = 0;
     uint64_t flushes = 0;
+    uint64_t reads = 0;
+    uint64_t readsBeforeWrites = 0;
+    uint64_t noMemoryAtRead = 0;  // 0: never
     bool stopped = false;
     std::vector<WrittenRun> log;
     std::vector<uint64_t> unreadable;
@@ -484,6 +490,40 @@ TEST_P(WriteFaultTest, UndoStoppedAnywhereIsFinishedByAnotherUndo) {
             }
             ASSERT_NO_FATAL_FAILURE(ExpectNtfsOrUndone(image, what));
         }
+    }
+}
+
+// Memory running out before the first write (at the first read, half-way
+// through, at the last read before the first write) refuses the volume with
+// nothing written, in words that say so.
+TEST_P(WriteFaultTest, MemoryRunningOutBeforeTheFirstWriteRefusesUntouched) {
+    MemoryImage image(original);
+    VolumeHandle handle = Open(image);
+    FaultDevice probe(handle, Fault::kNone, 0);
+    const Outcome full = Convert(probe, std::string());
+    ReleaseVolume(handle);
+    ASSERT_TRUE(full.converted) << full.message;
+    const uint64_t readsBefore = probe.readsBeforeWrites;
+    ASSERT_GT(readsBefore, 2u);
+    ASSERT_EQ("", Undo(image, std::string()));
+    ASSERT_TRUE(image.IsOriginal());
+    for (uint64_t k : {uint64_t{1}, readsBefore / 2, readsBefore}) {
+        const std::string what = "memory running out at read " + std::to_string(k) + " of " +
+                                 std::to_string(readsBefore);
+        handle = Open(image);
+        FaultDevice device(handle, Fault::kNone, 0);
+        device.noMemoryAtRead = k;
+        const Outcome run = Convert(device, std::string());
+        ReleaseVolume(handle);
+        EXPECT_FALSE(run.converted) << what;
+        EXPECT_NE(std::string::npos, run.message.find("not enough memory")) << what << ": " << run.message;
+        // Read and planned, or about to write its undo data: either way
+        // the message says the volume is as it was.
+        EXPECT_TRUE(run.message.find("Nothing was written") != std::string::npos ||
+                    run.message.find("still the NTFS volume it was") != std::string::npos)
+            << what << ": " << run.message;
+        EXPECT_TRUE(WritesOnly(run.log).empty()) << what;
+        ASSERT_TRUE(image.IsOriginal()) << what;
     }
 }
 
