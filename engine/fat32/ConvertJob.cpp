@@ -249,8 +249,9 @@ ConversionTotals Convert(IProgressInfor* progress, CVolumeDevice& device, const 
         // what the volume then is (OrderedWrites.h); one that reaches here
         // came while the volume was read and planned.
         LogErrorA("out of memory before the first write");
-        throw SimpleException(L"There was not enough memory to read and plan the conversion of the volume. "
-                              L"Nothing was written.",
+        throw SimpleException(FormatW(L"There was not enough memory to read and plan the conversion of %s. "
+                                      L"Nothing was written.",
+                                      TargetText(options).c_str()),
                               SimpleException::kUserMessage);
     }
     assist.SetStage(1.0f, L"Converting NTFS to FAT32 is successful.");

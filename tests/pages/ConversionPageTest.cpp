@@ -321,7 +321,10 @@ TEST_F(ConversionPageTest, EveryExceptionOfTheWorkEndsInAMessage) {
     Fault fault;
     const wchar_t* message;
   } kCases[] = {
-      {Fault::kMemory, L"Converting the volume 'Q:' to FAT32 stopped: there was not enough memory."},
+      // Memory running out while the volume is read: the engine says so
+      // itself, and that nothing was written.
+      {Fault::kMemory,
+       L"There was not enough memory to read and plan the conversion of the volume. Nothing was written."},
       {Fault::kStandard, L"Converting the volume 'Q:' to FAT32 stopped because of an internal error (test fault)."},
       {Fault::kOther, L"Converting the volume 'Q:' to FAT32 stopped because of an unknown internal error."},
   };
