@@ -3,16 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+#include "engine/fat32/Layout.h"
 
-void PutLe32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-}  // namespace
+using fat32::putLe32;
 
 FatTable::FatTable(uint64_t entries)
     : pages_(static_cast<size_t>((entries + kPageEntries - 1) / kPageEntries)), entries_(entries) {}
@@ -140,14 +133,14 @@ void FatTable::Encode(uint64_t first, uint64_t count, uint8_t* out) const {
         const uint64_t base = index - from;
         if (page.entries) {
             for (uint32_t k = from; k < to; ++k)
-                PutLe32(at + (k - from) * 4, page.entries[k]);
+                putLe32(at + (k - from) * 4, page.entries[k]);
             continue;
         }
         std::memset(at, 0, static_cast<size_t>(n) * 4);
         for (const Piece& piece : page.pieces) {
             const uint32_t end = uint32_t{piece.start} + piece.length;
             for (uint32_t k = std::max<uint32_t>(piece.start, from); k < std::min(end, to); ++k)
-                PutLe32(at + (k - from) * 4, PieceValue(piece, base, k));
+                putLe32(at + (k - from) * 4, PieceValue(piece, base, k));
         }
     }
 }

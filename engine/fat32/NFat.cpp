@@ -23,7 +23,7 @@ const uint32_t kAlignedSectors = TransferBuffer::kAlignment / kSectorSize;
 }  // namespace
 
 NFat::NFat(const SectorImage& image, CVolumeDevice* device, uint32_t clustersPerNtfsCluster)
-    : fatEntries(0), nextFree(kFirstDataCluster), bootSector(image), firstDataSector(0),
+    : nextFree(kFirstDataCluster), bootSector(image), firstDataSector(0),
       clusterCount(0), device(device), geometry(ReadFat32Geometry(image)),
       map(geometry.firstDataSector, geometry.sectorsPerCluster, clustersPerNtfsCluster), failedClusters(0),
       journal(nullptr), ntfsClusters_(nullptr), nextFallback_(kFirstDataCluster) {
@@ -38,7 +38,6 @@ NFat::NFat(const SectorImage& image, CVolumeDevice* device, uint32_t clustersPer
         entries * 4 > kMaxFatBytes || !IsPowerOfTwo(clustersPerNtfsCluster) ||
         ntfsClusterSectors > kMaxNtfsClusterSectors || firstDataSector % ntfsClusterSectors != 0)
         throw SimpleException(L"The FAT32 layout of the volume is not valid.", SimpleException::kUserMessage);
-    fatEntries = static_cast<uint32_t>(entries);
     fat = FatTable(entries);
     fat[0] = kFatEntry0;
     fat[1] = kFatEntry1;

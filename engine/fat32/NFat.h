@@ -94,8 +94,7 @@ public:
     // first file they belong to (readingFor).
     void NoteUnreadData(uint32_t clusters);
 
-    FatTable fat;         // one FAT copy
-    uint32_t fatEntries;  // F * 128: every entry of one FAT copy
+    FatTable fat;  // one FAT copy: size() is F * 128, every entry of it
     int32_t nextFree;
     fat32::SectorImage bootSector;
     uint32_t firstDataSector;

@@ -361,7 +361,7 @@ TEST(FinalWritesTest, FatCopiesInAlignedChunksThenFsInfoBackupAndBootSector) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reserved);
         NFat fat(Boot(1, c.reserved, perFat, 100), nullptr);
-        for (uint32_t entry = 2; entry < fat.fatEntries; ++entry)
+        for (uint32_t entry = 2; entry < fat.fat.size(); ++entry)
             fat.fat[entry] = entry * 2654435761u;
         const CWriteJournal journal;
         const FinalWrites writes(fat, journal);
