@@ -23,19 +23,29 @@ namespace {
 
 const uint32_t kAlignedSectors = TransferBuffer::kAlignment / kSectorSize;
 
-[[noreturn]] void StoppedBeforeNtfs(const wchar_t* what, const std::wstring& target) {
-    throw SimpleException(FormatW(L"%s %s failed, so the conversion stopped before it changed anything NTFS uses: "
-                                  L"%s is still the NTFS volume it was.\nThe log file names the sectors that "
-                                  L"could not be written.",
-                                  what, target.c_str(), target.c_str()),
+// The two ends a stopped run can have, after the cause (which begins the
+// sentence): nothing NTFS uses was written yet, or it was.
+[[noreturn]] void StillNtfs(const std::wstring& cause, const std::wstring& target, const wchar_t* note) {
+    throw SimpleException(FormatW(L"%s, so the conversion stopped before it changed anything NTFS uses: %s is "
+                                  L"still the NTFS volume it was.%s",
+                                  cause.c_str(), target.c_str(), note),
                           SimpleException::kUserMessage);
 }
 
-[[noreturn]] void StoppedPartway(const wchar_t* what, const std::wstring& target) {
-    throw SimpleException(FormatW(L"%s %s failed, so the conversion stopped half-way: %s is partly converted, "
-                                  L"neither the NTFS volume it was nor a FAT32 volume.",
-                                  what, target.c_str(), target.c_str()),
+[[noreturn]] void PartlyConverted(const std::wstring& cause, const std::wstring& target) {
+    throw SimpleException(FormatW(L"%s, so the conversion stopped half-way: %s is partly converted, neither the "
+                                  L"NTFS volume it was nor a FAT32 volume.",
+                                  cause.c_str(), target.c_str()),
                           SimpleException::kPartlyConverted);
+}
+
+[[noreturn]] void StoppedBeforeNtfs(const wchar_t* what, const std::wstring& target) {
+    StillNtfs(FormatW(L"%s %s failed", what, target.c_str()), target,
+              L"\nThe log file names the sectors that could not be written.");
+}
+
+[[noreturn]] void StoppedPartway(const wchar_t* what, const std::wstring& target) {
+    PartlyConverted(FormatW(L"%s %s failed", what, target.c_str()), target);
 }
 
 // Fills each write from the journal, the FAT or the sector images, and
@@ -194,16 +204,9 @@ void WriteInOrder(NFat& fat, const FinalWrites& writes, UndoCapture* capture, co
         // out (they are the pages it gave back); memory can still run short
         // there, and the message must say what the volume then is.
         LogErrorA("writing stopped: out of memory");
+        const std::wstring cause = FormatW(L"There was not enough memory to go on writing to %s", target.c_str());
         if (!ntfsTouched)
-            throw SimpleException(FormatW(L"There was not enough memory to go on writing to %s, so the conversion "
-                                          L"stopped before it changed anything NTFS uses: %s is still the NTFS "
-                                          L"volume it was.",
-                                          target.c_str(), target.c_str()),
-                                  SimpleException::kUserMessage);
-        throw SimpleException(FormatW(L"There was not enough memory to go on writing to %s, so the conversion "
-                                      L"stopped half-way: %s is partly converted, neither the NTFS volume it was "
-                                      L"nor a FAT32 volume.",
-                                      target.c_str(), target.c_str()),
-                              SimpleException::kPartlyConverted);
+            StillNtfs(cause, target, L"");
+        PartlyConverted(cause, target);
     }
 }
