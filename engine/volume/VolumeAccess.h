@@ -35,6 +35,9 @@ int64_t GetVolumeSectors(VolumeHandle handle);
 // transfers: the block device's (BLKSSZGET) or the volume's geometry
 // (Windows); 512 for an image file or when it cannot be told.
 uint32_t LogicalSectorBytes(VolumeHandle handle);
+// What a system reported as the logical sector, when a disk can have it (a
+// power of two from 512 bytes to 64 KiB), else 512.
+uint32_t UsableLogicalSectorBytes(uint64_t reported);
 
 // Throws SimpleException when the geometry cannot be read. Its sector size is
 // LogicalSectorBytes.

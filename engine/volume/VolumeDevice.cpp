@@ -6,6 +6,12 @@
 #include "engine/volume/WholeSectors.h"
 #include "process/Log.h"
 
+uint32_t UsableLogicalSectorBytes(uint64_t reported) {
+    const bool usable =
+        reported >= CVolumeDevice::kSectorSize && reported <= 65536 && (reported & (reported - 1)) == 0;
+    return usable ? static_cast<uint32_t>(reported) : uint32_t{CVolumeDevice::kSectorSize};
+}
+
 CVolumeDevice::CVolumeDevice(VolumeHandle handle, char driveLetter)
     : handle(handle),
       driveLetter(driveLetter),

@@ -219,10 +219,9 @@ uint32_t LogicalSectorBytes(VolumeHandle handle) {
     struct stat info;
     int bytes = 0;
     if (!IsOpenVolumeHandle(handle) || fstat(Fd(handle), &info) != 0 || !S_ISBLK(info.st_mode) ||
-        ioctl(Fd(handle), BLKSSZGET, &bytes) != 0 || bytes < CVolumeDevice::kSectorSize || bytes > 65536 ||
-        (bytes & (bytes - 1)) != 0)
+        ioctl(Fd(handle), BLKSSZGET, &bytes) != 0 || bytes < 0)
         return CVolumeDevice::kSectorSize;
-    return static_cast<uint32_t>(bytes);
+    return UsableLogicalSectorBytes(static_cast<uint64_t>(bytes));
 }
 
 DiskGeometry DiskGetDriveGeomtry(VolumeHandle handle) {

@@ -155,11 +155,9 @@ uint32_t LogicalSectorBytes(VolumeHandle handle) {
     DWORD returned = 0;
     if (!IsOpenVolumeHandle(handle) ||
         DeviceIoControl(AsHandle(handle), IOCTL_DISK_GET_DRIVE_GEOMETRY, nullptr, 0, &reported, sizeof reported,
-                        &returned, nullptr) != 1 ||
-        reported.BytesPerSector < CVolumeDevice::kSectorSize || reported.BytesPerSector > 65536 ||
-        (reported.BytesPerSector & (reported.BytesPerSector - 1)) != 0)
+                        &returned, nullptr) != 1)
         return CVolumeDevice::kSectorSize;
-    return reported.BytesPerSector;
+    return UsableLogicalSectorBytes(reported.BytesPerSector);
 }
 
 DiskGeometry DiskGetDriveGeomtry(VolumeHandle handle) {
