@@ -2,9 +2,9 @@
 
 #include <zlib.h>
 
-#include "common/Crc32Fold.h"
-
 #include <climits>
+
+#include "common/Crc32Fold.h"
 
 // zlib's CRC-32 is the same function, and reads several bytes a step: undo
 // data checksums every sector a conversion writes over, megabytes of them.
