@@ -20,7 +20,7 @@
 #include "common/PrintableText.h"
 #include "common/SimpleException.h"
 #include "common/TextConv.h"
-#include "engine/fat32/ConvertJob.h"
+#include "engine/convert/ntfs_to_fat32/ConvertJob.h"
 #include "engine/fat32/OemCodePage.h"
 #include "engine/ntfs/DirectoryScan.h"
 #include "engine/volume/VolumeAccess.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/fat32/ConversionOptions.h"
+#include "engine/convert/ConversionOptions.h"
 
 // While alive, Ctrl+C, hang-up and termination requests are handled for a
 // run that writes to a volume. Until HoldInterrupts, nothing has been written

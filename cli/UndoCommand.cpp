@@ -11,7 +11,7 @@
 #include "cli/RunLog.h"
 #include "common/SimpleException.h"
 #include "common/TextConv.h"
-#include "engine/fat32/ConvertJob.h"
+#include "engine/convert/ntfs_to_fat32/ConvertJob.h"
 #include "engine/volume/VolumeAccess.h"
 #include "process/Log.h"
 #include "process/LogFilePosix.h"

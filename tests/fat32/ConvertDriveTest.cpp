@@ -10,7 +10,7 @@
 
 #include "common/SimpleException.h"
 #include "common/TextConv.h"
-#include "engine/fat32/ConvertJob.h"
+#include "engine/convert/ntfs_to_fat32/ConvertJob.h"
 #include "engine/volume/VolumeAccess.h"
 #include "engine/volume/VolumeLock.h"
 #include "tests/fat32/RecordingProgress.h"

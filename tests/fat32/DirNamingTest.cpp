@@ -9,8 +9,8 @@
 
 #include "common/SimpleException.h"
 #include "common/TextConv.h"
-#include "engine/fat32/DirClusters.h"
-#include "engine/fat32/ItemNames.h"
+#include "engine/convert/ntfs_to_fat32/DirClusters.h"
+#include "engine/convert/ntfs_to_fat32/ItemNames.h"
 #include "engine/ntfs/DirectoryScan.h"
 #include "engine/ntfs/FileTree.h"
 #include "engine/ntfs/Layout.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/fat32/BootSector.h"
-#include "engine/fat32/FinalWrites.h"
-#include "engine/fat32/NFat.h"
-#include "engine/fat32/WriteJournal.h"
+#include "engine/write/FinalWrites.h"
+#include "engine/convert/ntfs_to_fat32/NFat.h"
+#include "engine/write/WriteJournal.h"
 
 using namespace fat32;
 

@@ -7,7 +7,7 @@
 
 #include "common/Crc32.h"
 #include "engine/fat32/Layout.h"
-#include "engine/fat32/UndoStream.h"
+#include "engine/write/UndoStream.h"
 
 namespace {
 

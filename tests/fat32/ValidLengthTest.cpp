@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "engine/fat32/ValidLength.h"
+#include "engine/convert/ntfs_to_fat32/ValidLength.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "engine/fat32/WriteJournal.h"
+#include "engine/write/WriteJournal.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "common/SimpleException.h"
-#include "engine/fat32/ConvertJob.h"
+#include "engine/convert/ntfs_to_fat32/ConvertJob.h"
 #include "engine/fat32/Layout.h"
-#include "engine/fat32/UndoArea.h"
+#include "engine/write/UndoArea.h"
 #include "tests/fuzz/Fat32Check.h"
 #include "tests/fuzz/FuzzEntry.h"
 #include "tests/fuzz/MemoryVolume.h"

@@ -11,7 +11,7 @@
 #include "cli/VolumeDetails.h"
 #include "common/SimpleException.h"
 #include "common/TextConv.h"
-#include "engine/fat32/ConvertJob.h"
+#include "engine/convert/ntfs_to_fat32/ConvertJob.h"
 #include "engine/ntfs/DirectoryScan.h"
 #include "engine/ntfs/NTFSVolume.h"
 #include "engine/ntfs/VolumeTree.h"

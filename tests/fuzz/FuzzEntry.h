@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/fat32/ConvertJob.h"
+#include "engine/convert/ntfs_to_fat32/ConvertJob.h"
 #include "tests/fuzz/MemoryVolume.h"
 
 const uint64_t kMinFuzzSectors = 1;

@@ -6,7 +6,7 @@
 
 #include "common/SimpleException.h"
 #include "common/TextConv.h"
-#include "engine/fat32/UndoStream.h"
+#include "engine/write/UndoStream.h"
 #include "tests/fuzz/FuzzEntry.h"
 #include "tests/fuzz/MemoryVolume.h"
 

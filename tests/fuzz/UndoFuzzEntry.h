@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/fat32/ConvertJob.h"
+#include "engine/convert/ntfs_to_fat32/ConvertJob.h"
 
 class MemoryVolume;
 

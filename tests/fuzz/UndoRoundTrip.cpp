@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "engine/fat32/Layout.h"
-#include "engine/fat32/UndoArea.h"
+#include "engine/write/UndoArea.h"
 #include "tests/fuzz/NtfsFreeSectors.h"
 
 using fat32::le32;

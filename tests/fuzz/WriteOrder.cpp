@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "engine/fat32/UndoArea.h"
+#include "engine/write/UndoArea.h"
 #include "tests/fuzz/NtfsFreeSectors.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "common/SimpleException.h"
 #include "common/WinFormat.h"
-#include "engine/fat32/ConvertJob.h"
+#include "engine/convert/ntfs_to_fat32/ConvertJob.h"
 #include "engine/volume/VolumeAccess.h"
 #include "engine/volume/VolumeDevice.h"
 #include "engine/volume/VolumeLock.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/fat32/ConvertJob.h"
+#include "engine/convert/ntfs_to_fat32/ConvertJob.h"
 
 // The wizard's side of the undo data a conversion keeps in the volume.
 

@@ -1,0 +1,90 @@
+#include "engine/convert/ntfs_to_fat32/ItemNames.h"
+
+#include <cwctype>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/fat32/DirEntry.h"
+#include "engine/fat32/LongNameRules.h"
+#include "engine/fat32/ShortName.h"
+#include "engine/ntfs/DirectoryScan.h"
+
+using namespace ntfs;
+
+namespace {
+
+bool HasLowerCase(std::wstring_view name) {
+    for (wchar_t c : name)
+        if (std::towupper(static_cast<wint_t>(c)) != static_cast<wint_t>(c))
+            return true;
+    return false;
+}
+
+bool IsAscii(std::wstring_view name) {
+    for (wchar_t c : name)
+        if (static_cast<uint32_t>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+void AssignDirectoryNames(FILE_ITEM* firstChild) {
+    std::vector<DirectoryItemNameRef> shortNameInput;
+    std::vector<FolderName> folderNames;
+    // Only a POSIX name can clash with a neighbour's in letter case alone:
+    // NTFS kept every other pair apart already.
+    bool anyPosix = false;
+    for (const FILE_ITEM* item = firstChild; item && !anyPosix; item = item->nextSibling)
+        anyPosix = item->linkNameSpace == kNameSpacePosix;
+    for (const FILE_ITEM* item = firstChild; item; item = item->nextSibling) {
+        // The link's own name: what generated short names start from, and
+        // the long entries whenever the short name does not say it exactly.
+        DirectoryItemNameRef input = {item->linkName, std::wstring_view()};
+        switch (item->linkNameSpace) {
+        case kNameSpaceWin32AndDos:
+        case kNameSpaceDos:
+            input.dosName = item->linkName;
+            break;
+        case kNameSpaceWin32:
+            input.dosName = item->linkDosName;
+            break;
+        default:
+            break;
+        }
+        CheckLongName(item->linkName);
+        const bool posix = item->linkNameSpace == kNameSpacePosix;
+        if (anyPosix) {
+            const size_t index = shortNameInput.size();
+            folderNames.push_back({std::wstring(input.longName), index, posix});
+            if (!input.dosName.empty())
+                folderNames.push_back({std::wstring(input.dosName), index, false});
+        }
+        shortNameInput.push_back(input);
+    }
+    if (anyPosix)
+        CheckNamesDistinct(folderNames);
+    const std::vector<fat32::ShortNameField> fields = AssignShortNames(shortNameInput);
+    size_t i = 0;
+    for (FILE_ITEM* item = firstChild; item; item = item->nextSibling, ++i) {
+        item->fatShortName = fields[i];
+        // A name that is exactly its own short name ("SMALL.TXT", also when
+        // reached through a POSIX link) needs no long entries, as Windows
+        // writes it. ntfs-3g (and Windows for "readme.txt") keep a lower-case
+        // name that fits 8.3 as one name of both kinds; the short entry holds
+        // it upper-cased, so the long entries keep its letter case. A name
+        // beyond ASCII keeps them too: only they say it in every code page.
+        // An ASCII 8.3 name is at most twelve characters: most names are
+        // told apart by their length alone.
+        const std::wstring_view linkName = item->linkName;
+        fat32::ShortNameField own;
+        item->fatLongEntries = !(linkName.size() <= 12 && IsAscii(linkName) &&
+                                 LongNameIsShortName(linkName.data(), linkName.size(), &own) && own == fields[i] &&
+                                 !HasLowerCase(linkName));
+    }
+}
+
+size_t ItemEntrySetSize(const FILE_ITEM& item) {
+    return EntrySetSize(item.fatLongEntries ? item.linkName.size() : 0);
+}

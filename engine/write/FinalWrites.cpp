@@ -1,0 +1,120 @@
+#include "engine/write/FinalWrites.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/fat32/BootSector.h"
+#include "engine/convert/ntfs_to_fat32/NFat.h"
+#include "engine/write/UndoArea.h"
+
+using namespace fat32;
+
+FinalWrites::FinalWrites(const NFat& fat, const CWriteJournal& journal, bool withLocator)
+    : fat_(fat), journal_(journal), clusters_(journal.Clusters()) {
+    AddClusterRuns(kFreeCluster);
+    if (withLocator)
+        writes_.push_back(Write{kLocator, SectorRun{undo::kLocatorSector, 1}, 0});
+    AddClusterRuns(kUsedCluster);
+    const uint32_t perFat = fat.geometry.sectorsPerFat;
+    for (uint32_t copy = 0; copy < 2; ++copy) {
+        const uint64_t start = fat.geometry.reservedSectors + uint64_t{copy} * perFat;
+        uint32_t count = 0;
+        for (uint32_t done = 0; done < perFat; done += count) {
+            count = NFat::FatChunkAt(start + done, perFat - done);
+            writes_.push_back(Write{kFatSectors, SectorRun{start + done, count}, 0});
+        }
+    }
+    // Each is the first 512 bytes of its sector of the volume, all that FAT
+    // drivers read of it; on a volume of 4096-byte sectors the rest of the
+    // FSInfo sector is where the locator lies.
+    writes_.push_back(Write{kFsInfo, SectorRun{FsInfoSector512(fat.geometry), 1}, 0});
+    writes_.push_back(Write{kBackupBoot, SectorRun{BackupBootSector512(fat.geometry), 1}, 0});
+    writes_.push_back(Write{kBootSector, SectorRun{0, 1}, 0});
+}
+
+void FinalWrites::AddClusterRuns(Kind kind) {
+    const uint32_t perCluster = fat_.SectorsPerCluster();
+    const uint32_t maxClusters = MaxRunClusters();
+    uint32_t inRun = 0;
+    for (size_t i = 0; i < clusters_.size(); ++i) {
+        const uint32_t cluster = clusters_[i].cluster;
+        if (fat_.NtfsUses(cluster) != (kind == kUsedCluster)) {
+            inRun = 0;
+            continue;
+        }
+        // Clusters() is sorted and has each cluster once: the next one is
+        // consecutive exactly when its number is one more.
+        if (inRun > 0 && inRun < maxClusters && clusters_[i - 1].cluster + 1 == cluster) {
+            writes_.back().run.count += perCluster;
+            ++inRun;
+            continue;
+        }
+        const uint64_t sector = fat_.firstDataSector + uint64_t{cluster - 2} * perCluster;
+        writes_.push_back(Write{kind, SectorRun{sector, perCluster}, i});
+        inRun = 1;
+    }
+}
+
+uint32_t FinalWrites::ClustersIn(const Write& write) const { return write.run.count / fat_.SectorsPerCluster(); }
+
+uint32_t FinalWrites::MaxRunClusters() const { return std::max<uint32_t>(1, kMaxRunBytes / fat_.BytesPerCluster()); }
+
+uint64_t FinalWrites::TotalSectors() const {
+    uint64_t total = 0;
+    for (const Write& write : writes_)
+        total += write.run.count;
+    return total;
+}
+
+uint32_t FinalWrites::ClusterOverZeros(size_t index, uint8_t* buffer, uint32_t nonZeroBytes) const {
+    return journal_.FillOverZeros(clusters_[index], buffer, fat_.BytesPerCluster(), nonZeroBytes);
+}
+
+void FinalWrites::Contents(const Write& write, uint8_t* buffer) const {
+    switch (write.kind) {
+    case kFreeCluster:
+    case kUsedCluster: {
+        const uint32_t clusterBytes = fat_.BytesPerCluster();
+        const uint32_t count = ClustersIn(write);
+        for (size_t i = 0; i < count; ++i)
+            journal_.Fill(clusters_[write.firstCluster + i], buffer + i * clusterBytes, clusterBytes);
+        break;
+    }
+    case kFatSectors: {
+        // Both copies hold the same table, little-endian entries.
+        const uint64_t copyStart = write.run.sector - fat_.geometry.reservedSectors;
+        const uint64_t firstEntry = (copyStart % fat_.geometry.sectorsPerFat) * kFatEntriesPerSector;
+        fat_.fat.Encode(firstEntry, uint64_t{write.run.count} * kFatEntriesPerSector, buffer);
+        break;
+    }
+    case kLocator:
+        std::memcpy(buffer, locator_.data(), kSectorSize);
+        break;
+    case kFsInfo: {
+        const SectorImage fsInfo = BuildFat32FsInfoSector();
+        std::memcpy(buffer, fsInfo.data(), kSectorSize);
+        break;
+    }
+    case kBackupBoot:
+    case kBootSector:
+        std::memcpy(buffer, fat_.bootSector.data(), kSectorSize);
+        break;
+    }
+}
+
+std::vector<SectorRun> FinalWrites::MergedRuns() const {
+    std::vector<SectorRun> runs;
+    for (const Write& write : writes_)
+        runs.push_back(write.run);
+    std::sort(runs.begin(), runs.end(), [](const SectorRun& a, const SectorRun& b) { return a.sector < b.sector; });
+    std::vector<SectorRun> merged;
+    for (const SectorRun& run : runs) {
+        if (!merged.empty() && merged.back().sector + merged.back().count >= run.sector) {
+            const uint64_t end = std::max(merged.back().sector + merged.back().count, run.sector + run.count);
+            merged.back().count = static_cast<uint32_t>(end - merged.back().sector);
+        } else {
+            merged.push_back(run);
+        }
+    }
+    return merged;
+}
