@@ -24,12 +24,28 @@ const size_t kHeaderCrcOffset = 60;
 bool AllZero(const uint8_t* bytes, size_t length) {
     uint64_t any = 0;
     size_t i = 0;
-    for (; i + 8 <= length; i += 8) {
+    // A sector that is not zeros mostly says so in its first bytes (a file
+    // record's "FILE", a FAT's media entry) or its last word (where a file
+    // record's later sectors keep their update sequence number): those are
+    // looked at first, then the rest 64 bytes at a time until one is not
+    // zero.
+    if (length >= 8) {
+        std::memcpy(&any, bytes + length - 8, 8);
+        if (any != 0)
+            return false;
+    }
+    for (; i + 64 <= length && any == 0; i += 64)
+        for (size_t w = 0; w < 64; w += 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes + i + w, 8);
+            any |= word;
+        }
+    for (; i + 8 <= length && any == 0; i += 8) {
         uint64_t word;
         std::memcpy(&word, bytes + i, 8);
         any |= word;
     }
-    for (; i < length; ++i)
+    for (; i < length && any == 0; ++i)
         any |= bytes[i];
     return any == 0;
 }

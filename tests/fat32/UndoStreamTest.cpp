@@ -134,3 +134,21 @@ TEST(UndoStreamTest, AnyChangedByteOrCutIsRefused) {
 }
 
 }  // namespace
+
+// A sector taken for zeros is not saved: one non-zero byte anywhere, in any
+// length around the word and block steps of the test, must be seen.
+TEST(UndoStreamTest, AllZeroSeesASingleByteAnywhere) {
+    for (size_t length : {0, 1, 7, 8, 9, 63, 64, 65, 127, 128, 200, 512}) {
+        std::vector<uint8_t> bytes(length + 1, 0);
+        EXPECT_TRUE(undo::AllZero(bytes.data() + 1, length)) << length;
+        for (size_t at = 0; at < length; ++at) {
+            for (uint8_t value : {uint8_t{1}, uint8_t{0x80}}) {
+                bytes[1 + at] = value;
+                EXPECT_FALSE(undo::AllZero(bytes.data() + 1, length)) << length << " at " << at;
+                bytes[1 + at] = 0;
+            }
+        }
+        bytes[0] = 0xFF;  // before the bytes asked about
+        EXPECT_TRUE(undo::AllZero(bytes.data() + 1, length)) << length;
+    }
+}
