@@ -28,8 +28,11 @@ NtfsTimes TimesOf(const FILE_ITEM& item) {
 
 uint8_t MakeShortEntry(const ShortNameField& field, const FILE_ITEM& item, uint32_t firstCluster, uint32_t size,
                        uint8_t* entry32) {
-    // $STANDARD_INFORMATION has no directory bit; the record header says it.
-    const uint32_t flags = item.fileAttributes | (item.isDirectory ? ntfs::kFileAttrDirectory : 0);
+    // The record header says what is a directory. $STANDARD_INFORMATION has
+    // no directory bit, and one a damaged record sets there must not make
+    // FAT read a file's data as directory entries.
+    const uint32_t flags = (item.fileAttributes & ~ntfs::kFileAttrDirectory) |
+                           (item.isDirectory ? ntfs::kFileAttrDirectory : 0);
     return EncodeShortEntry(field, flags, TimesOf(item), firstCluster, size, entry32);
 }
 
