@@ -29,3 +29,22 @@ DosDateTime DosDateTimeFromFileTime(uint64_t fileTime) {
         return fileTime < kFileTime1980 ? kDosTimeMin : kDosTimeMax;
     return DosDateTimeFromLocal(local);
 }
+
+bool LocalPartsFromDos(uint16_t date, uint16_t time, uint8_t tenMs, LocalTimeParts* out) {
+    static const int kDaysInMonth[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    LocalTimeParts local;
+    local.year = kFirstDosYear + (date >> 9);
+    local.month = (date >> 5) & 0x0F;
+    local.day = date & 0x1F;
+    local.hour = time >> 11;
+    local.minute = (time >> 5) & 0x3F;
+    local.second = (time & 0x1F) * 2 + tenMs / 100;
+    local.milliseconds = (tenMs % 100) * 10;
+    const bool leap = local.year % 4 == 0 && (local.year % 100 != 0 || local.year % 400 == 0);
+    if (local.month < 1 || local.month > 12 || local.day < 1 || local.day > kDaysInMonth[local.month - 1] ||
+        (local.month == 2 && local.day == 29 && !leap) || local.hour > 23 || local.minute > 59 ||
+        (time & 0x1F) > 29 || tenMs > 199)
+        return false;
+    *out = local;
+    return true;
+}

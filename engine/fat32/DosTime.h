@@ -19,3 +19,10 @@ DosDateTime DosDateTimeFromLocal(const LocalTimeParts& local);
 
 // An NTFS time stamp (UTC FILETIME) in local DOS form, clamped to the range.
 DosDateTime DosDateTimeFromFileTime(uint64_t fileTime);
+
+// A FAT directory entry's date and time read back: tenMs is the creation
+// time's count of 10 ms (0 to 199) beyond its two-second step, 0 for the
+// others. False for fields that name no moment of the calendar (month 0 or
+// 13, 30 February, hour 24, second 60 and the like): systems write such
+// fields, most often all zeros for a time they did not keep.
+bool LocalPartsFromDos(uint16_t date, uint16_t time, uint8_t tenMs, LocalTimeParts* out);

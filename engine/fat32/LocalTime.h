@@ -1,6 +1,6 @@
 #pragma once
-// The platform's local time: the clock now, and the local time of an NTFS
-// time stamp (a FILETIME: 100-nanosecond units since 1601-01-01 UTC).
+// The platform's local time: the clock now, the local time of an NTFS time
+// stamp (a FILETIME: 100-nanosecond units since 1601-01-01 UTC), and back.
 #include <cstdint>
 
 struct LocalTimeParts {
@@ -19,3 +19,10 @@ LocalTimeParts CurrentLocalTime();
 // The local date and time of a FILETIME. When the local conversion fails the
 // UTC value is used; false only when not even that can be broken down.
 bool FileTimeToLocalParts(uint64_t fileTime, LocalTimeParts* out);
+
+// The FILETIME of a local date and time, the inverse of FileTimeToLocalParts
+// with the same rules of the zone (on Windows the offset in force now); a
+// local time that a change of offset repeats or skips is read as the system
+// reads it. False when the system cannot convert it or the moment lies
+// before 1601.
+bool LocalPartsToFileTime(const LocalTimeParts& local, uint64_t* fileTime);

@@ -3,6 +3,8 @@
 #include <sys/time.h>
 #include <time.h>
 
+#include <cerrno>
+
 namespace {
 
 const uint64_t kTicksPerSecond = 10000000;
@@ -72,5 +74,27 @@ bool FileTimeToLocalParts(uint64_t fileTime, LocalTimeParts* out) {
     if (!LocalTimeOf(seconds, &tm) && !gmtime_r(&seconds, &tm))
         return false;
     *out = FromTm(tm, milliseconds);
+    return true;
+}
+
+bool LocalPartsToFileTime(const LocalTimeParts& local, uint64_t* fileTime) {
+    struct tm tm = {};
+    tm.tm_year = local.year - 1900;
+    tm.tm_mon = local.month - 1;
+    tm.tm_mday = local.day;
+    tm.tm_hour = local.hour;
+    tm.tm_min = local.minute;
+    tm.tm_sec = local.second;
+    tm.tm_isdst = -1;  // the zone's rules say whether summer time applies
+    errno = 0;
+    const time_t seconds = mktime(&tm);
+    // -1 is also a valid moment (1969-12-31 23:59:59 UTC): errno tells.
+    if (seconds == static_cast<time_t>(-1) && errno != 0)
+        return false;
+    if (static_cast<int64_t>(seconds) < -kSecondsFrom1601To1970 || local.milliseconds < 0 ||
+        local.milliseconds > 999)
+        return false;
+    *fileTime = static_cast<uint64_t>(static_cast<int64_t>(seconds) + kSecondsFrom1601To1970) * kTicksPerSecond +
+                static_cast<uint64_t>(local.milliseconds) * 10000;
     return true;
 }

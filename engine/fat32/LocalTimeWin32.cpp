@@ -37,3 +37,21 @@ bool FileTimeToLocalParts(uint64_t fileTime, LocalTimeParts* out) {
     *out = FromSystemTime(st);
     return true;
 }
+
+bool LocalPartsToFileTime(const LocalTimeParts& local, uint64_t* fileTime) {
+    SYSTEMTIME st = {};
+    st.wYear = static_cast<WORD>(local.year);
+    st.wMonth = static_cast<WORD>(local.month);
+    st.wDay = static_cast<WORD>(local.day);
+    st.wHour = static_cast<WORD>(local.hour);
+    st.wMinute = static_cast<WORD>(local.minute);
+    st.wSecond = static_cast<WORD>(local.second);
+    st.wMilliseconds = static_cast<WORD>(local.milliseconds);
+    FILETIME localTime, utc;
+    // The system's current offset, as FileTimeToLocalFileTime applies it the
+    // other way.
+    if (local.year < 1601 || !SystemTimeToFileTime(&st, &localTime) || !LocalFileTimeToFileTime(&localTime, &utc))
+        return false;
+    *fileTime = (static_cast<uint64_t>(utc.dwHighDateTime) << 32) | utc.dwLowDateTime;
+    return true;
+}

@@ -72,6 +72,51 @@ TEST(DosTimeTest, InRangeTimeUsesLocalFields) {
     EXPECT_EQ(47 / 2, dos.time & 0x1F);
 }
 
+// FAT directory fields read back: the calendar is checked, the creation
+// time's 10 ms count adds seconds and milliseconds, and every valid field
+// encodes again to itself.
+TEST(DosTimeTest, DirectoryFieldsReadBackOnlyWhenTheyNameAMoment) {
+    const struct {
+        const char* why;
+        uint16_t date, time;
+        uint8_t tenMs;
+        bool valid;
+        LocalTimeParts local;
+    } kCases[] = {
+        {"first DOS moment", 0x0021, 0x0000, 0, true, {1980, 1, 1, 0, 0, 0, 0}},
+        {"last, with 1.99 s of creation time", 0xFF9F, 0xBF7D, 199, true, {2107, 12, 31, 23, 59, 59, 990}},
+        {"odd second from the 10 ms count", 0x3A8F, 0x645A, 105, true, {2009, 4, 15, 12, 34, 53, 50}},
+        {"29 February of a leap year", 0x285D, 0x0000, 0, true, {2000, 2, 29, 0, 0, 0, 0}},
+        {"29 February 2100 (no leap year)", 0xF05D, 0x0000, 0, false, {}},
+        {"all zeros: a time not kept", 0x0000, 0x0000, 0, false, {}},
+        {"month 13", 0x01A1, 0x0000, 0, false, {}},
+        {"day 0", 0x0020, 0x0000, 0, false, {}},
+        {"31 April", 0x009F, 0x0000, 0, false, {}},
+        {"hour 24", 0x0021, 0xC000, 0, false, {}},
+        {"minute 60", 0x0021, 0x0780, 0, false, {}},
+        {"second 60", 0x0021, 0x001E, 0, false, {}},
+        {"10 ms count 200", 0x0021, 0x0000, 200, false, {}},
+    };
+    for (const auto& c : kCases) {
+        LocalTimeParts local = {-1, -1, -1, -1, -1, -1, -1};
+        EXPECT_EQ(c.valid, LocalPartsFromDos(c.date, c.time, c.tenMs, &local)) << c.why;
+        if (!c.valid) {
+            EXPECT_EQ(-1, local.year) << c.why << ": left untouched";
+            continue;
+        }
+        EXPECT_EQ(c.local.year, local.year) << c.why;
+        EXPECT_EQ(c.local.month, local.month) << c.why;
+        EXPECT_EQ(c.local.day, local.day) << c.why;
+        EXPECT_EQ(c.local.hour, local.hour) << c.why;
+        EXPECT_EQ(c.local.minute, local.minute) << c.why;
+        EXPECT_EQ(c.local.second, local.second) << c.why;
+        EXPECT_EQ(c.local.milliseconds, local.milliseconds) << c.why;
+        const DosDateTime again = DosDateTimeFromLocal(local);
+        EXPECT_EQ(c.date, again.date) << c.why;
+        EXPECT_EQ(c.time, again.time) << c.why;
+    }
+}
+
 #ifndef _WIN32
 // Sets TZ for one test and puts the old value back.
 class ZoneScope {
@@ -138,6 +183,42 @@ TEST(DosTimeTest, LocalTimeIsTheSystemsAroundOffsetChanges) {
             EXPECT_EQ(expected.tm_min, parts.minute);
             EXPECT_EQ(expected.tm_sec, parts.second);
             EXPECT_EQ(123, parts.milliseconds);
+        }
+    }
+}
+
+// A local time made a FILETIME gives the moment back, in zones with summer
+// time, a half-hour one and none; a moment in the hour a change repeats
+// comes back as one of the two moments with that local time.
+TEST(DosTimeTest, LocalTimesGoBackToTheirMoment) {
+    const struct {
+        const char* zone;
+        std::vector<int64_t> moments;
+    } kZones[] = {
+        {"UTC", {315532800, 1247661287, 4354819198}},
+        {"EST5EDT", {1772953140, 1772953200, 1793509260, 1793512860, 1793516400, 946684799}},
+        {"Europe/Berlin", {1711846740, 1711846800, 1729990740, 1729994400, 1000000000}},
+        {"Australia/Lord_Howe", {1712414400, 1712416200, 1728143940, 1728144000}},
+    };
+    for (const auto& z : kZones) {
+        ZoneScope scope(z.zone);
+        for (int64_t moment : z.moments) {
+            SCOPED_TRACE(testing::Message() << z.zone << " at " << moment);
+            const uint64_t fileTime = FileTimeOfUnix(moment) + 4560000;  // .456 s
+            LocalTimeParts local;
+            ASSERT_TRUE(FileTimeToLocalParts(fileTime, &local));
+            uint64_t back = 0;
+            ASSERT_TRUE(LocalPartsToFileTime(local, &back));
+            if (back != fileTime) {
+                LocalTimeParts other;
+                ASSERT_TRUE(FileTimeToLocalParts(back, &other));
+                EXPECT_EQ(local.hour, other.hour) << "a repeated hour may come back as its twin only";
+                EXPECT_EQ(local.minute, other.minute);
+                const int64_t apart = static_cast<int64_t>(back > fileTime ? back - fileTime : fileTime - back);
+                // Summer time is an hour, Lord Howe's half an hour.
+                EXPECT_TRUE(apart == int64_t{3600} * kTicksPerSecond || apart == int64_t{1800} * kTicksPerSecond)
+                    << apart;
+            }
         }
     }
 }
