@@ -188,8 +188,6 @@ void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entri
         }
 
         FILE_ITEM* linked = tree.NewItem();
-        linked->linkName = tree.CopyName(*entry);
-        linked->linkNameSpace = entry->NameSpace();
         if (*last)
             (*last)->nextSibling = linked;
         if (!parent->firstChild)
@@ -224,7 +222,7 @@ void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entri
             Refuse(kSizeMessage, LongName(*member));
         // The tree keeps the summary; the record goes at the end of this
         // step (a directory's once its members are scanned).
-        SummarizeRecord(record, linked, tree, entry->ParentRecord());
+        SummarizeRecord(record, linked, tree, entry);
         if (keyIsDirectory) {
             ScanDirectory(member, volume, tree, linked, options);
             ++totaldirectories;

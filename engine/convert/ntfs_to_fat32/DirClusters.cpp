@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/SimpleException.h"
+#include "common/Utf.h"
 #include "common/WinFormat.h"
 #include "engine/convert/ntfs_to_fat32/ItemNames.h"
 #include "engine/fat32/Layout.h"
@@ -49,7 +50,7 @@ uint64_t DirectoryClusters(const FILE_ITEM* directory, uint32_t bytesPerCluster,
         bytes += ItemEntrySetSize(*item);
     const uint64_t entries = bytes / fat32::kDirEntrySize;
     if (entries > kMaxDirectoryEntries) {
-        const std::wstring name = isRoot ? std::wstring(L"\\") : std::wstring(directory->linkName);
+        const std::wstring name = isRoot ? std::wstring(L"\\") : Utf16ToWide(directory->LinkName());
         LogWarningW(L"'%s' needs %I64d directory entries.", name.c_str(), entries);
         throw SimpleException(FormatW(kTooManyEntriesMessage, name.c_str(), entries),
                               SimpleException::kUserMessage);

@@ -21,7 +21,7 @@ const unsigned kMaxThreads = 4;
 // cannot hold is refused.
 bool NamesPassQuietly(const FILE_ITEM* firstChild) {
     for (const FILE_ITEM* item = firstChild; item; item = item->nextSibling)
-        if (item->linkNameSpace == ntfs::kNameSpacePosix || !LongNameIsAllowed(item->linkName))
+        if (item->linkNameSpace == ntfs::kNameSpacePosix || !LongNameIsAllowed(item->LinkName()))
             return false;
     return true;
 }
