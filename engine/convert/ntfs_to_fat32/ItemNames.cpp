@@ -31,7 +31,7 @@ bool IsAscii(std::u16string_view name) {
 
 }  // namespace
 
-void AssignDirectoryNames(FILE_ITEM* firstChild) {
+uint64_t AssignDirectoryNames(FILE_ITEM* firstChild) {
     std::vector<DirectoryItemNameRef> shortNameInput;
     std::vector<FolderName> folderNames;
     // Only a POSIX name can clash with a neighbour's in letter case alone:
@@ -69,6 +69,7 @@ void AssignDirectoryNames(FILE_ITEM* firstChild) {
         CheckNamesDistinct(folderNames);
     const std::vector<fat32::ShortNameField> fields = AssignShortNames(shortNameInput);
     size_t i = 0;
+    uint64_t entryBytes = 0;
     for (FILE_ITEM* item = firstChild; item; item = item->nextSibling, ++i) {
         item->fatShortName = fields[i];
         // A name that is exactly its own short name ("SMALL.TXT", also when
@@ -84,7 +85,9 @@ void AssignDirectoryNames(FILE_ITEM* firstChild) {
         item->fatLongEntries = !(linkName.size() <= 12 && IsAscii(linkName) &&
                                  LongNameIsShortName(linkName.data(), linkName.size(), &own) && own == fields[i] &&
                                  !HasLowerCase(linkName));
+        entryBytes += ItemEntrySetSize(*item);
     }
+    return entryBytes;
 }
 
 size_t ItemEntrySetSize(const FILE_ITEM& item) {
