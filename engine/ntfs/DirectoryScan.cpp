@@ -176,7 +176,7 @@ void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entri
             Refuse(kDamagedRecordMessage, KeyName(*entry));
         }
         // Before the names: a damaged extension record may hold them.
-        CheckMember(*record, KeyName(*entry));
+        CheckMember(*record, *entry);
         // A member named only in the POSIX name space (case-sensitive, any
         // character but '/' and NUL) has no name Windows vouches for.
         if (!FindWin32OrDosName(*record) &&
