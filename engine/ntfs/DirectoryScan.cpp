@@ -145,6 +145,9 @@ private:
 // Handles one list of index entries; last is the directory's last child so far.
 void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entries, CNTFSVolume* volume,
                  FileTree& tree, const ScanOptions& options) {
+    // A file's record, once summarized, is loaded again for the next member:
+    // records and their buffers are allocated per directory, not per file.
+    std::unique_ptr<CFileRecord> spare;
     for (CSList<CIndexEntry>::Node* node = entries.head; node; node = node->next) {
         CIndexEntry* entry = node->item;
         const uint64_t recordNumber = entry->RecordNumber();
@@ -158,7 +161,7 @@ void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entri
             (entry->Flags() & (kFileAttrHidden | kFileAttrSystem)))
             continue;
 
-        std::unique_ptr<CFileRecord> record(new CFileRecord(volume));
+        std::unique_ptr<CFileRecord> record(spare ? spare.release() : new CFileRecord(volume));
         if (!record->Load(recordNumber)) {
             LogWarningA("can't parse a file record %I64d", recordNumber);
             Refuse(kUnreadableRecordMessage, KeyName(*entry));
@@ -228,6 +231,7 @@ void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entri
             ++totaldirectories;
         } else {
             ++totalfiles;
+            spare = std::move(record);  // null when the tree took it
         }
     }
 }
