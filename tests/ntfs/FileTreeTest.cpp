@@ -55,10 +55,10 @@ TEST(FileTreeTest, ItemsAndBytesLiveWithTheTree) {
 TEST(FileTreeTest, LinkNamesStayWithTheirItemsAcrossArenaBlocks) {
     FileTree tree;
     std::vector<FILE_ITEM*> items;
+    // 0 to 255 units (every 256th name empty), 1 to 12 for the DOS names
+    // (surrogate units among them), every third item without one.
     const auto nameOf = [](size_t i) {
-        std::u16string name = u"N" + std::u16string(i % 255, static_cast<char16_t>(u'a' + i % 26));
-        name.resize(i % 256 == 0 ? 0 : i % 255 + 1);
-        return name;
+        return i % 256 == 0 ? std::u16string() : std::u16string(i % 255 + 1, static_cast<char16_t>(u'a' + i % 26));
     };
     const auto dosNameOf = [](size_t i) {
         return i % 3 == 0 ? std::u16string() : std::u16string(1 + i % 12, static_cast<char16_t>(0xD800 + i % 2048));
