@@ -11,6 +11,7 @@
 #include "common/PrintableText.h"
 #include "common/SimpleException.h"
 #include "common/TextConv.h"
+#include "common/Utf.h"
 #include "engine/ntfs/DirectoryScan.h"
 #include "engine/ntfs/NTFSVolume.h"
 #include "engine/ntfs/VolumeTree.h"
@@ -23,9 +24,9 @@ namespace {
 
 void PrintItems(const FILE_ITEM* item, const std::string& parentPath, FILE* out, TreeStyle style) {
     for (; item; item = item->nextSibling) {
-        const std::string name = WideToAnsi(std::wstring(item->linkName));
+        const std::string name = WideToAnsi(Utf16ToWide(item->LinkName()));
         const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
-        std::string dos = item->linkDosName.empty() ? "-" : WideToAnsi(std::wstring(item->linkDosName));
+        std::string dos = item->linkDosNameLength == 0 ? "-" : WideToAnsi(Utf16ToWide(item->LinkDosName()));
         const std::string size = item->isDirectory ? "dir" : std::to_string(item->data.size);
         const std::string shownPath = style == TreeStyle::kEscaped ? EscapeControls(path) : path;
         if (style == TreeStyle::kEscaped)

@@ -5,10 +5,10 @@ const uint32_t kReplacement = 0xFFFD;
 
 bool IsHighSurrogate(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-}  // namespace
 
 // A surrogate at *index: a pair, or U+FFFD for one alone.
-uint32_t DecodeUtf16Surrogate(const wchar_t* units, size_t length, size_t* index) {
+template <typename Unit>
+uint32_t DecodeSurrogate(const Unit* units, size_t length, size_t* index) {
     uint32_t unit = static_cast<uint32_t>(units[*index]) & 0xFFFF;
     ++*index;
     if (IsHighSurrogate(unit) && *index < length) {
@@ -21,6 +21,25 @@ uint32_t DecodeUtf16Surrogate(const wchar_t* units, size_t length, size_t* index
     if (IsHighSurrogate(unit) || IsLowSurrogate(unit))
         return kReplacement;
     return unit;
+}
+
+}  // namespace
+
+uint32_t DecodeUtf16Surrogate(const wchar_t* units, size_t length, size_t* index) {
+    return DecodeSurrogate(units, length, index);
+}
+
+uint32_t DecodeUtf16Surrogate(const char16_t* units, size_t length, size_t* index) {
+    return DecodeSurrogate(units, length, index);
+}
+
+std::wstring Utf16ToWide(std::u16string_view units) { return std::wstring(units.begin(), units.end()); }
+
+std::u16string WideToUtf16(std::wstring_view units) {
+    std::u16string text(units.size(), u'\0');
+    for (size_t i = 0; i < units.size(); ++i)
+        text[i] = static_cast<char16_t>(units[i]);
+    return text;
 }
 
 uint32_t DecodeUtf8(const char* bytes, size_t length, size_t* index) {

@@ -56,7 +56,7 @@ uint8_t EncodeShortEntry(const ShortNameField& name, uint32_t fileNameFlags, con
     return ShortNameChecksum(raw.name);
 }
 
-void MakeLongEntry(const wchar_t* chars, size_t count, uint8_t ordinal, uint8_t checksum,
+void MakeLongEntry(const char16_t* chars, size_t count, uint8_t ordinal, uint8_t checksum,
                    uint8_t* entry32) {
     if (count > kLongEntryChars)
         count = kLongEntryChars;
@@ -83,7 +83,7 @@ size_t EntrySetSize(size_t longNameLength) {
 }
 
 std::vector<uint8_t> BuildEntrySet(const uint8_t* shortEntry32, uint8_t checksum,
-                                   const wchar_t* longName, size_t longNameLength) {
+                                   const char16_t* longName, size_t longNameLength) {
     if (longNameLength > kMaxLongNameChars)
         longNameLength = kMaxLongNameChars;
     size_t pieces = LongEntryCount(longNameLength);

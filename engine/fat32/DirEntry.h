@@ -34,7 +34,7 @@ uint8_t EncodeShortEntry(const fat32::ShortNameField& name, uint32_t fileNameFla
 
 // One long-name entry: the 1 to 13 UTF-16 units of its piece (more are not
 // taken), a 0x0000 after a shorter piece and 0xFFFF in every later position.
-void MakeLongEntry(const wchar_t* chars, size_t count, uint8_t ordinal, uint8_t checksum,
+void MakeLongEntry(const char16_t* chars, size_t count, uint8_t ordinal, uint8_t checksum,
                    uint8_t* entry32);
 
 // Long-name entries a name of nameLength units needs (13 units each).
@@ -49,7 +49,7 @@ size_t EntrySetSize(size_t longNameLength);
 // to its ordinal, then the short entry. Long names are at most 255 units, as
 // NTFS names are; further units are not written.
 std::vector<uint8_t> BuildEntrySet(const uint8_t* shortEntry32, uint8_t checksum,
-                                   const wchar_t* longName, size_t longNameLength);
+                                   const char16_t* longName, size_t longNameLength);
 
 // The "." and ".." entries (64 bytes) from the directory's own short entry
 // (made with its first cluster and size 0): same attributes and times, the

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "common/SimpleException.h"
+#include "common/Utf.h"
 #include "common/WinFormat.h"
 #include "engine/fat32/OemCodePage.h"
 #include "process/Log.h"
@@ -19,11 +20,11 @@ const wchar_t kCaseClashMessage[] =
     L"The names '%s' and '%s' in one folder differ only in letter case, which FAT32 does not tell apart.\n"
     L"Please rename one of them and try again.";
 
-bool IsForbiddenInLongName(wchar_t c) {
+bool IsForbiddenInLongName(char16_t c) {
     if (c < 0x20)
         return true;
     switch (c) {
-    case L'\\': case L'/': case L':': case L'*': case L'?': case L'"': case L'<': case L'>': case L'|':
+    case u'\\': case u'/': case u':': case u'*': case u'?': case u'"': case u'<': case u'>': case u'|':
         return true;
     default:
         return false;
@@ -44,26 +45,26 @@ std::wstring CaseFolded(const std::wstring& name) {
     return folded;
 }
 
-bool HasForbiddenCharacter(std::wstring_view name) {
-    for (wchar_t c : name)
+bool HasForbiddenCharacter(std::u16string_view name) {
+    for (char16_t c : name)
         if (IsForbiddenInLongName(c))
             return true;
     return false;
 }
 
-bool EndsInDotOrSpace(std::wstring_view name) {
-    return !name.empty() && (name.back() == L'.' || name.back() == L' ');
+bool EndsInDotOrSpace(std::u16string_view name) {
+    return !name.empty() && (name.back() == u'.' || name.back() == u' ');
 }
 
 }  // namespace
 
-bool LongNameIsAllowed(std::wstring_view name) { return !HasForbiddenCharacter(name) && !EndsInDotOrSpace(name); }
+bool LongNameIsAllowed(std::u16string_view name) { return !HasForbiddenCharacter(name) && !EndsInDotOrSpace(name); }
 
-void CheckLongName(std::wstring_view name) {
+void CheckLongName(std::u16string_view name) {
     if (HasForbiddenCharacter(name))
-        RefuseName(kForbiddenNameMessage, std::wstring(name), "holds a character FAT does not allow");
+        RefuseName(kForbiddenNameMessage, Utf16ToWide(name), "holds a character FAT does not allow");
     if (EndsInDotOrSpace(name))
-        RefuseName(kTrailingDotMessage, std::wstring(name), "ends in a dot or a space");
+        RefuseName(kTrailingDotMessage, Utf16ToWide(name), "ends in a dot or a space");
 }
 
 void CheckNamesDistinct(const std::vector<FolderName>& names) {

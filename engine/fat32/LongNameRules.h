@@ -12,10 +12,10 @@
 // trailing dot or space, which FAT drivers drop (so "notes." would open as
 // "notes"). A name read from NTFS has at most 255 characters, which is also
 // FAT's limit.
-void CheckLongName(std::wstring_view name);
+void CheckLongName(std::u16string_view name);
 // The same test without a word to the log or the user: true when
 // CheckLongName would let the name pass.
-bool LongNameIsAllowed(std::wstring_view name);
+bool LongNameIsAllowed(std::u16string_view name);
 
 // One name an item of a directory is found by: its long name or its DOS name.
 struct FolderName {

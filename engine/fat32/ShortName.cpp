@@ -123,9 +123,10 @@ struct CharBytes {
     }
 };
 
-}  // namespace
-
-bool LongNameIsShortName(const wchar_t* name, size_t length, ShortNameField* field) {
+// Whether a long name is its own 8.3 name, for names of either unit type
+// (LongNameIsShortName in ShortName.h).
+template <typename Unit>
+bool NameIsShortName(const Unit* name, size_t length, ShortNameField* field) {
     char base[kBaseBytes], ext[kExtBytes];
     size_t baseBytes = 0, extBytes = 0;
     char bytes[kMaxCharBytes];
@@ -156,10 +157,24 @@ bool LongNameIsShortName(const wchar_t* name, size_t length, ShortNameField* fie
     return true;
 }
 
+}  // namespace
+
+bool LongNameIsShortName(const char16_t* name, size_t length, ShortNameField* field) {
+    return NameIsShortName(name, length, field);
+}
+
+bool LongNameIsShortName(const wchar_t* name, size_t length, ShortNameField* field) {
+    return NameIsShortName(name, length, field);
+}
+
 // A DOS name is taken as it stands exactly when a long name would be its
 // own short name: the same characters, one dot at most, 8.3 bytes.
+bool DosNameField(const char16_t* name, size_t length, ShortNameField* field) {
+    return NameIsShortName(name, length, field);
+}
+
 bool DosNameField(const wchar_t* name, size_t length, ShortNameField* field) {
-    return LongNameIsShortName(name, length, field);
+    return NameIsShortName(name, length, field);
 }
 
 namespace {
@@ -210,7 +225,7 @@ bool ShortNameSet::Add(const ShortNameField& field) {
     return true;
 }
 
-ShortNameField ShortNameSet::Generate(const wchar_t* longName, size_t length) {
+ShortNameField ShortNameSet::Generate(const char16_t* longName, size_t length) {
     // Scratch kept from call to call: a directory generates many names.
     std::vector<uint32_t>& points = points_;
     points.clear();
@@ -278,8 +293,13 @@ ShortNameField ShortNameSet::Generate(const wchar_t* longName, size_t length) {
 std::vector<ShortNameField> AssignShortNames(const std::vector<DirectoryItemName>& items) {
     std::vector<DirectoryItemNameRef> refs;
     refs.reserve(items.size());
-    for (const DirectoryItemName& item : items)
-        refs.push_back({item.longName, item.dosName});
+    std::vector<std::u16string> units;
+    units.reserve(2 * items.size());
+    for (const DirectoryItemName& item : items) {
+        units.push_back(WideToUtf16(item.longName));
+        units.push_back(WideToUtf16(item.dosName));
+        refs.push_back({units[units.size() - 2], units.back()});
+    }
     return AssignShortNames(refs);
 }
 
@@ -292,7 +312,7 @@ std::vector<ShortNameField> AssignShortNames(const std::vector<DirectoryItemName
     // folder already holds the same short name (two links of one file, two
     // names that meet in the code page); such an item gets a generated name.
     for (size_t i = 0; i < items.size(); ++i) {
-        const std::wstring_view dosName = items[i].dosName;
+        const std::u16string_view dosName = items[i].dosName;
         if (!dosName.empty() && DosNameField(dosName.data(), dosName.size(), &fields[i]) && used.Add(fields[i]))
             assigned[i] = true;
     }
@@ -300,12 +320,12 @@ std::vector<ShortNameField> AssignShortNames(const std::vector<DirectoryItemName
     // too, so that no short name of one item equals the long name of another.
     for (size_t i = 0; i < items.size(); ++i) {
         ShortNameField own;
-        const std::wstring_view longName = items[i].longName;
+        const std::u16string_view longName = items[i].longName;
         if (!items[i].dosName.empty() && LongNameIsShortName(longName.data(), longName.size(), &own))
             used.Add(own);
     }
     for (size_t i = 0; i < items.size(); ++i) {
-        const std::wstring_view longName = items[i].longName;
+        const std::u16string_view longName = items[i].longName;
         if (!assigned[i] && LongNameIsShortName(longName.data(), longName.size(), &fields[i]) &&
             used.Add(fields[i]))
             assigned[i] = true;
@@ -313,7 +333,7 @@ std::vector<ShortNameField> AssignShortNames(const std::vector<DirectoryItemName
     for (size_t i = 0; i < items.size(); ++i) {
         if (assigned[i])
             continue;
-        const std::wstring_view source = items[i].longName.empty() ? items[i].dosName : items[i].longName;
+        const std::u16string_view source = items[i].longName.empty() ? items[i].dosName : items[i].longName;
         fields[i] = used.Generate(source.data(), source.size());
     }
     return fields;

@@ -17,6 +17,9 @@
 // cannot be a short name as it stands: a character the code page lacks or a
 // short name cannot hold, more than 8 base or 3 extension bytes, an empty
 // base. The item then needs a generated name.
+// Names are UTF-16 code units, as the scanned tree keeps them (char16_t) or
+// as wide text holds them.
+bool DosNameField(const char16_t* name, size_t length, fat32::ShortNameField* field);
 bool DosNameField(const wchar_t* name, size_t length, fat32::ShortNameField* field);
 
 // True, with the field in *field, when the long name is itself a valid 8.3 name
@@ -24,6 +27,7 @@ bool DosNameField(const wchar_t* name, size_t length, fat32::ShortNameField* fie
 // page 437): one to eight bytes of the OEM code page, optionally a dot and one
 // to three more, each character a letter, a digit, one of
 // $ % ' - _ @ ~ ` ! ( ) { } ^ # & or a character of the code page beyond ASCII.
+bool LongNameIsShortName(const char16_t* name, size_t length, fat32::ShortNameField* field);
 bool LongNameIsShortName(const wchar_t* name, size_t length, fat32::ShortNameField* field);
 
 // The short names used in one directory. Names are only ever added, which
@@ -43,7 +47,7 @@ public:
     // A~100000). The name
     // is added to the set and returned. Throws SimpleException (code 1) only if
     // all N up to 999999 are taken, which a FAT32 directory cannot reach.
-    fat32::ShortNameField Generate(const wchar_t* longName, size_t length);
+    fat32::ShortNameField Generate(const char16_t* longName, size_t length);
 
 private:
     // Open addressing over a power-of-two table, at most half full; a slot
@@ -78,8 +82,8 @@ std::vector<fat32::ShortNameField> AssignShortNames(const std::vector<DirectoryI
 // The same for names kept elsewhere, so that a directory of many items is
 // named without copying each name (neither pointer null).
 struct DirectoryItemNameRef {
-    std::wstring_view longName;
-    std::wstring_view dosName;
+    std::u16string_view longName;
+    std::u16string_view dosName;
 };
 std::vector<fat32::ShortNameField> AssignShortNames(const std::vector<DirectoryItemNameRef>& items);
 

@@ -145,6 +145,9 @@ private:
 // Handles one list of index entries; last is the directory's last child so far.
 void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entries, CNTFSVolume* volume,
                  FileTree& tree, const ScanOptions& options) {
+    // A file's record, once summarized, is loaded again for the next member:
+    // records and their buffers are allocated per directory, not per file.
+    std::unique_ptr<CFileRecord> spare;
     for (CSList<CIndexEntry>::Node* node = entries.head; node; node = node->next) {
         CIndexEntry* entry = node->item;
         const uint64_t recordNumber = entry->RecordNumber();
@@ -158,7 +161,7 @@ void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entri
             (entry->Flags() & (kFileAttrHidden | kFileAttrSystem)))
             continue;
 
-        std::unique_ptr<CFileRecord> record(new CFileRecord(volume));
+        std::unique_ptr<CFileRecord> record(spare ? spare.release() : new CFileRecord(volume));
         if (!record->Load(recordNumber)) {
             LogWarningA("can't parse a file record %I64d", recordNumber);
             Refuse(kUnreadableRecordMessage, KeyName(*entry));
@@ -176,7 +179,7 @@ void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entri
             Refuse(kDamagedRecordMessage, KeyName(*entry));
         }
         // Before the names: a damaged extension record may hold them.
-        CheckMember(*record, KeyName(*entry));
+        CheckMember(*record, *entry);
         // A member named only in the POSIX name space (case-sensitive, any
         // character but '/' and NUL) has no name Windows vouches for.
         if (!FindWin32OrDosName(*record) &&
@@ -188,8 +191,6 @@ void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entri
         }
 
         FILE_ITEM* linked = tree.NewItem();
-        linked->linkName = tree.CopyName(*entry);
-        linked->linkNameSpace = entry->NameSpace();
         if (*last)
             (*last)->nextSibling = linked;
         if (!parent->firstChild)
@@ -224,12 +225,13 @@ void ScanEntries(FILE_ITEM* parent, FILE_ITEM** last, CSList<CIndexEntry>& entri
             Refuse(kSizeMessage, LongName(*member));
         // The tree keeps the summary; the record goes at the end of this
         // step (a directory's once its members are scanned).
-        SummarizeRecord(record, linked, tree, entry->ParentRecord());
+        SummarizeRecord(record, linked, tree, entry);
         if (keyIsDirectory) {
             ScanDirectory(member, volume, tree, linked, options);
             ++totaldirectories;
         } else {
             ++totalfiles;
+            spare = std::move(record);  // null when the tree took it
         }
     }
 }

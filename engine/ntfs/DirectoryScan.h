@@ -17,7 +17,7 @@ class FileTree;
 // member (ItemSummary.h). Nodes, their names and resident bytes belong to
 // their FileTree (FileTree.h).
 // A million of them are kept at once: fields are ordered so that none needs
-// padding.
+// padding, and the names are kept beside them, not in them.
 struct FILE_ITEM {
     FILE_ITEM* firstChild = nullptr;
     FILE_ITEM* nextSibling = nullptr;
@@ -28,22 +28,31 @@ struct FILE_ITEM {
     uint64_t modificationTime = 0;
     uint64_t accessTime = 0;
     FileData data;  // a file's unnamed $DATA; kNone for a directory
-    // The directory entry through which the scan reached this item. A record
-    // with hard links is reached once per link, and each link has its own
-    // name (and at most the DOS name paired with it in the same directory).
-    // Names are NUL-terminated where the tree keeps them.
-    std::wstring_view linkName;
-    // The DOS name paired with a Win32 link; empty for any other link.
-    std::wstring_view linkDosName;
+    // The names of the directory entry through which the scan reached this
+    // item, as NTFS stores them (UTF-16 code units): the link's own name,
+    // then the DOS name paired with it, one after the other in the tree
+    // (FileTree::SetLinkNames). A record with hard links is reached once per
+    // link, and each link has its own name (and at most the DOS name paired
+    // with it in the same directory). Null while both are empty.
+    const char16_t* linkNames = nullptr;
     uint32_t fileAttributes = 0;
     uint32_t parentFirstCluster = 0;  // a directory's parent's chain, kept by the FAT32 writer
     // The FAT32 names, given when the item's directory is planned and used
     // again when it is written: the 8.3 name field, and whether long-name
-    // entries spell linkName beside it.
+    // entries spell the link's name beside it.
     std::array<uint8_t, 11> fatShortName{};
     bool fatLongEntries = false;
     uint8_t linkNameSpace = 0;
     bool isDirectory = false;
+    // NTFS names have at most 255 units.
+    uint8_t linkNameLength = 0;
+    uint8_t linkDosNameLength = 0;
+
+    std::u16string_view LinkName() const { return std::u16string_view(linkNames, linkNameLength); }
+    // The DOS name paired with a Win32 link; empty for any other link.
+    std::u16string_view LinkDosName() const {
+        return std::u16string_view(linkNames + linkNameLength, linkDosNameLength);
+    }
 };
 
 // Members kept in the tree that are files, and directories (the root not

@@ -43,8 +43,10 @@ void CFileRecord::ClearAllSlots() {
 
 bool CFileRecord::Load(uint64_t recordNumber) {
     ClearAllSlots();
-    buffer.reset();
-    if (volume->fileRecordSize != 0)
+    extensionUnreadable = false;
+    // A record loaded again keeps its buffer: the volume's record size is
+    // fixed once it is read.
+    if (!buffer && volume->fileRecordSize != 0)
         buffer.reset(new uint8_t[volume->fileRecordSize]);
     if (!buffer || !volume->ReadRecordRaw(recordNumber, buffer.get())) {
         buffer.reset();

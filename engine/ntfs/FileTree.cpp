@@ -1,11 +1,31 @@
 #include "engine/ntfs/FileTree.h"
 
 #include <algorithm>
-#include <cwchar>
-#include <new>
+#include <stdexcept>
 
 #include "engine/ntfs/FileName.h"
 #include "engine/ntfs/FileRecord.h"
+
+namespace {
+
+// Copies a structure's stored name, little-endian units, up to its first NUL
+// into out (room for 255); returns the units copied.
+size_t CopyUnits(const CFileName* name, char16_t* out) {
+    if (!name || !name->fileName)
+        return 0;
+    const uint8_t* stored = name->fileName + ntfs::kFnName;
+    const size_t count = name->StoredNameLength();
+    size_t length = 0;
+    for (; length < count; ++length) {
+        const uint16_t unit = ntfs::Le16(stored + 2 * length);
+        if (unit == 0)
+            break;
+        out[length] = static_cast<char16_t>(unit);
+    }
+    return length;
+}
+
+}  // namespace
 
 FileTree::FileTree() : root_(nullptr) { root_ = NewItem(); }
 
@@ -13,18 +33,28 @@ FileTree::~FileTree() = default;
 
 FILE_ITEM* FileTree::NewItem() { return arena_.New<FILE_ITEM>(); }
 
-std::wstring_view FileTree::CopyName(const wchar_t* text, size_t length) {
-    if (length > SIZE_MAX / sizeof(wchar_t) - 1)
-        throw std::bad_alloc();
-    wchar_t* copy = static_cast<wchar_t*>(arena_.Allocate((length + 1) * sizeof(wchar_t), alignof(wchar_t)));
-    std::memcpy(copy, text, length * sizeof(wchar_t));
-    copy[length] = L'\0';
-    return std::wstring_view(copy, length);
+void FileTree::SetLinkNames(FILE_ITEM* item, std::u16string_view name, std::u16string_view dosName) {
+    const size_t kMaxUnits = 255;
+    if (name.size() > kMaxUnits || dosName.size() > kMaxUnits)
+        throw std::length_error("an NTFS name has at most 255 units");
+    item->linkNameLength = static_cast<uint8_t>(name.size());
+    item->linkDosNameLength = static_cast<uint8_t>(dosName.size());
+    if (name.empty() && dosName.empty()) {
+        item->linkNames = nullptr;
+        return;
+    }
+    char16_t* units =
+        static_cast<char16_t*>(arena_.Allocate((name.size() + dosName.size()) * sizeof(char16_t), alignof(char16_t)));
+    std::copy(name.begin(), name.end(), units);
+    std::copy(dosName.begin(), dosName.end(), units + name.size());
+    item->linkNames = units;
 }
 
-std::wstring_view FileTree::CopyName(const CFileName& name) {
-    wchar_t text[256];
-    return CopyName(text, name.CopyName(text) ? std::wcslen(text) : 0);
+void FileTree::SetLinkNames(FILE_ITEM* item, const CFileName& name, const CFileName* dosName) {
+    char16_t units[2 * 255];
+    const size_t nameLength = CopyUnits(&name, units);
+    const size_t dosLength = CopyUnits(dosName, units + nameLength);
+    SetLinkNames(item, std::u16string_view(units, nameLength), std::u16string_view(units + nameLength, dosLength));
 }
 
 RunArray FileTree::RoomForRuns(size_t count) {

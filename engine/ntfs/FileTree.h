@@ -11,7 +11,8 @@ class CFileRecord;
 
 // The scanned directory tree. Its items, their names, resident bytes and
 // runs live in one arena, so that a million of them cost no allocation each
-// and go at once with the tree.
+// and go at once with the tree. Names are kept as NTFS stores them, UTF-16
+// code units, two bytes each on every platform.
 class FileTree {
 public:
     FileTree();
@@ -21,11 +22,13 @@ public:
 
     FILE_ITEM* Root() const { return root_; }
     FILE_ITEM* NewItem();
-    // A NUL-terminated copy of text that lives as long as the tree.
-    std::wstring_view CopyName(const wchar_t* text, size_t length);
-    // The same of an index entry's or $FILE_NAME's name, up to a NUL a
-    // damaged name may hold; empty when it has none.
-    std::wstring_view CopyName(const CFileName& name);
+    // Keeps the item's link name and the DOS name paired with it (empty for
+    // none) as one copy in the tree. Throws std::length_error for a name
+    // longer than the 255 units NTFS can store.
+    void SetLinkNames(FILE_ITEM* item, std::u16string_view name, std::u16string_view dosName);
+    // The same from an index entry's or $FILE_NAME's names (dosName may be
+    // null), each up to a NUL a damaged name may hold.
+    void SetLinkNames(FILE_ITEM* item, const CFileName& name, const CFileName* dosName);
     // A copy of count bytes (null for none).
     const uint8_t* CopyBytes(const uint8_t* bytes, size_t count) { return arena_.Copy(bytes, count); }
     // Room for count runs and at least one, none of them set yet.

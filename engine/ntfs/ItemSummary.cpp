@@ -11,20 +11,20 @@ using namespace ntfs;
 
 namespace {
 
-// The DOS name that pairs with the item's link: only a Win32 link has one,
-// the DOS $FILE_NAME of the record in the same directory. Empty otherwise
-// (a name that is both, a POSIX link, or no DOS name there).
-std::wstring_view LinkDosName(const CFileRecord& record, const FILE_ITEM& item, uint64_t linkParent,
-                              FileTree& tree) {
-    if (item.linkNameSpace != kNameSpaceWin32)
-        return std::wstring_view();
+// The DOS $FILE_NAME that pairs with a link: only a Win32 link has one, the
+// DOS name of the record in the same directory. Null otherwise (a name that
+// is both, a POSIX link, or no DOS name there).
+const CAttr_FileName* LinkDosName(const CFileRecord& record, const CFileName& link) {
+    if (link.NameSpace() != kNameSpaceWin32)
+        return nullptr;
+    const uint64_t linkParent = link.ParentRecord();
     const CSList<CAttrBase>& names = record.attrLists[kSlotFileName];
     for (const CSList<CAttrBase>::Node* node = names.head; node; node = node->next) {
         const CAttr_FileName* name = static_cast<const CAttr_FileName*>(node->item);
         if (name->NameSpace() == kNameSpaceDos && name->ParentRecord() == linkParent)
-            return tree.CopyName(*name);
+            return name;
     }
-    return std::wstring_view();
+    return nullptr;
 }
 
 void SummarizeData(std::unique_ptr<CFileRecord>& record, FileData* data, FileTree& tree) {
@@ -53,7 +53,7 @@ void SummarizeData(std::unique_ptr<CFileRecord>& record, FileData* data, FileTre
 
 }  // namespace
 
-void SummarizeRecord(std::unique_ptr<CFileRecord>& record, FILE_ITEM* item, FileTree& tree, uint64_t linkParent) {
+void SummarizeRecord(std::unique_ptr<CFileRecord>& record, FILE_ITEM* item, FileTree& tree, const CFileName* link) {
     item->number = record->number;
     item->isDirectory = record->IsDirectory();
     if (const CAttr_StdInfo* info =
@@ -63,7 +63,10 @@ void SummarizeRecord(std::unique_ptr<CFileRecord>& record, FILE_ITEM* item, File
         item->modificationTime = info->ModificationTime();
         item->accessTime = info->AccessTime();
     }
-    item->linkDosName = LinkDosName(*record, *item, linkParent, tree);
+    if (link) {
+        item->linkNameSpace = link->NameSpace();
+        tree.SetLinkNames(item, *link, LinkDosName(*record, *link));
+    }
     if (!item->isDirectory)
         SummarizeData(record, &item->data, tree);
 }

@@ -8,6 +8,7 @@
 
 #include "engine/ntfs/DataRun.h"
 
+class CFileName;
 class CFileRecord;
 class CAttrNonResident;
 class FileTree;
@@ -36,11 +37,12 @@ struct FileData {
     Kind kind = kNone;
 };
 
-// Fills item's record number, kind, attributes, times and DOS name (the one
-// in linkParent, the directory holding the link the scan came by) from the
-// parsed record, and for a file its unnamed $DATA: resident bytes are
+// Fills item's record number, kind, attributes, times and, given the index
+// entry the scan came by (link), its names: the entry's, and the DOS name
+// the record holds in the same directory, from the parsed record; and for a
+// file its unnamed $DATA: resident bytes are
 // copied into the tree, and so are the runs. A compressed stream's record is
 // taken by the tree; record is null afterwards then. The scan
 // has checked the record before (MemberChecks.h, DirectoryScan.h).
 void SummarizeRecord(std::unique_ptr<CFileRecord>& record, FILE_ITEM* item, FileTree& tree,
-                     uint64_t linkParent = 0);
+                     const CFileName* link = nullptr);

@@ -1,10 +1,13 @@
 #include "engine/ntfs/MemberChecks.h"
 
+#include <string>
+
 #include "common/SimpleException.h"
 #include "common/WinFormat.h"
 #include "engine/ntfs/AttrBase.h"
 #include "engine/ntfs/AttrSimple.h"
 #include "engine/ntfs/CompressedStream.h"
+#include "engine/ntfs/FileName.h"
 #include "engine/ntfs/FileRecord.h"
 #include "engine/ntfs/ScanMessages.h"
 #include "process/Log.h"
@@ -20,7 +23,28 @@ const uint32_t kTagMountPoint = 0xA0000003;  // junctions and volume mount point
 const uint32_t kTagSymlink = 0xA000000C;
 const uint32_t kTagLinuxSymlink = 0xA000001D;
 
-[[noreturn]] void RefuseDamaged(const CFileRecord& record, const std::wstring& name, const char* why) {
+// The member's name as its index entry holds it, made only when a refusal or
+// a log line needs it: nearly every member passes without either.
+class MemberName {
+public:
+    explicit MemberName(const CFileName& key) : key_(key) {}
+    const wchar_t* c_str() const {
+        if (!made_) {
+            wchar_t text[256];
+            if (key_.CopyName(text))
+                text_ = text;
+            made_ = true;
+        }
+        return text_.c_str();
+    }
+
+private:
+    const CFileName& key_;
+    mutable std::wstring text_;
+    mutable bool made_ = false;
+};
+
+[[noreturn]] void RefuseDamaged(const CFileRecord& record, const MemberName& name, const char* why) {
     LogWarningA("%I64d File Record %s.", record.number, why);
     throw SimpleException(FormatW(kDamagedRecordMessage, name.c_str()), SimpleException::kUserMessage);
 }
@@ -37,7 +61,7 @@ uint32_t ReparseTag(const CFileRecord& record) {
     return Le32(tag);
 }
 
-void RefuseReparsePoint(const CFileRecord& record, const std::wstring& name) {
+void RefuseReparsePoint(const CFileRecord& record, const MemberName& name) {
     const uint32_t tag = ReparseTag(record);
     LogWarningW(L"'%s' is a reparse point, tag 0x%08X.", name.c_str(), tag);
     // A reparse point's $DATA, if any, is not what Windows reads through it:
@@ -47,7 +71,7 @@ void RefuseReparsePoint(const CFileRecord& record, const std::wstring& name) {
     throw SimpleException(FormatW(kReparsePointMessage, name.c_str(), tag), SimpleException::kUserMessage);
 }
 
-void CheckValidLength(const CFileRecord& record, const std::wstring& name) {
+void CheckValidLength(const CFileRecord& record, const MemberName& name) {
     CAttrBase* data = record.UnnamedData();
     if (!data || !data->IsNonResident())
         return;
@@ -61,7 +85,7 @@ void CheckValidLength(const CFileRecord& record, const std::wstring& name) {
 
 // Compressed data is read back in units of the size the header gives; NTFS
 // writes only one size, and any other would size the reader from disk bytes.
-void CheckCompressionUnit(const CFileRecord& record, const std::wstring& name) {
+void CheckCompressionUnit(const CFileRecord& record, const MemberName& name) {
     CAttrBase* data = record.UnnamedData();
     if (!data || !data->IsNonResident())
         return;
@@ -70,7 +94,7 @@ void CheckCompressionUnit(const CFileRecord& record, const std::wstring& name) {
         RefuseDamaged(record, name, "has compressed data in units of a size NTFS does not use");
 }
 
-void LogNamedStreams(const CFileRecord& record, const std::wstring& name) {
+void LogNamedStreams(const CFileRecord& record, const MemberName& name) {
     for (const CSList<CAttrBase>::Node* node = record.attrLists[kSlotData].head; node; node = node->next) {
         const CAttrBase& stream = *node->item;
         if (stream.NameLength() == 0 || !stream.Name())
@@ -87,7 +111,8 @@ void LogNamedStreams(const CFileRecord& record, const std::wstring& name) {
 
 }  // namespace
 
-void CheckMember(const CFileRecord& record, const std::wstring& name) {
+void CheckMember(const CFileRecord& record, const CFileName& key) {
+    const MemberName name(key);
     const CAttr_StdInfo* info =
         static_cast<const CAttr_StdInfo*>(record.FirstAttribute(kSlotStandardInformation));
     if (!info)

@@ -46,7 +46,7 @@ TEST(DirEntryTest, ShortNameChecksum) {
 }
 
 TEST(DirEntryTest, LongEntryForReadme) {
-    const std::wstring name = L"readme.txt";
+    const std::u16string name = u"readme.txt";
     uint8_t entry[32];
     MakeLongEntry(name.data(), name.size(), 0x41, 0x73, entry);
     EXPECT_EQ(0x41, entry[0]);
@@ -61,15 +61,15 @@ TEST(DirEntryTest, LongEntryForReadme) {
 TEST(DirEntryTest, EntrySetsInDirectoryOrder) {
     const struct {
         const char* why;
-        std::wstring longName;
+        std::u16string longName;
         std::vector<uint8_t> ordinals;
         size_t unitsInLastPiece;
     } kCases[] = {
-        {"no long name: the short entry alone", L"", {}, 0},
-        {"13 units: one entry, no terminator", L"abcdefghijklm", {0x41}, 13},
-        {"26 units: two full entries", L"abcdefghijklmnopqrstuvwxyz", {0x42, 0x01}, 13},
-        {"27 units: the third piece holds one", L"abcdefghijklmnopqrstuvwxyz0", {0x43, 0x02, 0x01}, 1},
-        {"255 units: twenty entries", std::wstring(255, L'x'),
+        {"no long name: the short entry alone", u"", {}, 0},
+        {"13 units: one entry, no terminator", u"abcdefghijklm", {0x41}, 13},
+        {"26 units: two full entries", u"abcdefghijklmnopqrstuvwxyz", {0x42, 0x01}, 13},
+        {"27 units: the third piece holds one", u"abcdefghijklmnopqrstuvwxyz0", {0x43, 0x02, 0x01}, 1},
+        {"255 units: twenty entries", std::u16string(255, u'x'),
          {0x54, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, 8},
     };
     uint8_t shortEntry[32];

@@ -9,6 +9,7 @@
 
 #include "common/SimpleException.h"
 #include "common/TextConv.h"
+#include "common/Utf.h"
 #include "engine/convert/ntfs_to_fat32/DirClusters.h"
 #include "engine/convert/ntfs_to_fat32/ItemNames.h"
 #include "engine/ntfs/DirectoryScan.h"
@@ -32,9 +33,7 @@ public:
     FILE_ITEM* Add(FILE_ITEM* directory, const std::wstring& name, bool isDirectory,
                    uint8_t nameSpace = ntfs::kNameSpaceWin32, const std::wstring& dosName = L"") {
         FILE_ITEM* item = tree_.NewItem();
-        item->linkName = tree_.CopyName(name.data(), name.size());
-        if (!dosName.empty())
-            item->linkDosName = tree_.CopyName(dosName.data(), dosName.size());
+        tree_.SetLinkNames(item, WideToUtf16(name), WideToUtf16(dosName));
         item->linkNameSpace = nameSpace;
         item->isDirectory = isDirectory;
         item->number = next_++;
@@ -143,7 +142,7 @@ TEST(DirNamingTest, FirstRefusalInTreeOrderIsTheOneReportedAndLogged) {
         Directories(tree.Root(), &directories);
         std::vector<FILE_ITEM*> leaves;
         for (FILE_ITEM* directory : directories)
-            if (directory->linkName.substr(0, 1) == L"\u00c4")
+            if (directory->LinkName().substr(0, 1) == u"\u00c4")
                 leaves.push_back(directory);
         ASSERT_EQ(48u, leaves.size());
         for (size_t i = 0; i < c.badFolders.size(); ++i)

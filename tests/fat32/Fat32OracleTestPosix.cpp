@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Utf.h"
 #include "engine/fat32/BootSector.h"
 #include "engine/fat32/DirEntry.h"
 #include "engine/fat32/ShortName.h"
@@ -93,7 +94,8 @@ std::vector<uint8_t> EntrySet(const std::wstring& longName, const ShortNameField
                               uint32_t cluster, uint32_t size) {
     uint8_t entry[32];
     uint8_t checksum = EncodeShortEntry(shortName, flags, kTimes, cluster, size, entry);
-    return BuildEntrySet(entry, checksum, longName.data(), longName.size());
+    const std::u16string units = WideToUtf16(longName);
+    return BuildEntrySet(entry, checksum, units.data(), units.size());
 }
 
 uint64_t Number(const std::string& text, const std::string& pattern) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/SimpleException.h"
+#include "common/Utf.h"
 #include "engine/fat32/LongNameRules.h"
 
 namespace {
@@ -44,7 +45,7 @@ TEST(LongNameRulesTest, LongNamesFatCannotHoldAreRefusedByName) {
         {"a trailing space", L"notes.txt ", L"The name 'notes.txt ' ends in a dot or a space"},
     };
     for (const auto& c : kCases) {
-        const std::wstring message = RefusalOf([&] { CheckLongName(c.name); });
+        const std::wstring message = RefusalOf([&] { CheckLongName(WideToUtf16(c.name)); });
         if (!c.refusal)
             EXPECT_EQ(L"", message) << c.why;
         else

@@ -10,6 +10,7 @@
 
 #include "common/SimpleException.h"
 #include "common/TextConv.h"
+#include "common/Utf.h"
 #include "engine/fat32/BootSector.h"
 #include "engine/convert/ntfs_to_fat32/BuildFat32.h"
 #include "engine/convert/ntfs_to_fat32/ClusterPlan.h"
@@ -667,7 +668,7 @@ TEST_F(PlanTest, RefusesADirectoryWithMoreEntriesThanFat32Allows) {
     FILE_ITEM* last = member;
     const auto addMember = [&](const std::wstring& name) {
         FILE_ITEM* item = tree->NewItem();
-        item->linkName = tree->CopyName(name.data(), name.size());
+        tree->SetLinkNames(item, WideToUtf16(name), std::u16string_view());
         item->linkNameSpace = member->linkNameSpace;
         last->nextSibling = item;
         last = item;

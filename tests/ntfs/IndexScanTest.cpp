@@ -6,6 +6,7 @@
 
 #include "common/SimpleException.h"
 #include "common/TextConv.h"
+#include "common/Utf.h"
 #include "engine/ntfs/AttrSimple.h"
 #include "engine/ntfs/DirectoryIndex.h"
 #include "engine/ntfs/FileRecord.h"
@@ -197,7 +198,7 @@ struct ScanResult {
 
 void Collect(const FILE_ITEM* item, const std::string& parent, std::vector<std::string>& lines) {
     for (; item; item = item->nextSibling) {
-        const std::string path = parent + "/" + WideToAnsi(std::wstring(item->linkName));
+        const std::string path = parent + "/" + WideToAnsi(Utf16ToWide(item->LinkName()));
         lines.push_back(path + " " + std::to_string(item->number));
         Collect(item->firstChild, path, lines);
     }

@@ -4,6 +4,7 @@
 
 #include "common/SizeText.h"
 #include "common/SimpleException.h"
+#include "common/Utf.h"
 #include "common/WinFormat.h"
 #include "engine/write/FinalWrites.h"
 #include "engine/convert/ntfs_to_fat32/NFat.h"
@@ -67,7 +68,7 @@ void RefuseUnreadData(const NFat& fat, const FILE_ITEM* root, const ConversionOp
     if (item)
         throw SimpleException(FormatW(L"The data of '%s' could not be read from %s (a read error of the disk), so "
                                       L"it could not be converted without losing some of it. Nothing was written.",
-                                      std::wstring(item->linkName).c_str(), target.c_str()),
+                                      Utf16ToWide(item->LinkName()).c_str(), target.c_str()),
                               SimpleException::kUserMessage);
     throw SimpleException(FormatW(L"Some file data could not be read from %s (a read error of the disk), so it "
                                   L"could not be converted without losing some of it. Nothing was written.",

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/SimpleException.h"
+#include "common/Utf.h"
 #include "common/WinFormat.h"
 #include "engine/convert/ntfs_to_fat32/ItemNames.h"
 #include "engine/fat32/Layout.h"
@@ -40,16 +41,14 @@ std::vector<FILE_ITEM*> DirectoriesInTreeOrder(FILE_ITEM* top) {
     return directories;
 }
 
-}  // namespace
-
-uint64_t DirectoryClusters(const FILE_ITEM* directory, uint32_t bytesPerCluster, uint32_t rootExtraBytes) {
+// Clusters of a directory whose items' entry sets take itemBytes.
+uint64_t ClustersWithItems(const FILE_ITEM* directory, uint64_t itemBytes, uint32_t bytesPerCluster,
+                           uint32_t rootExtraBytes) {
     const bool isRoot = directory->number == kRootDirectoryRecord;
-    uint64_t bytes = isRoot ? kRootLeadBytes + rootExtraBytes : kOtherLeadBytes;
-    for (const FILE_ITEM* item = directory->firstChild; item; item = item->nextSibling)
-        bytes += ItemEntrySetSize(*item);
+    const uint64_t bytes = (isRoot ? kRootLeadBytes + rootExtraBytes : kOtherLeadBytes) + itemBytes;
     const uint64_t entries = bytes / fat32::kDirEntrySize;
     if (entries > kMaxDirectoryEntries) {
-        const std::wstring name = isRoot ? std::wstring(L"\\") : std::wstring(directory->linkName);
+        const std::wstring name = isRoot ? std::wstring(L"\\") : Utf16ToWide(directory->LinkName());
         LogWarningW(L"'%s' needs %I64d directory entries.", name.c_str(), entries);
         throw SimpleException(FormatW(kTooManyEntriesMessage, name.c_str(), entries),
                               SimpleException::kUserMessage);
@@ -57,20 +56,29 @@ uint64_t DirectoryClusters(const FILE_ITEM* directory, uint32_t bytesPerCluster,
     return (bytes + bytesPerCluster - 1) / bytesPerCluster;
 }
 
+}  // namespace
+
+uint64_t DirectoryClusters(const FILE_ITEM* directory, uint32_t bytesPerCluster, uint32_t rootExtraBytes) {
+    uint64_t itemBytes = 0;
+    for (const FILE_ITEM* item = directory->firstChild; item; item = item->nextSibling)
+        itemBytes += ItemEntrySetSize(*item);
+    return ClustersWithItems(directory, itemBytes, bytesPerCluster, rootExtraBytes);
+}
+
 uint64_t CountDirClusters(FILE_ITEM* directory, uint32_t bytesPerCluster, bool recurse, uint32_t rootExtraBytes) {
     if (!recurse) {
-        AssignDirectoryNames(directory->firstChild);
-        return DirectoryClusters(directory, bytesPerCluster, rootExtraBytes);
+        const uint64_t itemBytes = AssignDirectoryNames(directory->firstChild);
+        return ClustersWithItems(directory, itemBytes, bytesPerCluster, rootExtraBytes);
     }
     const std::vector<FILE_ITEM*> directories = DirectoriesInTreeOrder(directory);
-    const std::vector<uint8_t> named = NameQuietDirectories(directories);
+    const std::vector<uint64_t> named = NameQuietDirectories(directories);
     // The rest in tree order, so that a refusal is the one the user would
     // meet first, logged alone.
     uint64_t clusters = 0;
     for (size_t i = 0; i < directories.size(); ++i) {
-        if (!named[i])
-            AssignDirectoryNames(directories[i]->firstChild);
-        clusters += DirectoryClusters(directories[i], bytesPerCluster, rootExtraBytes);
+        const uint64_t itemBytes =
+            named[i] != kNotNamed ? named[i] : AssignDirectoryNames(directories[i]->firstChild);
+        clusters += ClustersWithItems(directories[i], itemBytes, bytesPerCluster, rootExtraBytes);
     }
     return clusters;
 }

@@ -39,8 +39,8 @@ uint8_t MakeShortEntry(const ShortNameField& field, const FILE_ITEM& item, uint3
 std::vector<uint8_t> MakeEntrySet(const FILE_ITEM& item, uint32_t firstCluster, uint32_t size) {
     uint8_t shortEntry[kDirEntrySize];
     const uint8_t checksum = MakeShortEntry(item.fatShortName, item, firstCluster, size, shortEntry);
-    const size_t longLength = item.fatLongEntries ? item.linkName.size() : 0;
-    return BuildEntrySet(shortEntry, checksum, item.linkName.data(), longLength);
+    const std::u16string_view longName = item.fatLongEntries ? item.LinkName() : std::u16string_view();
+    return BuildEntrySet(shortEntry, checksum, longName.data(), longName.size());
 }
 
 void MakeDotEntries(uint32_t firstCluster, const FILE_ITEM& directory, const FILE_ITEM* parent, uint8_t* entries64) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Utf.h"
 #include "engine/fat32/DirEntry.h"
 #include "engine/fat32/LongNameRules.h"
 #include "engine/fat32/ShortName.h"
@@ -14,15 +15,15 @@ using namespace ntfs;
 
 namespace {
 
-bool HasLowerCase(std::wstring_view name) {
-    for (wchar_t c : name)
+bool HasLowerCase(std::u16string_view name) {
+    for (char16_t c : name)
         if (std::towupper(static_cast<wint_t>(c)) != static_cast<wint_t>(c))
             return true;
     return false;
 }
 
-bool IsAscii(std::wstring_view name) {
-    for (wchar_t c : name)
+bool IsAscii(std::u16string_view name) {
+    for (char16_t c : name)
         if (static_cast<uint32_t>(c) >= 0x80)
             return false;
     return true;
@@ -30,7 +31,7 @@ bool IsAscii(std::wstring_view name) {
 
 }  // namespace
 
-void AssignDirectoryNames(FILE_ITEM* firstChild) {
+uint64_t AssignDirectoryNames(FILE_ITEM* firstChild) {
     std::vector<DirectoryItemNameRef> shortNameInput;
     std::vector<FolderName> folderNames;
     // Only a POSIX name can clash with a neighbour's in letter case alone:
@@ -41,25 +42,26 @@ void AssignDirectoryNames(FILE_ITEM* firstChild) {
     for (const FILE_ITEM* item = firstChild; item; item = item->nextSibling) {
         // The link's own name: what generated short names start from, and
         // the long entries whenever the short name does not say it exactly.
-        DirectoryItemNameRef input = {item->linkName, std::wstring_view()};
+        const std::u16string_view linkName = item->LinkName();
+        DirectoryItemNameRef input = {linkName, std::u16string_view()};
         switch (item->linkNameSpace) {
         case kNameSpaceWin32AndDos:
         case kNameSpaceDos:
-            input.dosName = item->linkName;
+            input.dosName = linkName;
             break;
         case kNameSpaceWin32:
-            input.dosName = item->linkDosName;
+            input.dosName = item->LinkDosName();
             break;
         default:
             break;
         }
-        CheckLongName(item->linkName);
+        CheckLongName(linkName);
         const bool posix = item->linkNameSpace == kNameSpacePosix;
         if (anyPosix) {
             const size_t index = shortNameInput.size();
-            folderNames.push_back({std::wstring(input.longName), index, posix});
+            folderNames.push_back({Utf16ToWide(input.longName), index, posix});
             if (!input.dosName.empty())
-                folderNames.push_back({std::wstring(input.dosName), index, false});
+                folderNames.push_back({Utf16ToWide(input.dosName), index, false});
         }
         shortNameInput.push_back(input);
     }
@@ -67,6 +69,7 @@ void AssignDirectoryNames(FILE_ITEM* firstChild) {
         CheckNamesDistinct(folderNames);
     const std::vector<fat32::ShortNameField> fields = AssignShortNames(shortNameInput);
     size_t i = 0;
+    uint64_t entryBytes = 0;
     for (FILE_ITEM* item = firstChild; item; item = item->nextSibling, ++i) {
         item->fatShortName = fields[i];
         // A name that is exactly its own short name ("SMALL.TXT", also when
@@ -77,14 +80,16 @@ void AssignDirectoryNames(FILE_ITEM* firstChild) {
         // beyond ASCII keeps them too: only they say it in every code page.
         // An ASCII 8.3 name is at most twelve characters: most names are
         // told apart by their length alone.
-        const std::wstring_view linkName = item->linkName;
+        const std::u16string_view linkName = item->LinkName();
         fat32::ShortNameField own;
         item->fatLongEntries = !(linkName.size() <= 12 && IsAscii(linkName) &&
                                  LongNameIsShortName(linkName.data(), linkName.size(), &own) && own == fields[i] &&
                                  !HasLowerCase(linkName));
+        entryBytes += ItemEntrySetSize(*item);
     }
+    return entryBytes;
 }
 
 size_t ItemEntrySetSize(const FILE_ITEM& item) {
-    return EntrySetSize(item.fatLongEntries ? item.linkName.size() : 0);
+    return EntrySetSize(item.fatLongEntries ? item.linkNameLength : 0);
 }

@@ -3,6 +3,7 @@
 // and its short (8.3) name. Planning gives them and writing uses them, so
 // the clusters a directory is planned with are the clusters its entries fill.
 #include <cstddef>
+#include <cstdint>
 
 struct FILE_ITEM;
 
@@ -13,7 +14,9 @@ struct FILE_ITEM;
 // Throws SimpleException (code 1) for a name that FAT cannot hold, and for a
 // POSIX name that FAT could not tell from a neighbour's (LongNameRules.h).
 // Planning calls it once per directory; writing uses the names it gave.
-void AssignDirectoryNames(FILE_ITEM* firstChild);
+// Returns the bytes of the items' entry sets (ItemEntrySetSize), summed while
+// the items are at hand.
+uint64_t AssignDirectoryNames(FILE_ITEM* firstChild);
 
 // Bytes of an item's entry set, from the names given: its long-name entries
 // and its short entry.

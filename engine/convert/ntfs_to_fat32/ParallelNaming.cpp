@@ -21,14 +21,14 @@ const unsigned kMaxThreads = 4;
 // cannot hold is refused.
 bool NamesPassQuietly(const FILE_ITEM* firstChild) {
     for (const FILE_ITEM* item = firstChild; item; item = item->nextSibling)
-        if (item->linkNameSpace == ntfs::kNameSpacePosix || !LongNameIsAllowed(item->linkName))
+        if (item->linkNameSpace == ntfs::kNameSpacePosix || !LongNameIsAllowed(item->LinkName()))
             return false;
     return true;
 }
 
 // Takes directories one at a time until none is left.
 void NameFromQueue(const std::vector<FILE_ITEM*>& directories, std::atomic<size_t>& next,
-                   std::vector<uint8_t>& named) {
+                   std::vector<uint64_t>& named) {
     for (;;) {
         const size_t i = next.fetch_add(1, std::memory_order_relaxed);
         if (i >= directories.size())
@@ -37,8 +37,7 @@ void NameFromQueue(const std::vector<FILE_ITEM*>& directories, std::atomic<size_
         if (!NamesPassQuietly(firstChild))
             continue;
         try {
-            AssignDirectoryNames(firstChild);
-            named[i] = 1;
+            named[i] = AssignDirectoryNames(firstChild);
         } catch (...) {
             // Left to the caller, who meets it in tree order.
         }
@@ -47,8 +46,8 @@ void NameFromQueue(const std::vector<FILE_ITEM*>& directories, std::atomic<size_
 
 }  // namespace
 
-std::vector<uint8_t> NameQuietDirectories(const std::vector<FILE_ITEM*>& directories) {
-    std::vector<uint8_t> named(directories.size(), 0);
+std::vector<uint64_t> NameQuietDirectories(const std::vector<FILE_ITEM*>& directories) {
+    std::vector<uint64_t> named(directories.size(), kNotNamed);
     std::atomic<size_t> next{0};
     unsigned threads = std::thread::hardware_concurrency();
     if (threads > kMaxThreads)

@@ -10,9 +10,13 @@
 
 struct FILE_ITEM;
 
+// NameQuietDirectories' answer for a directory it left unnamed.
+const uint64_t kNotNamed = UINT64_MAX;
+
 // Gives the items of each listed directory their FAT32 names
 // (AssignDirectoryNames) where every item has a non-POSIX name that
-// LongNameIsAllowed passes. Returns, for each directory, 1 when it was
-// named. A directory whose naming failed here (no memory, too many alike
+// LongNameIsAllowed passes. Returns, for each directory, the bytes of its
+// items' entry sets once named (what AssignDirectoryNames returns), or
+// kNotNamed. A directory whose naming failed here (no memory, too many alike
 // short names) is left unnamed: the caller meets the same failure in turn.
-std::vector<uint8_t> NameQuietDirectories(const std::vector<FILE_ITEM*>& directories);
+std::vector<uint64_t> NameQuietDirectories(const std::vector<FILE_ITEM*>& directories);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "common/SimpleException.h"
+#include "common/Utf.h"
 #include "common/WinFormat.h"
 #include "engine/convert/ntfs_to_fat32/ExpandedData.h"
 #include "engine/convert/ntfs_to_fat32/NFat.h"
@@ -42,7 +43,7 @@ void CopyRun(NFat& fat, int64_t source, uint32_t count, uint32_t first, uint8_t*
 
 [[noreturn]] void RefuseDamagedRuns(const FILE_ITEM& item) {
     LogWarningA("%I64d File Record has runs outside the volume or shared with another file.", item.number);
-    throw SimpleException(FormatW(kDamagedRecordMessage, item.linkName.data()), SimpleException::kUserMessage);
+    throw SimpleException(FormatW(kDamagedRecordMessage, Utf16ToWide(item.LinkName()).c_str()), SimpleException::kUserMessage);
 }
 
 void MoveFile(NFat& fat, FileData* data, uint8_t* buffer) {

@@ -16,7 +16,7 @@ using namespace fat32;
 
 namespace {
 
-const wchar_t kLongName[] = L"vuzazeduvu-undo.bin";
+const char16_t kLongName[] = u"vuzazeduvu-undo.bin";
 const size_t kLongNameLength = sizeof kLongName / sizeof kLongName[0] - 1;
 // Stand-ins until the undo data's place is known: not zero, so that the
 // journal keeps the entry's bytes up to its end.
@@ -25,9 +25,9 @@ const uint32_t kStandInSize = 0xFFFFFFFF;
 // Offsets in a short entry.
 const uint32_t kClusterHigh = 20, kClusterLow = 26, kSize = 28;
 
-wchar_t AsciiLower(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
 
-bool IsUndoName(std::wstring_view name) {
+bool IsUndoName(std::u16string_view name) {
     if (name.size() != kLongNameLength)
         return false;
     for (size_t i = 0; i < name.size(); ++i)
@@ -50,7 +50,7 @@ ShortNameField NumberedShortName(unsigned n) {
 void ChooseUndoEntryName(const FILE_ITEM& root, UndoEntryPlace* place) {
     std::vector<ShortNameField> taken;
     for (const FILE_ITEM* item = root.firstChild; item; item = item->nextSibling) {
-        if (IsUndoName(item->linkName))
+        if (IsUndoName(item->LinkName()))
             throw SimpleException(L"The root folder holds a file or folder named vuzazeduvu-undo.bin, the name the "
                                   L"conversion keeps its undo data under. Please rename it, or keep the undo data "
                                   L"elsewhere with --undo FILE. Nothing was written.",

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/Utf.h"
 #include "common/WinFormat.h"
 #include "engine/convert/ntfs_to_fat32/NFat.h"
 #include "engine/ntfs/DirectoryScan.h"
@@ -27,8 +28,8 @@ bool ZeroedRange(const FileData& data, uint32_t clusterBytes, uint64_t* first, u
 }
 
 [[noreturn]] void BrokenChain(const FILE_ITEM& item) {
-    LogErrorW(L"'%s': its chain is shorter than its size.", item.linkName.data());
-    ThrowWriteFault(FormatW(L"the chain of the file '%s' is shorter than its size", item.linkName.data()));
+    LogErrorW(L"'%s': its chain is shorter than its size.", Utf16ToWide(item.LinkName()).c_str());
+    ThrowWriteFault(FormatW(L"the chain of the file '%s' is shorter than its size", Utf16ToWide(item.LinkName()).c_str()));
 }
 
 void ZeroFileTail(const FILE_ITEM& item, const FileData& data, NFat& fat, uint8_t* buffer) {

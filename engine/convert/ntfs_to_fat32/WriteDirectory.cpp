@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/Utf.h"
 #include "common/WinFormat.h"
 #include "engine/convert/ntfs_to_fat32/DirClusters.h"
 #include "engine/convert/ntfs_to_fat32/DirWriter.h"
@@ -21,8 +22,8 @@ const uint64_t kRootDirectoryRecord = 5;
 // A first cluster that planning did not give the file (data still in the
 // system area) would make its entry point at someone else's clusters.
 [[noreturn]] void PlanningFault(const FILE_ITEM& item) {
-    LogErrorW(L"'%s' has no planned first cluster.", item.linkName.data());
-    ThrowWriteFault(FormatW(L"the file '%s' has no place in the FAT32 data area", item.linkName.data()));
+    LogErrorW(L"'%s' has no planned first cluster.", Utf16ToWide(item.LinkName()).c_str());
+    ThrowWriteFault(FormatW(L"the file '%s' has no place in the FAT32 data area", Utf16ToWide(item.LinkName()).c_str()));
 }
 
 // First cluster and size of a file's entry.
