@@ -42,10 +42,18 @@ run converted convert --yes --log "$work/first.log" "$work/converted.img" ||
 for kind in random empty fat32 ext4 converted; do
     image=$work/$kind.img
     before=$(digest "$image")
-    expected="vuzazeduvu: '$image' is not an NTFS volume (no NTFS boot sector)."
     for args in "convert --yes" "convert --dry-run" "tree"; do
+        expected="vuzazeduvu: '$image' is not an NTFS volume (no NTFS boot sector)."
+        [ "$args" = tree ] &&
+            expected="vuzazeduvu: '$image' is neither an NTFS nor a FAT32 volume (no NTFS or FAT32 boot sector)."
         run notntfs $args "$image"
         rc=$?
+        # tree lists FAT32 volumes too.
+        if [ "$args" = tree ] && { [ $kind = fat32 ] || [ $kind = converted ]; }; then
+            [ $rc -eq 0 ] && [ ! -s "$work/err" ] || fail "$kind, tree: exit $rc: $(cat "$work/err")"
+            [ $kind = fat32 ] || [ -s "$work/out" ] || fail "$kind, tree: listed nothing"
+            continue
+        fi
         [ $rc -eq 1 ] || fail "$kind, $args: exit $rc, expected 1"
         [ "$(cat "$work/err")" = "$expected" ] || fail "$kind, $args: stderr is: $(cat "$work/err")"
         [ ! -s "$work/out" ] || fail "$kind, $args: stdout is not empty: $(head -3 "$work/out")"
