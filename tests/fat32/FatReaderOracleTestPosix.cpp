@@ -237,6 +237,6 @@ TEST_P(FatReaderOracleTest, ReadsWhatTheToolsRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, FatReaderOracleTest,
-                         ::testing::Values("mixed", "clusters64k", "sectors4k", "misaligned"));
+                         ::testing::Values("mixed", "clusters64k", "sectors4k", "misaligned", "folder20k"));
 
 }  // namespace
