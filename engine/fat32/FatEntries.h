@@ -45,8 +45,8 @@ enum class ChainEnd {
     kEnd,         // an end-of-chain mark where one belongs
     kTooLong,     // more clusters than maxClusters
     kOutOfRange,  // a cluster number outside the volume's clusters (or 1)
-    kFree,        // a free entry inside the chain
-    kBad,         // a cluster marked bad inside the chain
+    kFree,        // a cluster of the chain whose own entry says free
+    kBad,         // a cluster of the chain whose own entry says bad
     kTaken,       // a cluster that an earlier chain, or this one, holds
 };
 

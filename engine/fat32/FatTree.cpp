@@ -38,6 +38,12 @@ std::string FatTree::ShortNameBytes(uint32_t index) const {
     return ShortNameText(items_[index].shortName, 0);
 }
 
+bool FatTree::HasRoomFor(size_t nameLength) const {
+    // Runs need no check: there are no more of them than clusters, at most 2^28.
+    const uint64_t limit = UINT32_MAX - 1;
+    return items_.size() < limit && uint64_t{names_.size()} + nameLength < limit;
+}
+
 uint32_t FatTree::AddChild(uint32_t parent, const FatItem& item, const char16_t* name, size_t nameLength) {
     const uint32_t index = static_cast<uint32_t>(items_.size());
     items_.push_back(item);

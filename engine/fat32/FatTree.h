@@ -67,6 +67,10 @@ public:
 
     // Building, for the reader.
     FatItem& MutableItem(uint32_t index) { return items_[index]; }
+    // Whether one more item with a name of nameLength units fits the 32-bit
+    // indexes of the arrays (a volume of 64 KiB clusters could hold more
+    // directory entries than that).
+    bool HasRoomFor(size_t nameLength) const;
     // Adds an item as the last child of parent, with its name; returns its index.
     uint32_t AddChild(uint32_t parent, const FatItem& item, const char16_t* name, size_t nameLength);
     // Sets the item's runs; they must be the last ones added.

@@ -136,11 +136,11 @@ private:
                 Refuse(L"The chain of " + Describe(index) + L" names cluster " + Number(walk.faultCluster) +
                        L", outside the volume's clusters 2 to " + Number(uint64_t{boot_.clusterCount} + 1) + L".");
             case ChainEnd::kFree:
-                Refuse(L"The chain of " + Describe(index) + L" goes from cluster " + Number(walk.faultCluster) +
-                       L" into a free cluster.");
+                Refuse(L"The chain of " + Describe(index) + L" holds cluster " + Number(walk.faultCluster) +
+                       L", which the FAT marks free.");
             case ChainEnd::kBad:
-                Refuse(L"The chain of " + Describe(index) + L" goes from cluster " + Number(walk.faultCluster) +
-                       L" into a cluster marked bad.");
+                Refuse(L"The chain of " + Describe(index) + L" holds cluster " + Number(walk.faultCluster) +
+                       L", which the FAT marks bad.");
             case ChainEnd::kTaken: {
                 if (InRuns(runs, walk.faultCluster))
                     Refuse(L"The chain of " + Describe(index) + L" runs in a loop (back to cluster " +
@@ -223,6 +223,8 @@ private:
         if (!ShortNameUnits(raw->name, &shortUnits))
             Refuse(folderText + L" is damaged: the short name of entry " + Number(entry.entryIndex) +
                    L" is no text in the OEM code page.");
+        if (!tree_.HasRoomFor(name.size()))
+            Refuse(L"The volume holds more items or names than can be read into memory here.");
         const uint32_t index = tree_.AddChild(folder, item, name.data(), name.size());
         TakeChain(index);
     }

@@ -372,10 +372,10 @@ grep -qxF $'notes.txt\t-\t33\t4' "$work/out" && grep -qF $'Makefile\tMAKEFILE\t3
     fail "tree on FAT32: not path, short name, size and first cluster: $(head -5 "$work/out")"
 "$cli" tree --null "$image" >"$work/nul" &&
     [ "$(tr -cd '\0' <"$work/nul" | wc -c)" = "$(wc -l <"$work/out")" ] || fail "tree --null on FAT32"
-# A FAT that sends a file into a free cluster: refused by name, nothing listed.
+# A file whose cluster the FAT marks free: refused by name, nothing listed.
 printf '\0\0\0\0' | dd of="$image" bs=1 seek=$((32 * 512 + 3 * 4)) conv=notrunc status=none
 run fattree tree "$image"
-[ $? -eq 1 ] && [ ! -s "$work/out" ] && grep -qF "The chain of the file 'README.TXT' goes from cluster 3 into a free cluster." "$work/err" ||
+[ $? -eq 1 ] && [ ! -s "$work/out" ] && grep -qF "The chain of the file 'README.TXT' holds cluster 3, which the FAT marks free." "$work/err" ||
     fail "tree on a damaged FAT32: $(cat "$work/err")"
 echo "ok   tree on FAT32: the paths fls lists; damage refused by name"
 image=$work/full.img
