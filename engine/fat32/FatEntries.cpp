@@ -38,7 +38,9 @@ bool FatEntries::Load(CVolumeDevice* device, const FatBootRecord& boot, FatCopyC
             entries_[firstEntry + i] = le32(&chunk[i * 4]) & kFatEntryMask;
         if (firstEntry == 0)
             rawEntry1_ = le32(&chunk[4]);
-        for (uint32_t copy = 0; copy < boot.fatCount; ++copy) {
+        // With mirroring off only the active copy is kept up to date: the
+        // others are expected to differ.
+        for (uint32_t copy = 0; boot.mirroring && copy < boot.fatCount; ++copy) {
             if (copy == boot.activeFat)
                 continue;
             const uint64_t start = boot.reservedSectors512 + copy * boot.sectorsPerFat512;

@@ -21,7 +21,7 @@ struct FatCopyComparison {
 class FatEntries {
 public:
     // Reads the entries of clusters 0 to clusterCount + 1 of the active copy
-    // and compares the other copy's. False, with *why a sentence, on a read
+    // and, while mirroring is on, compares the other copy's. False, with *why a sentence, on a read
     // error.
     bool Load(CVolumeDevice* device, const FatBootRecord& boot, FatCopyComparison* copies, std::wstring* why);
 

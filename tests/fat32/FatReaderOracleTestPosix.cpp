@@ -225,6 +225,20 @@ TEST_P(FatReaderOracleTest, ReadsWhatTheToolsRead) {
     EXPECT_EQ(std::stoull(counts[1]), volume->boot.clusterCount - volume->freeClusters);
     EXPECT_EQ(0u, volume->lostClusters);
 
+    // fsstat's geometry: sector and cluster size, the first data sector (odd
+    // on the misaligned volume), the cluster range, FSInfo's free count.
+    const Command fsstat = RunTool("fsstat " + Quote(image.string()));
+    const FatBootRecord& boot = volume->boot;
+    for (const std::string& line :
+         {"Sector Size: " + std::to_string(boot.bytesPerSector), "Cluster Size: " + std::to_string(boot.clusterBytes),
+          "* Data Area: " + std::to_string(boot.firstDataSector512 / boot.sectorRatio) + " - ",
+          "Total Cluster Range: 2 - " + std::to_string(boot.clusterCount + 1),
+          "Free Sector Count (FS Info): " + std::to_string(uint64_t{volume->fsInfoFreeClusters} * boot.sectorsPerCluster)})
+        EXPECT_NE(fsstat.output.find(line), std::string::npos) << line << "\n" << fsstat.output;
+    EXPECT_EQ(std::string(GetParam()) == "misaligned", !boot.DataAreaAligned());
+    EXPECT_TRUE(volume->fsInfoValid);
+    EXPECT_FALSE(volume->backupBootDiffers);
+
     // minfo's serial number and label.
     const Command minfo = RunTool("mtools_skip_check=1 minfo -i " + Quote(image.string()) + " ::");
     char serial[16];
