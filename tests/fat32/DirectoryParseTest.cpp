@@ -10,6 +10,7 @@
 #include "engine/fat32/DirEntry.h"
 #include "engine/fat32/DirectoryParse.h"
 #include "engine/fat32/Layout.h"
+#include "tests/fat32/CaseName.h"
 
 namespace {
 
@@ -120,12 +121,7 @@ TEST_P(DirectoryParseTest, PutsTogetherOrRefuses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, DirectoryParseTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             std::string name;
-                             for (const char* c = info.param.why; *c; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
-                         });
+                         [](const ::testing::TestParamInfo<Case>& info) { return CaseName(info.param.why); });
 
 TEST(DirectoryParse, KeepsTheRootLabelAndSkipsDeletedItems) {
     const Bytes bytes = Short("MY LABEL   ", 0x08) + Short("FIRST   TXT") + WithByte(Short("GONE    TXT"), 0, 0xE5) +

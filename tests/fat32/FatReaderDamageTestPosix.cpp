@@ -17,6 +17,7 @@
 #include "engine/fat32/FatVolumeReader.h"
 #include "engine/volume/VolumeAccess.h"
 #include "engine/volume/VolumeDevice.h"
+#include "tests/fat32/CaseName.h"
 #include "tests/fat32/FatImages.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/ToolRun.h"
@@ -188,11 +189,6 @@ TEST_P(FatReaderDamageTest, IsRefusedByName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Patched, FatReaderDamageTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<DamageCase>& info) {
-                             std::string name;
-                             for (const char* c = info.param.why; *c; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
-                         });
+                         [](const ::testing::TestParamInfo<DamageCase>& info) { return CaseName(info.param.why); });
 
 }  // namespace

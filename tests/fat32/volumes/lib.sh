@@ -6,6 +6,9 @@
 #   fat_dir PATH                     a folder (mmd)
 #   fat_file PATH SIZE [DATE]        a file of SIZE bytes of a pattern made from
 #                                    its path, modified at DATE (touch -d, UTC)
+#   fat_split NAME SIZE PIECE        A.BIN, B.BIN and C.BIN of PIECE bytes, B.BIN
+#                                    deleted, then NAME of SIZE bytes: it fills
+#                                    B.BIN's gap first and goes on past C.BIN
 #   fat_attr FLAGS PATH              mattrib, e.g. +r +h
 #   fat_next_free CLUSTER            points FSInfo's next-free hint at CLUSTER, so
 #                                    that mtools fills the gaps from there first
@@ -39,6 +42,14 @@ fat_file() {
     yes "$path" | head -c "$size" >"$source" || true
     [ -n "$date" ] && touch -d "$date" "$source"
     mcopy -m -i "$FAT_IMG" "$source" "::/$path"
+}
+
+fat_split() {
+    local name
+    for name in A B C; do fat_file "$name.BIN" "$3"; done
+    mdel -i "$FAT_IMG" ::/B.BIN
+    fat_next_free 2
+    fat_file "$1" "$2"
 }
 
 fat_attr() { mattrib -i "$FAT_IMG" "$1" "::/$2"; }

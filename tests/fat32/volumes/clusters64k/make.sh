@@ -11,9 +11,6 @@ fat_file EXACT.BIN 65536
 fat_file "just over.bin" 65537
 fat_dir Folder
 fat_file Folder/INNER.TXT 100
-for name in A B C; do fat_file "$name.BIN" 70000; done
-mdel -i "$FAT_IMG" ::/B.BIN
-fat_next_free 2
-fat_file "Split file.bin" 300000
+fat_split "Split file.bin" 300000 70000
 
 fat_finish $((8 * 1024 * 1024))

@@ -9,9 +9,6 @@ fat_begin 80M -s 2 -R 33 -a -i 0DDA11CE -n MISALIGNED
 fat_file "Odd start.txt" 3000
 fat_dir Folder
 fat_file Folder/FILE.BIN 2049
-for name in A B C; do fat_file "$name.BIN" 2500; done
-mdel -i "$FAT_IMG" ::/B.BIN
-fat_next_free 2
-fat_file "Split file.bin" 7000
+fat_split "Split file.bin" 7000 2500
 
 fat_finish

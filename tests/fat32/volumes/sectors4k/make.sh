@@ -8,9 +8,6 @@ fat_file "First file.txt" 5000
 fat_file small.txt 10
 fat_dir "A folder"
 fat_file "A folder/inside.bin" 12288
-for name in A B C; do fat_file "$name.BIN" 9000; done
-mdel -i "$FAT_IMG" ::/B.BIN
-fat_next_free 2
-fat_file "Split file.bin" 30000
+fat_split "Split file.bin" 30000 9000
 
 fat_finish
