@@ -188,6 +188,44 @@ TEST_P(FatReaderDamageTest, IsRefusedByName) {
     EXPECT_TRUE(fsck.exitCode != 0 || lines > 2) << fsck.output;
 }
 
+// With mirroring off (extended flags bit 7) drivers keep only the active
+// copy: the other may differ, and the active one is the FAT that counts.
+TEST(FatReaderMirroring, ReadsTheActiveCopyOnly) {
+    if (!HaveFatTools())
+        GTEST_SKIP() << "dosfstools, mtools, sleuthkit or xz missing";
+    TempDir dir;
+    const fs::path image = UnpackFatVolume("mixed", dir.path());
+    Image patched(ReadWholeFile(image));
+    const uint32_t readme = patched.FirstCluster("README  TXT");
+    patched.SetFat(readme, 0, 0);  // copy 0 no longer holds README.TXT's chain
+    PutLe(patched.bytes, 0x28, 2, 0x81);  // mirroring off, copy 1 active
+    WriteWholeFile(image, patched.bytes);
+    std::string whyNot;
+    const VolumeHandle handle = OpenVolumePath(image.string(), false, &whyNot);
+    ASSERT_TRUE(IsOpenVolumeHandle(handle)) << whyNot;
+    {
+        CVolumeDevice device(handle, 0);
+        try {
+            const std::unique_ptr<FatVolume> volume = ReadFatVolume(&device);
+            EXPECT_FALSE(volume->fatCopies.differ);
+            EXPECT_EQ(L"", FatStateRefusal(*volume));
+            EXPECT_TRUE(volume->inUse.Test(readme));
+        } catch (const SimpleException& error) {
+            ADD_FAILURE() << Utf16ToUtf8(error.message.data(), error.message.size());
+        }
+        // Copy 0 active instead: its free entry is inside README.TXT's chain.
+        PutLe(patched.bytes, 0x28, 2, 0x80);
+        WriteWholeFile(image, patched.bytes);
+        try {
+            ReadFatVolume(&device);
+            ADD_FAILURE() << "read whole";
+        } catch (const SimpleException& error) {
+            EXPECT_NE(error.message.find(L"'README.TXT' holds cluster"), std::wstring::npos);
+        }
+    }
+    ReleaseVolume(handle);
+}
+
 INSTANTIATE_TEST_SUITE_P(Patched, FatReaderDamageTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<DamageCase>& info) { return CaseName(info.param.why); });
 
