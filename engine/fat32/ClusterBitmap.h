@@ -21,7 +21,6 @@ public:
     }
     // The set bits from first to last, both included.
     uint64_t CountSet(uint64_t first, uint64_t last) const;
-    size_t MemoryBytes() const { return words_.capacity() * sizeof(uint64_t); }
 
 private:
     uint64_t bits_;

@@ -1,7 +1,5 @@
 #include "engine/fat32/FatTree.h"
 
-#include "engine/fat32/DosName.h"
-
 FatTree::FatTree() {
     items_.emplace_back();
     items_[0].attributes = 0x10;
@@ -30,12 +28,6 @@ std::wstring FatTree::Path(uint32_t index) const {
         path += WideName(chain[i]);
     }
     return path;
-}
-
-std::string FatTree::ShortNameBytes(uint32_t index) const {
-    if (index == kRoot)
-        return std::string();
-    return ShortNameText(items_[index].shortName, 0);
 }
 
 bool FatTree::HasRoomFor(size_t nameLength) const {

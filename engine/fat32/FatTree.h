@@ -60,9 +60,6 @@ public:
     std::wstring WideName(uint32_t index) const;
     // The path from the root, names joined by '/'; the root's is empty.
     std::wstring Path(uint32_t index) const;
-    // The short name as "BASE.EXT" in the stored bytes (no case flags
-    // applied, 0x05 read as 0xE5); empty for the root.
-    std::string ShortNameBytes(uint32_t index) const;
     const FatRun* Runs(uint32_t index) const { return runs_.data() + items_[index].firstRun; }
 
     // Building, for the reader.

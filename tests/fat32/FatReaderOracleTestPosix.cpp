@@ -206,6 +206,10 @@ TEST_P(FatReaderOracleTest, ReadsWhatTheToolsRead) {
     for (const auto& left : tsk)
         ADD_FAILURE() << left.first << " is listed by TSK only";
     EXPECT_GT(compared, 5u);
+    // Held without waste: an item's record, its name once and its runs
+    // (names here are at most 21 units).
+    if (std::string(GetParam()) == "folder20k")
+        EXPECT_LT(volume->tree.MemoryBytes(), volume->tree.ItemCount() * 128);
     if (std::string(GetParam()) == "mixed") {
         const Command mdir = RunTool("mtools_skip_check=1 mdir -i " + Quote(image.string()) + " ::/Times");
         for (uint32_t index = 1; index < volume->tree.ItemCount(); ++index)
