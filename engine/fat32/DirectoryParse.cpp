@@ -149,7 +149,9 @@ bool ParseDirectory(const uint8_t* bytes, size_t length, bool isRoot, ParsedDire
     }
     if (pending.active)
         return Fail(fault, L"the long name that starts at entry %u has no short entry", pending.firstIndex);
-    if (!isRoot && (!out->hasDot || !out->hasDotDot))
-        return Fail(fault, L"the folder lacks its \".\" and \"..\" entries (entry %u)", 0);
+    if (!isRoot && (!out->hasDot || !out->hasDotDot)) {
+        *fault = L"it lacks its \".\" and \"..\" entries";
+        return false;
+    }
     return true;
 }

@@ -213,14 +213,13 @@ private:
         item.size = item.IsDirectory() ? 0 : le32(raw->size);
         std::u16string name = entry.longName;
         item.hasLongName = !name.empty();
-        if (!item.hasLongName) {
-            const std::string text = ShortNameText(raw->name, raw->caseFlags);
-            if (!OemTextToUtf16(reinterpret_cast<const uint8_t*>(text.data()), text.size(), &name) || name.empty())
-                Refuse(folderText + L" is damaged: the short name of entry " + Number(entry.entryIndex) +
-                       L" is no text in the OEM code page.");
-        }
+        // The short name must be text even beside a long name: it is the
+        // item's DOS name, and drivers look it up.
         std::u16string shortUnits;
-        if (!ShortNameUnits(raw->name, &shortUnits))
+        const std::string shown = ShortNameText(raw->name, raw->caseFlags);
+        if (!ShortNameUnits(raw->name, &shortUnits) ||
+            (!item.hasLongName &&
+             !OemTextToUtf16(reinterpret_cast<const uint8_t*>(shown.data()), shown.size(), &name)))
             Refuse(folderText + L" is damaged: the short name of entry " + Number(entry.entryIndex) +
                    L" is no text in the OEM code page.");
         if (!tree_.HasRoomFor(name.size()))
