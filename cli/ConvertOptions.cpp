@@ -83,9 +83,10 @@ const CommandRule kCommands[] = {
      "conversion kept in TARGET, or from the FILE that\n"
      "'convert --undo FILE' wrote; checks both first"},
     {"tree", {"TARGET"},
-     "read the NTFS volume TARGET (an image file or a block device)\n"
-     "without writing to it and list every item the conversion\n"
-     "would keep: path, DOS name, size in bytes, MFT record"},
+     "read the NTFS or FAT32 volume TARGET (an image file or a\n"
+     "block device) without writing to it and list every item a\n"
+     "conversion would keep: path, DOS name, size in bytes, MFT\n"
+     "record (on FAT32: first cluster)"},
 };
 
 const CommandRule* FindCommand(const std::string& name) {

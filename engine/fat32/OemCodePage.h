@@ -4,6 +4,7 @@
 // in western Europe, 932 in Japan), not in the ANSI one and not as UTF-8.
 // Characters are converted one at a time, so that a name is never cut in
 // the middle of a character's bytes.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,10 @@ bool SelectOemCodePage(uint32_t codePage);
 // The bytes of one character in the OEM code page; false when the code page
 // has no byte sequence for exactly this character (no best-fit substitutes).
 bool OemBytesOf(uint32_t codePoint, std::string* bytes);
+
+// Short-name or label bytes in the OEM code page as UTF-16 units; false when
+// some bytes are no character of the code page.
+bool OemTextToUtf16(const uint8_t* bytes, size_t length, std::u16string* text);
 
 // The upper-case form of one character, as the system upper-cases names.
 uint32_t UpperCaseChar(uint32_t codePoint);

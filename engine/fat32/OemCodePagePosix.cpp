@@ -6,6 +6,7 @@
 #include <wctype.h>
 
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -14,7 +15,7 @@ namespace {
 const uint32_t kDefaultCodePage = 437;
 const size_t kMaxCharBytes = 8;
 
-iconv_t OpenConverter(uint32_t codePage) {
+iconv_t OpenConverter(uint32_t codePage, bool toOem = true) {
     // glibc loads the code page's converter as a shared object from the
     // folders GCONV_PATH names, and the upper-case tables of C.UTF-8 from
     // LOCPATH; a root shell may have kept another user's environment (su
@@ -23,10 +24,11 @@ iconv_t OpenConverter(uint32_t codePage) {
     unsetenv("GCONV_PATH");
     unsetenv("LOCPATH");
     const std::string name = "CP" + std::to_string(codePage);
-    return iconv_open(name.c_str(), "UTF-32LE");
+    return toOem ? iconv_open(name.c_str(), "UTF-32LE") : iconv_open("UTF-16LE", name.c_str());
 }
 
 iconv_t g_converter = OpenConverter(kDefaultCodePage);
+iconv_t g_decoder = OpenConverter(kDefaultCodePage, false);
 // An iconv descriptor keeps its shift state: one thread at a time uses it
 // (directories are named on several threads).
 std::mutex g_converterMutex;
@@ -37,10 +39,18 @@ bool SelectOemCodePage(uint32_t codePage) {
     iconv_t converter = OpenConverter(codePage);
     if (converter == reinterpret_cast<iconv_t>(-1))
         return false;
+    iconv_t decoder = OpenConverter(codePage, false);
+    if (decoder == reinterpret_cast<iconv_t>(-1)) {
+        iconv_close(converter);
+        return false;
+    }
     std::lock_guard<std::mutex> lock(g_converterMutex);
     if (g_converter != reinterpret_cast<iconv_t>(-1))
         iconv_close(g_converter);
+    if (g_decoder != reinterpret_cast<iconv_t>(-1))
+        iconv_close(g_decoder);
     g_converter = converter;
+    g_decoder = decoder;
     return true;
 }
 
@@ -68,6 +78,29 @@ bool OemBytesOf(uint32_t codePoint, std::string* bytes) {
         return false;
     bytes->assign(out, static_cast<size_t>(outPointer - out));
     return !bytes->empty();
+}
+
+bool OemTextToUtf16(const uint8_t* bytes, size_t length, std::u16string* text) {
+    text->clear();
+    // An 8.3 name or a label is at most 11 bytes: 11 characters, each at
+    // most a surrogate pair.
+    char in[16];
+    char out[64];
+    if (length > sizeof in)
+        return false;
+    std::memcpy(in, bytes, length);
+    std::lock_guard<std::mutex> lock(g_converterMutex);
+    if (g_decoder == reinterpret_cast<iconv_t>(-1))
+        return false;
+    char* inPointer = in;
+    char* outPointer = out;
+    size_t inLeft = length, outLeft = sizeof out;
+    iconv(g_decoder, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(g_decoder, &inPointer, &inLeft, &outPointer, &outLeft) == static_cast<size_t>(-1) || inLeft != 0)
+        return false;
+    for (const char* unit = out; unit + 1 < outPointer; unit += 2)
+        text->push_back(static_cast<char16_t>(static_cast<uint8_t>(unit[0]) | static_cast<uint8_t>(unit[1]) << 8));
+    return true;
 }
 
 uint32_t UpperCaseChar(uint32_t codePoint) {

@@ -39,6 +39,21 @@ bool OemBytesOf(uint32_t codePoint, std::string* bytes) {
     return true;
 }
 
+bool OemTextToUtf16(const uint8_t* bytes, size_t length, std::u16string* text) {
+    text->clear();
+    if (length == 0)
+        return true;
+    wchar_t units[32];
+    if (length > 16)
+        return false;
+    const int written = MultiByteToWideChar(CP_OEMCP, MB_ERR_INVALID_CHARS, reinterpret_cast<const char*>(bytes),
+                                            static_cast<int>(length), units, 32);
+    if (written <= 0)
+        return false;
+    text->assign(units, units + written);
+    return true;
+}
+
 uint32_t UpperCaseChar(uint32_t codePoint) {
     if (codePoint >= 0x10000)
         return codePoint;

@@ -42,10 +42,18 @@ run converted convert --yes --log "$work/first.log" "$work/converted.img" ||
 for kind in random empty fat32 ext4 converted; do
     image=$work/$kind.img
     before=$(digest "$image")
-    expected="vuzazeduvu: '$image' is not an NTFS volume (no NTFS boot sector)."
     for args in "convert --yes" "convert --dry-run" "tree"; do
+        expected="vuzazeduvu: '$image' is not an NTFS volume (no NTFS boot sector)."
+        [ "$args" = tree ] &&
+            expected="vuzazeduvu: '$image' is neither an NTFS nor a FAT32 volume (no NTFS or FAT32 boot sector)."
         run notntfs $args "$image"
         rc=$?
+        # tree lists FAT32 volumes too.
+        if [ "$args" = tree ] && { [ $kind = fat32 ] || [ $kind = converted ]; }; then
+            [ $rc -eq 0 ] && [ ! -s "$work/err" ] || fail "$kind, tree: exit $rc: $(cat "$work/err")"
+            [ $kind = fat32 ] || [ -s "$work/out" ] || fail "$kind, tree: listed nothing"
+            continue
+        fi
         [ $rc -eq 1 ] || fail "$kind, $args: exit $rc, expected 1"
         [ "$(cat "$work/err")" = "$expected" ] || fail "$kind, $args: stderr is: $(cat "$work/err")"
         [ ! -s "$work/out" ] || fail "$kind, $args: stdout is not empty: $(head -3 "$work/out")"
@@ -350,6 +358,26 @@ fi
 # inode 6, set with The Sleuth Kit's help) has no room for its undo data: it
 # is refused untouched with the size needed; --no-undo converts it without a
 # way back.
+# --- tree on FAT32: the paths The Sleuth Kit lists, the NTFS form. ----------
+image=$work/fat-mixed.img
+xz -dc "$root/tests/fat32/volumes/mixed/volume.img.xz" >"$image"
+run fattree tree "$image" || fail "tree on FAT32: $(cat "$work/err")"
+# fls cuts names of more than 245 bytes: both lists are cut at 200.
+cut -f1 "$work/out" | cut -c1-200 | sort >"$work/fat-paths"
+TZ=UTC fls -r -p "$image" | grep -v -e '^[vV]/[vV]' -e '(Volume Label Entry)' -e '^./. \*' | cut -f2- |
+    cut -c1-200 | sort >"$work/tsk-paths"
+cmp -s "$work/fat-paths" "$work/tsk-paths" || fail "tree on FAT32 lists other paths than fls: $(diff "$work/fat-paths" "$work/tsk-paths" | head -5)"
+grep -qxF $'notes.txt\t-\t33\t4' "$work/out" && grep -qF $'Makefile\tMAKEFILE\t35\t' "$work/out" &&
+    grep -qF $'Documents/Projects 2020\tPROJEC~1\tdir\t' "$work/out" ||
+    fail "tree on FAT32: not path, short name, size and first cluster: $(head -5 "$work/out")"
+"$cli" tree --null "$image" >"$work/nul" &&
+    [ "$(tr -cd '\0' <"$work/nul" | wc -c)" = "$(wc -l <"$work/out")" ] || fail "tree --null on FAT32"
+# A file whose cluster the FAT marks free: refused by name, nothing listed.
+printf '\0\0\0\0' | dd of="$image" bs=1 seek=$((32 * 512 + 3 * 4)) conv=notrunc status=none
+run fattree tree "$image"
+[ $? -eq 1 ] && [ ! -s "$work/out" ] && grep -qF "The chain of the file 'README.TXT' holds cluster 3, which the FAT marks free." "$work/err" ||
+    fail "tree on a damaged FAT32: $(cat "$work/err")"
+echo "ok   tree on FAT32: the paths fls lists; damage refused by name"
 image=$work/full.img
 truncate -s 64M "$image" && mkntfs -q -F -s 512 -c 512 "$image" >/dev/null 2>&1 || fail "mkntfs failed"
 for cluster in $(istat -f ntfs "$image" 6 | sed -n '/^Type: \$DATA/,$p' | tail -n +2 | tr -s ' ' '\n' |

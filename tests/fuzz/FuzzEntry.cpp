@@ -17,6 +17,7 @@
 #include "engine/ntfs/VolumeTree.h"
 #include "process/Log.h"
 #include "tests/fuzz/Fat32Check.h"
+#include "tests/fuzz/FatFuzzEntry.h"
 #include "tests/fuzz/MemoryVolume.h"
 #include "tests/fuzz/NtfsFreeSectors.h"
 #include "tests/fuzz/UndoRoundTrip.h"
@@ -114,6 +115,8 @@ namespace {
 // its own undo data gives back the NTFS volume.
 void CheckConverted(MemoryVolume& device, const NtfsFreeSectors& ntfsFree) {
     FaultIf("the converted volume is not sound FAT32", CheckFat32Volume(device));
+    // The engine's own FAT32 reader takes what its converter wrote.
+    FaultIf("the FAT32 reader refuses the converted volume", ReadAndCheckFat(device));
     FaultIf("the conversion wrote out of order", CheckWriteOrder(device.Events(), ntfsFree));
     std::vector<UndoRun> runs;
     std::string why;

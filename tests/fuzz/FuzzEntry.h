@@ -36,7 +36,8 @@ struct FuzzOutcome {
 // Refusals are fine. Aborts the process on a fault: any write by the first
 // three, a write outside the volume, a conversion that throws after its
 // first write (everything it relies on must be checked before), and for a
-// finished conversion an unsound FAT32 volume (Fat32Check.h), writes out of
+// finished conversion an unsound FAT32 volume (Fat32Check.h) or one the
+// engine's FAT32 reader refuses (FatFuzzEntry.h), writes out of
 // their safe order (WriteOrder.h), or an undo from the volume's own undo data
 // that fails or does not give back every sector it must (UndoRoundTrip.h).
 FuzzOutcome RunFuzzInput(const uint8_t* data, size_t size);

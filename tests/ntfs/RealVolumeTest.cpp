@@ -37,14 +37,16 @@ TEST(RealVolumeTest, EmptyVolumeFromMkntfsHasNoItems) {
     EXPECT_TRUE(before == ReadWholeFile(image)) << "tree never writes to its target";
 }
 
-TEST(RealVolumeTest, ImageThatIsNotNtfsIsRefused) {
+TEST(RealVolumeTest, ImageThatIsNeitherNtfsNorFat32IsRefused) {
     TempDir dir;
     const auto image = dir.path() / "zeros.img";
     WriteWholeFile(image, std::string(1 << 20, '\0'));
     const Output result = RunTree(image, dir);
     EXPECT_EQ(1, result.status);
     EXPECT_EQ("", result.out);
-    EXPECT_EQ("vuzazeduvu: '" + image.string() + "' is not an NTFS volume (no NTFS boot sector).\n", result.err);
+    EXPECT_EQ("vuzazeduvu: '" + image.string() +
+                  "' is neither an NTFS nor a FAT32 volume (no NTFS or FAT32 boot sector).\n",
+              result.err);
 }
 
 }  // namespace
