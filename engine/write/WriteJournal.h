@@ -1,13 +1,32 @@
 #pragma once
-// The data clusters a conversion writes, held in memory until all of them are
-// known, so that the space for them can be reserved, their old contents saved
-// in an undo file, and the writes made in a safe order.
+// The data clusters a conversion writes, kept until all of them are known, so
+// that the space for them can be reserved, their old contents saved in the
+// undo data, and the writes made in a safe order. A cluster's new contents
+// are kept as bytes (directories, resident data) or as a recipe: where on
+// the volume its bytes come from (moved data, a link's copy, a compressed
+// unit), made again by a ClusterMaker each time they are needed, so that
+// the memory held does not grow with the data a conversion moves.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/PageMemory.h"
+
+// Makes the clusters of recipes. Throws UnreadableSource when a source
+// cannot be read.
+class ClusterMaker {
+public:
+    virtual ~ClusterMaker() {}
+    // The whole clusters of count recipes into out, one after another.
+    virtual void Make(const uint64_t* recipes, uint32_t count, uint8_t* out) = 0;
+};
+
+// The bytes a recipe names could not be read; what names the file.
+struct UnreadableSource {
+    std::wstring what;
+};
 
 class CWriteJournal {
 public:
@@ -16,9 +35,13 @@ public:
     explicit CWriteJournal(bool keepContents = true) : keepContents_(keepContents) {}
 
     struct Entry {
-        uint32_t cluster;      // FAT32 cluster number
-        uint32_t storedBytes;  // the rest of the cluster is zeros
-        const uint8_t* bytes;  // in a chunk of the journal, or where the caller keeps them
+        uint32_t cluster;          // FAT32 cluster number
+        uint32_t storedBytes : 31;  // the rest of the cluster is zeros
+        uint32_t isRecipe : 1;
+        union {
+            const uint8_t* bytes;  // in a chunk of the journal, or where the caller keeps them
+            uint64_t recipe;       // for the ClusterMaker
+        };
     };
 
     // Keeps a copy of one cluster's new contents, its first `bytes` bytes
@@ -29,12 +52,30 @@ public:
     // of the cluster zeros) alive and unchanged as long as the journal.
     void RecordKept(uint32_t cluster, const uint8_t* data, uint32_t bytes);
 
+    // The cluster is made from recipe when it is needed; its first
+    // keptBytes bytes count, the rest is zeros.
+    void RecordRecipe(uint32_t cluster, uint64_t recipe, uint32_t keptBytes);
+    // Keeps only the first bytes of the cluster's last recording, the rest
+    // zeros; false when it has none.
+    bool KeepHead(uint32_t cluster, uint32_t bytes);
+    void SetMaker(ClusterMaker* maker) { maker_ = maker; }
+    // Whether the cluster was recorded.
+    bool Holds(uint32_t cluster) const;
+    // The bytes held as copies, for recipes and everything: what the
+    // journal costs beyond its 16 bytes an entry.
+    size_t CopiedBytes() const { return chunks_.size() * kChunkBytes; }
+
     // Every cluster once, in ascending order, with the contents of its last
     // recording.
     std::vector<Entry> Clusters() const;
 
     // The cluster's new contents, zero-filled to clusterBytes.
     void Fill(const Entry& entry, uint8_t* cluster, uint32_t clusterBytes) const;
+    // The clusters of count consecutive entries into out; with nonZero, per
+    // cluster as FillOverZeros (nonZero[i] updated). Recipes that follow
+    // one another go to the maker together.
+    void FillRun(const Entry* entries, uint32_t count, uint8_t* out, uint32_t clusterBytes,
+                 uint32_t* nonZero) const;
     // The same into a buffer known to hold zeros from nonZeroBytes on: only
     // what may differ is written. Returns the bytes from the start that may
     // now be non-zero. Most clusters are a small file's, so this spares
@@ -51,6 +92,7 @@ public:
     bool Read(uint32_t cluster, uint8_t* data, uint32_t clusterBytes) const;
 
 private:
+    void Add(const Entry& entry);
     void Add(uint32_t cluster, uint32_t storedBytes, const uint8_t* bytes);
     // The cluster's slot in the index, null when its page was never made.
     const uint32_t* FindSlot(uint32_t cluster) const;
@@ -74,4 +116,5 @@ private:
     std::vector<std::unique_ptr<PageBuffer>> chunks_;
     size_t used_ = kChunkBytes;  // in the last chunk
     bool keepContents_;
+    ClusterMaker* maker_ = nullptr;
 };

@@ -1,11 +1,14 @@
 #include "engine/convert/ntfs_to_fat32/BuildFat32.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "common/SizeText.h"
 #include "common/SimpleException.h"
 #include "common/WinFormat.h"
 #include "engine/write/FinalWrites.h"
+#include "engine/convert/ntfs_to_fat32/DataRecipes.h"
 #include "engine/convert/ntfs_to_fat32/NFat.h"
 #include "engine/write/OrderedWrites.h"
 #include "engine/convert/ProgressInforAssist.h"
@@ -46,33 +49,18 @@ void RecordDataClusters(NFat& fat, RelocationSet& relocations, FILE_ITEM* root, 
     fat.journal = nullptr;
 }
 
-const FILE_ITEM* ItemWithData(const FILE_ITEM* list, const FileData* data) {
-    for (const FILE_ITEM* item = list; item; item = item->nextSibling) {
-        if (&item->data == data)
-            return item;
-        if (const FILE_ITEM* below = ItemWithData(item->firstChild, data))
-            return below;
-    }
-    return nullptr;
-}
-
 // Data that could not be read would be written as zeros inside a file:
 // refused, with nothing written.
-void RefuseUnreadData(const NFat& fat, const FILE_ITEM* root, const ConversionOptions& options) {
+[[noreturn]] void RefuseUnreadable(const std::wstring& what) {
+    throw SimpleException(what + L", so it could not be converted without losing some of it. Nothing was written.",
+                          SimpleException::kUserMessage);
+}
+
+void RefuseUnreadData(const NFat& fat, const DataRecipes& recipes) {
     if (fat.failedClusters == 0)
         return;
-    const FILE_ITEM* item = fat.firstUnread ? ItemWithData(root->firstChild, fat.firstUnread) : nullptr;
-    const std::wstring target = TargetText(options);
     LogErrorA("%u clusters of file data could not be read", fat.failedClusters);
-    if (item)
-        throw SimpleException(FormatW(L"The data of '%s' could not be read from %s (a read error of the disk), so "
-                                      L"it could not be converted without losing some of it. Nothing was written.",
-                                      std::wstring(item->linkName).c_str(), target.c_str()),
-                              SimpleException::kUserMessage);
-    throw SimpleException(FormatW(L"Some file data could not be read from %s (a read error of the disk), so it "
-                                  L"could not be converted without losing some of it. Nothing was written.",
-                                  target.c_str()),
-                          SimpleException::kUserMessage);
+    RefuseUnreadable(recipes.UnreadableText(fat.firstUnread));
 }
 
 [[noreturn]] void RefuseNoRoomForUndo(uint64_t bytes, uint64_t clustersNeeded, uint32_t clusterBytes) {
@@ -111,6 +99,28 @@ void PlaceUndoData(NFat& fat, CWriteJournal& journal, FinalWrites& writes, UndoC
     locator.streamBytes = capture.StreamBytes();
     locator.volume = capture.Header().volume;
     writes.SetLocator(undo::BuildLocatorSector(locator));
+}
+
+// The sources of recipes that the writes overwrite, before the first
+// write: the journal's clusters and those of the undo data.
+void PreserveOverwrittenSources(const NFat& fat, const CWriteJournal& journal, const undo::Area& area,
+                                DataRecipes& recipes) {
+    std::vector<std::pair<uint32_t, uint32_t>> areaClusters;  // first, count
+    for (const undo::SectorSpan& run : area.runs)
+        areaClusters.emplace_back(static_cast<uint32_t>((run.sector - fat.firstDataSector) / fat.SectorsPerCluster() +
+                                                        kFirstDataCluster),
+                                  run.count / fat.SectorsPerCluster());
+    // The area is allocated in cluster order.
+    recipes.Preserve(journal, [&](uint32_t cluster) {
+        if (journal.Holds(cluster))
+            return true;
+        auto after = std::upper_bound(areaClusters.begin(), areaClusters.end(), cluster,
+                                      [](uint32_t c, const std::pair<uint32_t, uint32_t>& run) { return c < run.first; });
+        if (after == areaClusters.begin())
+            return false;
+        --after;
+        return cluster - after->first < after->second;
+    });
 }
 
 void OpenWriting(CVolumeDevice* device, const FinalWrites& writes, const ConversionOptions& options) {
@@ -155,8 +165,12 @@ ClusterPlan BuildFat32(const SectorImage& bootSector, CVolumeDevice* device, Pro
         assist->SetStage(0.4f, L"Is converting NTFS to FAT32...");
     // The dry run needs where the writes go, not what they hold.
     CWriteJournal journal(!dryRun);
+    DataRecipes recipes(fat, root, TargetText(options));
+    journal.SetMaker(&recipes);
+    fat.recipes = &recipes;
     RecordDataClusters(fat, relocations, root, label, &journal);
-    RefuseUnreadData(fat, root, options);
+    fat.recipes = nullptr;
+    RefuseUnreadData(fat, recipes);
     FinalWrites writes(fat, journal, undoInVolume);
     UndoCapture capture(device, writes, UndoScope::kNtfsSectors);
     undo::Area area;
@@ -165,7 +179,17 @@ ClusterPlan BuildFat32(const SectorImage& bootSector, CVolumeDevice* device, Pro
     RefuseUnsafeWrites(device, writes, area.runs, options, dryRun);
     if (dryRun)
         return plan;
-    OpenWriting(device, writes, options);
+    try {
+        PreserveOverwrittenSources(fat, journal, area, recipes);
+        // The undo data reads every cluster NTFS uses that the conversion
+        // writes, before the first write into one. Without it they are read
+        // once here: data that cannot be read refuses the volume untouched.
+        if (!undoInVolume && options.undoFile.empty())
+            writes.MakeOnce(FinalWrites::kUsedCluster);
+        OpenWriting(device, writes, options);
+    } catch (const UnreadableSource& unreadable) {
+        RefuseUnreadable(unreadable.what);
+    }
     WriteInOrder(fat, writes, undoInVolume ? &capture : nullptr, undoInVolume ? &area : nullptr, assist,
                  TargetText(options));
     return plan;

@@ -6,6 +6,7 @@
 
 #include "common/SimpleException.h"
 #include "common/WinFormat.h"
+#include "engine/convert/ntfs_to_fat32/DataRecipes.h"
 #include "engine/ntfs/NtfsClusterBitmap.h"
 #include "engine/write/WriteJournal.h"
 #include "engine/volume/TransferBuffer.h"
@@ -153,6 +154,35 @@ bool NFat::ReadSlot(int64_t slot, uint8_t* data) {
     std::memset(data, 0, BytesPerCluster());
     NoteUnreadData(1);
     return false;
+}
+
+void NFat::CopyLater(int64_t slot, uint32_t destination, uint8_t* buffer) {
+    if (journal && recipes) {
+        if (!IsDataCluster(destination))
+            WriteCluster(destination, buffer);  // refuses it
+        journal->RecordRecipe(destination, recipes->SlotRecipe(readingFor, slot), BytesPerCluster());
+        return;
+    }
+    const bool read = ReadSlot(slot, buffer);
+    if (!WriteCluster(destination, buffer) && !read)
+        --failedClusters;  // one cluster, counted once
+}
+
+void NFat::DecompressLater(uint32_t index, uint32_t destination) {
+    if (!IsDataCluster(destination))
+        WriteClusters(destination, 1, nullptr);  // refuses it
+    journal->RecordRecipe(destination, recipes->StreamRecipe(readingFor, index), BytesPerCluster());
+}
+
+void NFat::KeepClusterHead(uint32_t cluster, uint32_t bytes, uint8_t* buffer) {
+    if (journal && recipes) {
+        if (!journal->KeepHead(cluster, bytes))
+            journal->RecordRecipe(cluster, recipes->SlotRecipe(readingFor, Slot(cluster)), bytes);
+        return;
+    }
+    ReadDataCluster(cluster, buffer);
+    std::memset(buffer + bytes, 0, BytesPerCluster() - bytes);
+    WriteCluster(cluster, buffer);
 }
 
 void NFat::NoteUnreadData(uint32_t clusters) {
