@@ -99,6 +99,7 @@ void CWriteJournal::Record(uint32_t cluster, const uint8_t* data, uint32_t bytes
     uint8_t* copy = static_cast<uint8_t*>(chunks_.back()->Get()) + used_;
     std::memcpy(copy, data, stored);
     used_ += stored;
+    held_ += stored;
     Add(cluster, stored, copy);
 }
 

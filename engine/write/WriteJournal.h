@@ -61,9 +61,10 @@ public:
     void SetMaker(ClusterMaker* maker) { maker_ = maker; }
     // Whether the cluster was recorded.
     bool Holds(uint32_t cluster) const;
-    // The bytes held as copies, for recipes and everything: what the
-    // journal costs beyond its 16 bytes an entry.
-    size_t CopiedBytes() const { return chunks_.size() * kChunkBytes; }
+    // The bytes of new contents held as copies (Record): what the journal
+    // costs beyond 16 bytes a recording and its index. Moved data, copies
+    // and decompressed data are recipes and add nothing.
+    uint64_t HeldBytes() const { return held_; }
 
     // Every cluster once, in ascending order, with the contents of its last
     // recording.
@@ -115,6 +116,7 @@ private:
     static const size_t kChunkBytes = size_t{2} << 20;
     std::vector<std::unique_ptr<PageBuffer>> chunks_;
     size_t used_ = kChunkBytes;  // in the last chunk
+    uint64_t held_ = 0;
     bool keepContents_;
     ClusterMaker* maker_ = nullptr;
 };

@@ -170,6 +170,7 @@ ClusterPlan BuildFat32(const SectorImage& bootSector, CVolumeDevice* device, Pro
     fat.recipes = &recipes;
     RecordDataClusters(fat, relocations, root, label, &journal);
     fat.recipes = nullptr;
+    LogInfoA("write journal: %I64u bytes of new contents held", journal.HeldBytes());
     RefuseUnreadData(fat, recipes);
     FinalWrites writes(fat, journal, undoInVolume);
     UndoCapture capture(device, writes, UndoScope::kNtfsSectors);

@@ -1,0 +1,54 @@
+#!/bin/bash
+# make-moved-volume.sh IMAGE: an NTFS volume of 4 KiB clusters on which the
+# conversion must put a lot of data into new clusters: a 1.5 GiB file with a
+# second hard link (FAT32 gives the second link a copy of its own), 1 GiB of
+# text stored NTFS-compressed (FAT32 holds it decompressed), and a few files
+# written first, at the volume's lowest free clusters, where the FAT area
+# goes (moved).
+set -euo pipefail
+image=$1
+work=$(mktemp -d)
+cleanup() {
+  mountpoint -q "$work/mnt" && umount "$work/mnt"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+rm -f "$image" "$image.done"
+truncate -s 8G "$image"
+mkntfs -q -F -Q -s 512 -c 4096 -L MOVED "$image" >/dev/null 2>&1
+mkdir "$work/mnt"
+# ntfs-3g compresses new files of a folder marked compressed only with its
+# compression option.
+ntfs-3g "$image" "$work/mnt" -o big_writes,compression
+mkdir "$work/mnt/Compressed"
+# FILE_ATTRIBUTE_COMPRESSED (0x800), big-endian.
+setfattr -n system.ntfs_attrib_be -v 0x00000800 "$work/mnt/Compressed"
+python3 - "$work/mnt" <<'PY'
+import os, random, sys
+mnt = sys.argv[1]
+mib = 1 << 20
+# First: files at the lowest free clusters, which lie where the FAT goes.
+os.mkdir(os.path.join(mnt, "Early"))
+for i in range(64):
+    with open(os.path.join(mnt, "Early", "early %02d.bin" % i), "wb") as f:
+        f.write(bytes([i]) * (256 * 1024))
+# Text that compresses about threefold: words drawn from a small vocabulary.
+rng = random.Random(28)
+words = [("".join(rng.choice("abcdefghijklmnopqrstuvwxyz") for _ in range(rng.randint(2, 9)))).encode()
+         for _ in range(4000)]
+chunk = b" ".join(rng.choice(words) for _ in range(2 * mib // 6))[:2 * mib]
+for i in range(8):
+    with open(os.path.join(mnt, "Compressed", "text %d.txt" % i), "wb") as f:
+        for k in range(64):  # 128 MiB a file
+            f.write(chunk[k:] + chunk[:k])
+block = bytes(range(256)) * 4096
+big = os.path.join(mnt, "Big file.bin")
+with open(big, "wb") as f:
+    for k in range(1536):
+        f.write(block[k % 256:] + block[:k % 256])
+os.link(big, os.path.join(mnt, "Big file (second link).bin"))
+PY
+sync
+umount "$work/mnt"
+sleep 1
+echo "$image: 1.5 GiB file with two links, 1 GiB compressed text, 16 MiB at the volume's start"
