@@ -899,9 +899,9 @@ TEST_F(BuildTest, SmallerClustersMoveWhatIsInTheFatAreaAndKeepTheRest) {
     EXPECT_EQ(std::string(4096, 'm'), bytesOf(movedChain));
 }
 
-// Moved data, a further link's copy and decompressed data go into the
-// journal as recipes and are read again for the writes: the journal holds
-// none of their bytes. Here the compressed file's clusters (NTFS 50 to 52,
+// Moved data, a further link's copy, decompressed data and folders go into
+// the journal as recipes and are made again for the writes: the journal
+// holds none of their bytes. Here the compressed file's clusters (NTFS 50 to 52,
 // FAT32 49 to 51), free once it is decompressed, go to the folder SUB, which
 // is written (in cluster order) before the decompressed copy at 52 and up:
 // the copy is made from what they held before, read ahead of the writes.
@@ -957,11 +957,9 @@ TEST_F(MovedDataTest, RecipesAreMadeFromTheSourcesAsTheyWereBeforeTheWrites) {
     EXPECT_EQ(std::string(4096, 'm'), FileBytes("MOVED   BIN"));
     EXPECT_TRUE(std::string(24 * 4096, '\0') == FileBytes("H       BIN"));
     EXPECT_EQ(1u, log.Count("source clusters that the conversion overwrites were read ahead"));
-    // Only the two folders' entries are held: 39 clusters of data are not.
-    const std::string text = log.Text();
-    const size_t at = text.find("write journal: ");
-    ASSERT_NE(std::string::npos, at);
-    EXPECT_GT(2u * 4096, std::stoull(text.substr(at + 15))) << text.substr(at, 60);
+    // Neither the 39 clusters of file data nor the two folders' clusters
+    // are held as bytes: the folders' entries are made from the tree again.
+    EXPECT_EQ(1u, log.Count("write journal: 0 bytes of new contents held"));
 }
 
 // A source that read when the conversion was planned but fails when the

@@ -35,7 +35,7 @@ const uint64_t kMaxFileBytes = 0xFFFFFFFFull;
 
 // Moved data, resident data and directories, into the journal: nothing is
 // written yet.
-void RecordDataClusters(NFat& fat, RelocationSet& relocations, FILE_ITEM* root, const char* label,
+void RecordDataClusters(NFat& fat, RelocationSet& relocations, FILE_ITEM* root, DirectoryRecipes& directories,
                         CWriteJournal* journal) {
     fat.journal = journal;
     // Cluster 2 is the root directory's: no moved or resident data goes there.
@@ -45,7 +45,7 @@ void RecordDataClusters(NFat& fat, RelocationSet& relocations, FILE_ITEM* root, 
     ZeroPastValidLength(root->firstChild, fat);
     fat.fat[kRootCluster] = kFatFree;
     fat.RestartAllocation(kRootCluster);
-    WriteDirectory(root, fat, nullptr, label);
+    directories.Record(root, nullptr);
     fat.journal = nullptr;
 }
 
@@ -78,7 +78,7 @@ void RefuseUnreadData(const NFat& fat, const DataRecipes& recipes) {
 
 // Measures the undo data, finds room for it among the clusters NTFS leaves
 // free, and makes it a file of the root folder with a locator that finds it.
-void PlaceUndoData(NFat& fat, CWriteJournal& journal, FinalWrites& writes, UndoCapture& capture, undo::Area* area,
+void PlaceUndoData(NFat& fat, FinalWrites& writes, UndoCapture& capture, undo::Area* area,
                    ClusterPlan* plan, bool dryRun) {
     capture.Measure();
     plan->undoBytes = capture.StreamBytes();
@@ -91,8 +91,9 @@ void PlaceUndoData(NFat& fat, CWriteJournal& journal, FinalWrites& writes, UndoC
              static_cast<unsigned>(area->runs.size()));
     if (dryRun)
         return;
-    PatchUndoEntry(journal, fat.undoEntry, area->firstClusters[0],
-                   static_cast<uint32_t>(clusters * fat.BytesPerCluster()));
+    // The root's entries are made with these for the undo data and the writes.
+    fat.undoEntry.firstCluster = area->firstClusters[0];
+    fat.undoEntry.size = static_cast<uint32_t>(clusters * fat.BytesPerCluster());
     undo::Locator locator;
     locator.firstSector = area->runs[0].sector;
     locator.firstCount = area->runs[0].count;
@@ -103,15 +104,15 @@ void PlaceUndoData(NFat& fat, CWriteJournal& journal, FinalWrites& writes, UndoC
 
 // The sources of recipes that the writes overwrite, before the first
 // write: the journal's clusters and those of the undo data.
-void PreserveOverwrittenSources(const NFat& fat, const CWriteJournal& journal, const undo::Area& area,
-                                DataRecipes& recipes) {
+void PreserveOverwrittenSources(const NFat& fat, const CWriteJournal& journal, const FinalWrites& writes,
+                                const undo::Area& area, DataRecipes& recipes) {
     std::vector<std::pair<uint32_t, uint32_t>> areaClusters;  // first, count
     for (const undo::SectorSpan& run : area.runs)
         areaClusters.emplace_back(static_cast<uint32_t>((run.sector - fat.firstDataSector) / fat.SectorsPerCluster() +
                                                         kFirstDataCluster),
                                   run.count / fat.SectorsPerCluster());
     // The area is allocated in cluster order.
-    recipes.Preserve(journal, [&](uint32_t cluster) {
+    recipes.Preserve(writes.Clusters(), [&](uint32_t cluster) {
         if (journal.Holds(cluster))
             return true;
         auto after = std::upper_bound(areaClusters.begin(), areaClusters.end(), cluster,
@@ -166,9 +167,13 @@ ClusterPlan BuildFat32(const SectorImage& bootSector, CVolumeDevice* device, Pro
     // The dry run needs where the writes go, not what they hold.
     CWriteJournal journal(!dryRun);
     DataRecipes recipes(fat, root, TargetText(options));
+    DirectoryRecipes directories(fat, label);
+    recipes.SetDirectoryMaker([&directories](uint32_t directory, uint32_t index, uint8_t* out) {
+        directories.Make(directory, index, out);
+    });
     journal.SetMaker(&recipes);
     fat.recipes = &recipes;
-    RecordDataClusters(fat, relocations, root, label, &journal);
+    RecordDataClusters(fat, relocations, root, directories, &journal);
     fat.recipes = nullptr;
     LogInfoA("write journal: %I64u bytes of new contents held", journal.HeldBytes());
     RefuseUnreadData(fat, recipes);
@@ -176,12 +181,12 @@ ClusterPlan BuildFat32(const SectorImage& bootSector, CVolumeDevice* device, Pro
     UndoCapture capture(device, writes, UndoScope::kNtfsSectors);
     undo::Area area;
     if (undoInVolume)
-        PlaceUndoData(fat, journal, writes, capture, &area, &plan, dryRun);
+        PlaceUndoData(fat, writes, capture, &area, &plan, dryRun);
     RefuseUnsafeWrites(device, writes, area.runs, options, dryRun);
     if (dryRun)
         return plan;
     try {
-        PreserveOverwrittenSources(fat, journal, area, recipes);
+        PreserveOverwrittenSources(fat, journal, writes, area, recipes);
         // The undo data reads every cluster NTFS uses that the conversion
         // writes, before the first write into one. Without it they are read
         // once here: data that cannot be read refuses the volume untouched.

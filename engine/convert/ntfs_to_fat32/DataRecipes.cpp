@@ -12,9 +12,9 @@
 
 namespace {
 
-// A recipe: its kind in the top two bits, the file's index (files_) in the
-// next 30, a slot or a cluster index in the low 32.
-const uint64_t kSlotKind = 1, kStreamKind = 2;
+// A recipe: its kind in the top two bits, the file's index (files_) or the
+// folder's number in the next 30, a slot or a cluster index in the low 32.
+const uint64_t kSlotKind = 1, kStreamKind = 2, kDirectoryKind = 3;
 const uint32_t kMaxFiles = 1u << 30;
 
 uint64_t Encode(uint64_t kind, uint32_t file, uint32_t low) { return kind << 62 | uint64_t{file} << 32 | low; }
@@ -67,6 +67,12 @@ uint64_t DataRecipes::SlotRecipe(const FileData* file, int64_t slot) {
 
 uint64_t DataRecipes::StreamRecipe(const FileData* file, uint32_t index) {
     return Encode(kStreamKind, FileIndex(file), index);
+}
+
+uint64_t DataRecipes::DirectoryRecipe(uint32_t directory, uint32_t index) {
+    if (directory >= kMaxFiles)
+        ThrowWriteFault(L"it has more folders than it can keep track of");
+    return Encode(kDirectoryKind, directory, index);
 }
 
 std::wstring DataRecipes::UnreadableText(const FileData* file) const {
@@ -150,6 +156,11 @@ void DataRecipes::Make(const uint64_t* recipes, uint32_t count, uint8_t* out) {
     const size_t clusterBytes = fat_.BytesPerCluster();
     for (uint32_t i = 0; i < count;) {
         const uint64_t recipe = recipes[i];
+        if (KindOf(recipe) == kDirectoryKind) {
+            makeDirectory_(FileOf(recipe), LowOf(recipe), out + i * clusterBytes);
+            ++i;
+            continue;
+        }
         if (KindOf(recipe) == kStreamKind) {
             MakeStreamCluster(FileOf(recipe), LowOf(recipe), out + i * clusterBytes);
             ++i;
@@ -172,7 +183,8 @@ void DataRecipes::KeepSlot(const FileData* file, int64_t slot) {
     preserved_.emplace(slot, std::move(bytes));
 }
 
-void DataRecipes::Preserve(const CWriteJournal& journal, const std::function<bool(uint32_t cluster)>& overwritten) {
+void DataRecipes::Preserve(const std::vector<CWriteJournal::Entry>& clusters,
+                           const std::function<bool(uint32_t cluster)>& overwritten) {
     const auto written = [&](int64_t slot) {
         const int64_t cluster = fat_.FatNumber(slot);
         return cluster >= 0 && fat_.IsDataCluster(static_cast<uint64_t>(cluster)) &&
@@ -180,8 +192,8 @@ void DataRecipes::Preserve(const CWriteJournal& journal, const std::function<boo
     };
     uint32_t lastFile = kMaxFiles;
     uint64_t lastUnit = ~uint64_t{0};
-    for (const CWriteJournal::Entry& entry : journal.Clusters()) {
-        if (!entry.isRecipe)
+    for (const CWriteJournal::Entry& entry : clusters) {
+        if (!entry.isRecipe || KindOf(entry.recipe) == kDirectoryKind)
             continue;
         const uint32_t file = FileOf(entry.recipe);
         if (KindOf(entry.recipe) == kSlotKind) {

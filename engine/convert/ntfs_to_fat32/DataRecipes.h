@@ -1,8 +1,8 @@
 #pragma once
-// Where the file data a conversion writes into new clusters comes from: a
+// Where the data a conversion writes into new clusters comes from: a
 // cluster of the volume (moved data, a further link's copy, the cluster
-// that holds a valid length), or a cluster of a compressed stream once
-// decompressed. The journal keeps these recipes, 8 bytes a cluster, and the
+// that holds a valid length), a cluster of a compressed stream once
+// decompressed, or a folder's entries made from the tree. The journal keeps these recipes, 8 bytes a cluster, and the
 // bytes are read again when the undo data and the writes need them, a write
 // (at most 1 MiB) at a time.
 //
@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/write/WriteJournal.h"
@@ -45,12 +46,20 @@ public:
     // compressed file's data as NTFS reads it.
     uint64_t StreamRecipe(const FileData* file, uint32_t index);
 
+    // The recipe of cluster index of folder number directory, whose bytes
+    // makeDirectory gives (WriteDirectory.h).
+    uint64_t DirectoryRecipe(uint32_t directory, uint32_t index);
+    typedef std::function<void(uint32_t directory, uint32_t index, uint8_t* out)> DirectoryMaker;
+    void SetDirectoryMaker(DirectoryMaker makeDirectory) { makeDirectory_ = std::move(makeDirectory); }
+
     void Make(const uint64_t* recipes, uint32_t count, uint8_t* out) override;
 
-    // Reads and keeps every source cluster of the journal's recipes that
-    // overwritten says the conversion writes (other than the recipe's own
-    // cluster). Before the first write; throws UnreadableSource.
-    void Preserve(const CWriteJournal& journal, const std::function<bool(uint32_t cluster)>& overwritten);
+    // Reads and keeps every source cluster of the recipes among clusters
+    // (CWriteJournal::Clusters()) that overwritten says the conversion
+    // writes (other than the recipe's own cluster). Before the first write;
+    // throws UnreadableSource.
+    void Preserve(const std::vector<CWriteJournal::Entry>& clusters,
+                  const std::function<bool(uint32_t cluster)>& overwritten);
     size_t PreservedClusters() const { return preserved_.size(); }
 
     // The sentence start for data of file that cannot be read:
@@ -73,6 +82,7 @@ private:
     const FILE_ITEM* root_;
     std::wstring target_;
     std::vector<const FileData*> files_;
+    DirectoryMaker makeDirectory_;
     std::unique_ptr<Stream> stream_;  // the last compressed stream made from
     std::unordered_map<int64_t, std::vector<uint8_t>> preserved_;  // by slot
 };
