@@ -56,7 +56,7 @@ public:
 
     // Makes the contents of every write of the kind once and drops them:
     // file data that cannot be read then shows before anything is written
-    // (UnreadableSource).
+    // (MakeFailure).
     void MakeOnce(Kind kind) const;
 
     // The written sectors as few runs as possible, in ascending order.

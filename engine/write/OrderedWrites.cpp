@@ -196,14 +196,14 @@ void WriteInOrder(NFat& fat, const FinalWrites& writes, UndoCapture* capture, co
     bool ntfsTouched = false;
     try {
         WriteSteps(fat, writes, capture, area, assist, target, &ntfsTouched);
-    } catch (const UnreadableSource& unreadable) {
+    } catch (const MakeFailure& failure) {
         // File data is read again for the writes; once something NTFS uses
         // is written, what could not be read stops the run half-way rather
         // than leave zeros in a file.
         LogErrorA("writing stopped: file data could not be read");
         if (!ntfsTouched)
-            StillNtfs(unreadable.what, target, L"");
-        PartlyConverted(unreadable.what, target);
+            StillNtfs(failure.cause, target, L"");
+        PartlyConverted(failure.cause, target);
     } catch (const std::bad_alloc&) {
         // The buffers of the writes after the undo data are made once it is
         // out (they are the pages it gave back); memory can still run short

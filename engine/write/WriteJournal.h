@@ -2,10 +2,11 @@
 // The data clusters a conversion writes, kept until all of them are known, so
 // that the space for them can be reserved, their old contents saved in the
 // undo data, and the writes made in a safe order. A cluster's new contents
-// are kept as bytes (directories, resident data) or as a recipe: where on
-// the volume its bytes come from (moved data, a link's copy, a compressed
-// unit), made again by a ClusterMaker each time they are needed, so that
-// the memory held does not grow with the data a conversion moves.
+// are kept as bytes (resident data, where the caller keeps them) or as a
+// recipe: where its bytes come from (a cluster of the volume, a compressed
+// unit, a folder of the tree), made again by a ClusterMaker each time they
+// are needed, so that the memory held does not grow with the data a
+// conversion moves.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,8 +15,8 @@
 
 #include "common/PageMemory.h"
 
-// Makes the clusters of recipes. Throws UnreadableSource when a source
-// cannot be read.
+// Makes the clusters of recipes. Throws MakeFailure when a source cannot be
+// read.
 class ClusterMaker {
 public:
     virtual ~ClusterMaker() {}
@@ -23,9 +24,11 @@ public:
     virtual void Make(const uint64_t* recipes, uint32_t count, uint8_t* out) = 0;
 };
 
-// The bytes a recipe names could not be read; what names the file.
-struct UnreadableSource {
-    std::wstring what;
+// A recipe's bytes could not be made: cause begins the sentence that says so
+// ("The data of 'x' could not be read from ..."); the writes end it with
+// what the volume then is.
+struct MakeFailure {
+    std::wstring cause;
 };
 
 class CWriteJournal {

@@ -193,8 +193,8 @@ ClusterPlan BuildFat32(const SectorImage& bootSector, CVolumeDevice* device, Pro
         if (!undoInVolume && options.undoFile.empty())
             writes.MakeOnce(FinalWrites::kUsedCluster);
         OpenWriting(device, writes, options);
-    } catch (const UnreadableSource& unreadable) {
-        RefuseUnreadable(unreadable.what);
+    } catch (const MakeFailure& failure) {
+        RefuseUnreadable(failure.cause);
     }
     WriteInOrder(fat, writes, undoInVolume ? &capture : nullptr, undoInVolume ? &area : nullptr, assist,
                  TargetText(options));

@@ -83,7 +83,7 @@ std::wstring DataRecipes::UnreadableText(const FileData* file) const {
                    std::wstring(item->linkName).c_str(), target_.c_str());
 }
 
-void DataRecipes::Unreadable(const FileData* file) const { throw UnreadableSource{UnreadableText(file)}; }
+void DataRecipes::Unreadable(const FileData* file) const { throw MakeFailure{UnreadableText(file)}; }
 
 void DataRecipes::ReadSlots(const FileData* file, int64_t slot, uint32_t count, uint8_t* out) {
     const uint32_t clusterBytes = fat_.BytesPerCluster();
@@ -126,7 +126,8 @@ DataRecipes::Stream& DataRecipes::StreamOf(uint32_t fileIndex) {
     CAttrNonResident* data = files_[fileIndex]->compressedStream;
     const uint32_t ntfsUnitClusters = data ? ntfs::CompressionUnitClusters(*data) : 0;
     if (ntfsUnitClusters == 0)
-        ThrowWriteFault(L"a compressed file's data lost its compression units");
+        throw MakeFailure{L"The conversion stopped because of an internal error: a compressed file's data lost its "
+                          L"compression units"};
     stream_.reset(new Stream);
     stream_->fileIndex = fileIndex;
     stream_->reader.reset(new ntfs::CompressedStreamReader(

@@ -57,7 +57,7 @@ public:
     // Reads and keeps every source cluster of the recipes among clusters
     // (CWriteJournal::Clusters()) that overwritten says the conversion
     // writes (other than the recipe's own cluster). Before the first write;
-    // throws UnreadableSource.
+    // throws MakeFailure.
     void Preserve(const std::vector<CWriteJournal::Entry>& clusters,
                   const std::function<bool(uint32_t cluster)>& overwritten);
     size_t PreservedClusters() const { return preserved_.size(); }

@@ -116,14 +116,16 @@ bool NFat::WriteKeptClusterHead(uint32_t cluster, const uint8_t* data, uint32_t 
     return WriteCluster(cluster, whole.data());
 }
 
+void NFat::RefuseOutsideDataArea(uint64_t cluster) const {
+    if (IsDataCluster(cluster))
+        return;
+    LogErrorA("write outside the data area refused, cluster %I64u", cluster);
+    ThrowWriteFault(FormatW(L"it was about to write cluster %I64u, outside the FAT32 data area", cluster));
+}
+
 bool NFat::WriteClusters(uint32_t first, uint32_t count, const uint8_t* data) {
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint64_t cluster = uint64_t{first} + i;
-        if (!IsDataCluster(cluster)) {
-            LogErrorA("write outside the data area refused, cluster %I64u", cluster);
-            ThrowWriteFault(FormatW(L"it was about to write cluster %I64u, outside the FAT32 data area", cluster));
-        }
-    }
+    for (uint32_t i = 0; i < count; ++i)
+        RefuseOutsideDataArea(uint64_t{first} + i);
     if (count == 0)
         return true;
     const uint32_t sectors = geometry.sectorsPerCluster;
@@ -158,8 +160,7 @@ bool NFat::ReadSlot(int64_t slot, uint8_t* data) {
 
 void NFat::CopyLater(int64_t slot, uint32_t destination, uint8_t* buffer) {
     if (journal && recipes) {
-        if (!IsDataCluster(destination))
-            WriteCluster(destination, buffer);  // refuses it
+        RefuseOutsideDataArea(destination);
         journal->RecordRecipe(destination, recipes->SlotRecipe(readingFor, slot), BytesPerCluster());
         return;
     }
@@ -169,8 +170,7 @@ void NFat::CopyLater(int64_t slot, uint32_t destination, uint8_t* buffer) {
 }
 
 void NFat::DecompressLater(uint32_t index, uint32_t destination) {
-    if (!IsDataCluster(destination))
-        WriteClusters(destination, 1, nullptr);  // refuses it
+    RefuseOutsideDataArea(destination);
     journal->RecordRecipe(destination, recipes->StreamRecipe(readingFor, index), BytesPerCluster());
 }
 

@@ -127,6 +127,8 @@ public:
     UndoEntryPlace undoEntry;
 
 private:
+    // A cluster outside 2 to C + 1 is a planning fault (ThrowWriteFault).
+    void RefuseOutsideDataArea(uint64_t cluster) const;
     bool Preferred(uint32_t cluster) const;
     uint32_t FindFree(uint32_t from, bool preferredOnly) const;
 

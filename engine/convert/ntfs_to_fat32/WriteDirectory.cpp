@@ -155,7 +155,7 @@ uint32_t DirectoryRecipes::Record(FILE_ITEM* directory, const FILE_ITEM* parent)
     uint32_t cluster = first;
     for (uint32_t index = 0; stream.Next(bytes.data()); ++index) {
         if (!fat_.IsDataCluster(cluster))
-            ThrowWriteFault(L"a folder's entries came out longer than its chain");
+            ThrowWriteFault(L"a folder's entries came out longer than its chain");  // before any write
         if (fat_.journal && fat_.recipes)
             fat_.journal->RecordRecipe(cluster, fat_.recipes->DirectoryRecipe(static_cast<uint32_t>(number), index),
                                        fat_.BytesPerCluster());
@@ -166,9 +166,16 @@ uint32_t DirectoryRecipes::Record(FILE_ITEM* directory, const FILE_ITEM* parent)
     return first;
 }
 
+// Made while the volume is written: a fault stops the writes with what the
+// volume then is (MakeFailure).
+[[noreturn]] void DirectoryRecipes::MakeFault(const wchar_t* what) {
+    LogErrorW(L"folder entries: %s", what);
+    throw MakeFailure{std::wstring(L"The conversion stopped because of an internal error: ") + what};
+}
+
 void DirectoryRecipes::Make(uint32_t directory, uint32_t index, uint8_t* out) {
     if (directory >= directories_.size())
-        ThrowWriteFault(L"a folder's cluster was asked for that no folder has");
+        MakeFault(L"a folder's cluster was asked for that no folder has");
     if (!cursor_ || cursorDirectory_ != directory || index < cursorNext_) {
         cursor_.reset(new Stream(fat_, label_, directories_[directory]));
         cursorDirectory_ = directory;
@@ -176,5 +183,5 @@ void DirectoryRecipes::Make(uint32_t directory, uint32_t index, uint8_t* out) {
     }
     for (; cursorNext_ <= index; ++cursorNext_)
         if (!cursor_->Next(out))
-            ThrowWriteFault(L"a folder's entries came out shorter than when it was laid out");
+            MakeFault(L"a folder's entries came out shorter than when it was laid out");
 }

@@ -38,6 +38,7 @@ private:
         std::vector<uint32_t> subdirectoryFirsts;  // in sibling order
     };
     class Stream;
+    [[noreturn]] static void MakeFault(const wchar_t* what);
 
     NFat& fat_;
     const char* label_;
