@@ -181,20 +181,3 @@ bool CWriteJournal::Read(uint32_t cluster, uint8_t* data, uint32_t clusterBytes)
     Fill(entries_[*slot - 1], data, clusterBytes);
     return true;
 }
-
-bool CWriteJournal::Patch(uint32_t cluster, uint32_t offset, const uint8_t* bytes, uint32_t length) {
-    const uint32_t* slot = FindSlot(cluster);
-    if (!slot || *slot == 0)
-        return false;
-    const Entry& entry = entries_[*slot - 1];
-    if (entry.isRecipe || !entry.bytes || offset > entry.storedBytes || length > entry.storedBytes - offset)
-        return false;
-    for (const std::unique_ptr<PageBuffer>& chunk : chunks_) {
-        uint8_t* start = static_cast<uint8_t*>(chunk->Get());
-        if (entry.bytes >= start && entry.bytes < start + kChunkBytes) {
-            std::memcpy(start + (entry.bytes - start) + offset, bytes, length);
-            return true;
-        }
-    }
-    return false;
-}

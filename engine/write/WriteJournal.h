@@ -48,8 +48,8 @@ public:
     };
 
     // Keeps a copy of one cluster's new contents, its first `bytes` bytes
-    // (the rest zeros); trailing zeros are not stored, so that small files
-    // and directories cost little memory.
+    // (the rest zeros); trailing zeros are not stored, so that zero
+    // clusters cost no memory.
     void Record(uint32_t cluster, const uint8_t* data, uint32_t bytes);
     // The same without a copy: the caller keeps data (bytes long, the rest
     // of the cluster zeros) alive and unchanged as long as the journal.
@@ -75,22 +75,17 @@ public:
 
     // The cluster's new contents, zero-filled to clusterBytes.
     void Fill(const Entry& entry, uint8_t* cluster, uint32_t clusterBytes) const;
-    // The clusters of count consecutive entries into out; with nonZero, per
-    // cluster as FillOverZeros (nonZero[i] updated). Recipes that follow
-    // one another go to the maker together.
-    void FillRun(const Entry* entries, uint32_t count, uint8_t* out, uint32_t clusterBytes,
-                 uint32_t* nonZero) const;
     // The same into a buffer known to hold zeros from nonZeroBytes on: only
     // what may differ is written. Returns the bytes from the start that may
     // now be non-zero. Most clusters are a small file's, so this spares
     // clearing nearly a whole cluster for each.
     uint32_t FillOverZeros(const Entry& entry, uint8_t* cluster, uint32_t clusterBytes,
                            uint32_t nonZeroBytes) const;
-
-    // Changes length bytes at offset of a cluster's last recording, where
-    // the journal holds a copy that reaches that far (Record, not
-    // RecordKept); false otherwise. Every Entry already handed out sees it.
-    bool Patch(uint32_t cluster, uint32_t offset, const uint8_t* bytes, uint32_t length);
+    // The clusters of count consecutive entries into out; with nonZero, per
+    // cluster as FillOverZeros (nonZero[i] updated). Recipes that follow
+    // one another go to the maker together.
+    void FillRun(const Entry* entries, uint32_t count, uint8_t* out, uint32_t clusterBytes,
+                 uint32_t* nonZero) const;
 
     // The last recording of a cluster into *cluster; false when it has none.
     bool Read(uint32_t cluster, uint8_t* data, uint32_t clusterBytes) const;
