@@ -7,16 +7,11 @@
 # goes (moved).
 set -euo pipefail
 image=$1
-work=$(mktemp -d)
-cleanup() {
-  mountpoint -q "$work/mnt" && umount "$work/mnt"
-  rm -rf "$work"
-}
-trap cleanup EXIT
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/scratch-mount.sh"
 rm -f "$image" "$image.done"
 truncate -s 8G "$image"
 mkntfs -q -F -Q -s 512 -c 4096 -L MOVED "$image" >/dev/null 2>&1
-mkdir "$work/mnt"
 # ntfs-3g compresses new files of a folder marked compressed only with its
 # compression option.
 ntfs-3g "$image" "$work/mnt" -o big_writes,compression
