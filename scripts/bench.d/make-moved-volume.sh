@@ -1,10 +1,10 @@
 #!/bin/bash
 # make-moved-volume.sh IMAGE: an NTFS volume of 4 KiB clusters on which the
 # conversion must put a lot of data into new clusters: a 1.5 GiB file with a
-# second hard link (FAT32 gives the second link a copy of its own), 1 GiB of
-# text stored NTFS-compressed (FAT32 holds it decompressed), and a few files
-# written first, at the volume's lowest free clusters, where the FAT area
-# goes (moved).
+# second hard link (FAT32 gives the second link a copy of its own) and 1 GiB
+# of text stored NTFS-compressed (FAT32 holds it decompressed), 2.5 GiB in
+# all, beside 16 MiB of small files written first (ntfs-3g puts them past
+# its MFT zone, not where the FAT area goes: they stay).
 set -euo pipefail
 image=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -22,7 +22,7 @@ python3 - "$work/mnt" <<'PY'
 import os, random, sys
 mnt = sys.argv[1]
 mib = 1 << 20
-# First: files at the lowest free clusters, which lie where the FAT goes.
+# First: small files, at the lowest clusters ntfs-3g hands out.
 os.mkdir(os.path.join(mnt, "Early"))
 for i in range(64):
     with open(os.path.join(mnt, "Early", "early %02d.bin" % i), "wb") as f:
@@ -46,4 +46,4 @@ PY
 sync
 umount "$work/mnt"
 sleep 1
-echo "$image: 1.5 GiB file with two links, 1 GiB compressed text, 16 MiB at the volume's start"
+echo "$image: 1.5 GiB file with two links, 1 GiB compressed text, 16 MiB of small files"
