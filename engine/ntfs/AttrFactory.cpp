@@ -1,5 +1,7 @@
 #include "engine/ntfs/AttrFactory.h"
 
+#include <memory>
+
 #include "engine/ntfs/AttrBitmap.h"
 #include "engine/ntfs/AttrList.h"
 #include "engine/ntfs/AttrSimple.h"
@@ -85,14 +87,16 @@ CAttrBase* CreateAttribute(uint8_t* header, uint32_t length, CFileRecord* record
         const bool nonResident = view.U8(kAttrNonResident) != 0;
         if (!HeaderUsable(view, nonResident) || (!nonResident && !ValueUsable(view, 0)))
             return nullptr;
+        // Following the list allocates: memory running out must not lose it.
         if (nonResident) {
-            auto* list = new CAttr_AttrList<CAttrNonResident>(header, length, record);
+            std::unique_ptr<CAttr_AttrList<CAttrNonResident>> list(
+                new CAttr_AttrList<CAttrNonResident>(header, length, record));
             list->Follow(record);
-            return list;
+            return list.release();
         }
-        auto* list = new CAttr_AttrList<CAttrResident>(header, length, record);
+        std::unique_ptr<CAttr_AttrList<CAttrResident>> list(new CAttr_AttrList<CAttrResident>(header, length, record));
         list->Follow(record);
-        return list;
+        return list.release();
     }
     case kTypeFileName:
         if (!HeaderUsable(view, false) || !FileNameUsable(view))

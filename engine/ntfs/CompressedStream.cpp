@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "engine/ntfs/AttrBase.h"
 #include "engine/ntfs/Lznt1.h"
@@ -55,8 +56,8 @@ UnitLayout DescribeUnit(const std::vector<tagDataRun_Entry>& runs, uint64_t firs
     return layout;
 }
 
-CompressedStreamReader::CompressedStreamReader(CAttrNonResident& data, uint32_t unitClusters)
-    : data_(data), unitClusters_(unitClusters),
+CompressedStreamReader::CompressedStreamReader(CAttrNonResident& data, uint32_t unitClusters, ClusterReader reader)
+    : data_(data), unitClusters_(unitClusters), reader_(std::move(reader)),
       unitBytes_(static_cast<uint64_t>(unitClusters) * data.clusterSize),
       stored_(new uint8_t[static_cast<size_t>(unitBytes_)]) {
     for (const CSList<tagDataRun_Entry>::Node* node = data.runs.head; node; node = node->next)
@@ -66,12 +67,16 @@ CompressedStreamReader::CompressedStreamReader(CAttrNonResident& data, uint32_t 
     });
 }
 
-CompressedStreamReader::Result CompressedStreamReader::ReadUnit(uint64_t unit, uint8_t* out) {
-    const size_t bytes = static_cast<size_t>(unitBytes_);
+UnitLayout CompressedStreamReader::Layout(uint64_t unit) const {
     uint64_t firstVcn;
     if (!MulU64(unit, unitClusters_, &firstVcn))
-        return kDamaged;
-    const UnitLayout layout = DescribeUnit(runs_, firstVcn, unitClusters_);
+        return UnitLayout{UnitKind::kDamaged, 0, {}};
+    return DescribeUnit(runs_, firstVcn, unitClusters_);
+}
+
+CompressedStreamReader::Result CompressedStreamReader::ReadUnit(uint64_t unit, uint8_t* out) {
+    const size_t bytes = static_cast<size_t>(unitBytes_);
+    const UnitLayout layout = Layout(unit);
     if (layout.kind == UnitKind::kDamaged)
         return kDamaged;
     std::memset(out, 0, bytes);
@@ -82,7 +87,9 @@ CompressedStreamReader::Result CompressedStreamReader::ReadUnit(uint64_t unit, u
     bool readOk = true;
     uint8_t* at = target;
     for (const UnitExtent& extent : layout.extents) {
-        if (!data_.ReadClustersByLcn(extent.lcn, extent.clusters, at)) {
+        const bool read = reader_ ? reader_(extent.lcn, extent.clusters, at)
+                                  : data_.ReadClustersByLcn(extent.lcn, extent.clusters, at);
+        if (!read) {
             std::memset(at, 0, static_cast<size_t>(extent.clusters * data_.clusterSize));
             readOk = false;
         }

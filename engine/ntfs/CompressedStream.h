@@ -7,6 +7,7 @@
 // clusters on disk, the unit's bytes once decompressed), or no cluster at all
 // (zeros).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -49,17 +50,24 @@ class CompressedStreamReader {
 public:
     enum Result { kRead, kReadFailed, kDamaged };
 
-    // unitClusters: CompressionUnitClusters(data), not 0.
-    CompressedStreamReader(CAttrNonResident& data, uint32_t unitClusters);
+    // Reads count clusters from lcn into out; false when they cannot be read.
+    typedef std::function<bool(int64_t lcn, uint64_t count, uint8_t* out)> ClusterReader;
+
+    // unitClusters: CompressionUnitClusters(data), not 0. Without a reader
+    // the clusters are read through the attribute's volume.
+    CompressedStreamReader(CAttrNonResident& data, uint32_t unitClusters, ClusterReader reader = ClusterReader());
 
     uint64_t UnitBytes() const { return unitBytes_; }
     // The bytes of unit number `unit` into out (UnitBytes() bytes). A failed
     // read (logged) leaves zeros where the unit's clusters could not be read.
     Result ReadUnit(uint64_t unit, uint8_t* out);
+    // How the unit is stored (kDamaged for a unit number past 2^64 clusters).
+    UnitLayout Layout(uint64_t unit) const;
 
 private:
     CAttrNonResident& data_;
     uint32_t unitClusters_;
+    ClusterReader reader_;
     uint64_t unitBytes_;
     std::vector<tagDataRun_Entry> runs_;
     std::unique_ptr<uint8_t[]> stored_;  // a compressed unit's clusters on disk

@@ -1,6 +1,7 @@
 #include "engine/ntfs/FileRecord.h"
 
 #include <cstring>
+#include <memory>
 
 #include "engine/ntfs/AttrFactory.h"
 #include "engine/ntfs/AttrSimple.h"
@@ -83,19 +84,22 @@ bool CFileRecord::ParseAttributes() {
                 // in the $FILE_NAME slot, 0x1000 beyond the last) is damage.
                 if (!IsSlotType(type))
                     return false;
-                CAttrBase* attribute = CreateAttribute(header, length, this);
+                std::unique_ptr<CAttrBase> attribute(CreateAttribute(header, length, this));
                 if (!attribute)
                     return false;
-                attrLists[slot].InsertEntry(attribute);
+                // The list owns it once its node is made.
+                attrLists[slot].InsertEntry(attribute.get());
+                attribute.release();
             }
         }
         offset += length;
     }
     if (listHeader) {
-        CAttrBase* list = CreateAttribute(listHeader, listLength, this);
+        std::unique_ptr<CAttrBase> list(CreateAttribute(listHeader, listLength, this));
         if (!list)
             return false;
-        attrLists[kSlotAttributeList].InsertEntry(list);
+        attrLists[kSlotAttributeList].InsertEntry(list.get());
+        list.release();
         MergeExtents();
     }
     return true;

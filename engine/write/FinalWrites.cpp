@@ -66,20 +66,17 @@ uint64_t FinalWrites::TotalSectors() const {
     return total;
 }
 
-uint32_t FinalWrites::ClusterOverZeros(size_t index, uint8_t* buffer, uint32_t nonZeroBytes) const {
-    return journal_.FillOverZeros(clusters_[index], buffer, fat_.BytesPerCluster(), nonZeroBytes);
+void FinalWrites::ClustersOverZeros(const Write& write, uint8_t* buffer, uint32_t* nonZero) const {
+    journal_.FillRun(&clusters_[write.firstCluster], ClustersIn(write), buffer, fat_.BytesPerCluster(), nonZero);
 }
 
 void FinalWrites::Contents(const Write& write, uint8_t* buffer) const {
     switch (write.kind) {
     case kFreeCluster:
-    case kUsedCluster: {
-        const uint32_t clusterBytes = fat_.BytesPerCluster();
-        const uint32_t count = ClustersIn(write);
-        for (size_t i = 0; i < count; ++i)
-            journal_.Fill(clusters_[write.firstCluster + i], buffer + i * clusterBytes, clusterBytes);
+    case kUsedCluster:
+        journal_.FillRun(&clusters_[write.firstCluster], ClustersIn(write), buffer, fat_.BytesPerCluster(),
+                         nullptr);
         break;
-    }
     case kFatSectors: {
         // Both copies hold the same table, little-endian entries.
         const uint64_t copyStart = write.run.sector - fat_.geometry.reservedSectors;
@@ -100,6 +97,13 @@ void FinalWrites::Contents(const Write& write, uint8_t* buffer) const {
         std::memcpy(buffer, fat_.bootSector.data(), kSectorSize);
         break;
     }
+}
+
+void FinalWrites::MakeOnce(Kind kind) const {
+    std::vector<uint8_t> buffer(static_cast<size_t>(MaxRunClusters()) * fat_.BytesPerCluster());
+    for (const Write& write : writes_)
+        if (write.kind == kind)
+            Contents(write, buffer.data());
 }
 
 std::vector<SectorRun> FinalWrites::MergedRuns() const {

@@ -49,9 +49,15 @@ public:
 
     // The new contents of one write (run.count sectors).
     void Contents(const Write& write, uint8_t* buffer) const;
-    // The contents of one cluster (an index in Clusters()) into a buffer
-    // that holds zeros from nonZeroBytes on (CWriteJournal::FillOverZeros).
-    uint32_t ClusterOverZeros(size_t index, uint8_t* buffer, uint32_t nonZeroBytes) const;
+    // The contents of one cluster write into a buffer whose cluster i holds
+    // zeros from nonZero[i] on (CWriteJournal::FillOverZeros), nonZero
+    // updated.
+    void ClustersOverZeros(const Write& write, uint8_t* buffer, uint32_t* nonZero) const;
+
+    // Makes the contents of every write of the kind once and drops them:
+    // file data that cannot be read then shows before anything is written
+    // (MakeFailure).
+    void MakeOnce(Kind kind) const;
 
     // The written sectors as few runs as possible, in ascending order.
     std::vector<SectorRun> MergedRuns() const;

@@ -13,6 +13,7 @@
 #include "engine/convert/ProgressInforAssist.h"
 #include "engine/write/UndoArea.h"
 #include "engine/write/UndoCapture.h"
+#include "engine/write/WriteJournal.h"
 #include "engine/volume/TransferBuffer.h"
 #include "engine/volume/VolumeDevice.h"
 #include "process/Log.h"
@@ -63,12 +64,8 @@ public:
         if (write.kind == FinalWrites::kFreeCluster || write.kind == FinalWrites::kUsedCluster) {
             // Per cluster of the buffer, the bytes from its start that may
             // not be zero: most clusters are a small file's.
-            const uint32_t clusterBytes = fat_.BytesPerCluster();
-            const uint32_t count = writes_.ClustersIn(write);
             uint8_t* buffer = clusters_.data();
-            for (uint32_t i = 0; i < count; ++i)
-                nonZero_[i] = writes_.ClusterOverZeros(write.firstCluster + i,
-                                                       buffer + static_cast<size_t>(i) * clusterBytes, nonZero_[i]);
+            writes_.ClustersOverZeros(write, buffer, nonZero_.data());
             return Done(device->WriteSectors(buffer, write.run.sector, write.run.count), write);
         }
         // A FAT chunk lies in the buffer as it lies in the volume's 4 KiB
@@ -199,6 +196,14 @@ void WriteInOrder(NFat& fat, const FinalWrites& writes, UndoCapture* capture, co
     bool ntfsTouched = false;
     try {
         WriteSteps(fat, writes, capture, area, assist, target, &ntfsTouched);
+    } catch (const MakeFailure& failure) {
+        // File data is read again for the writes; once something NTFS uses
+        // is written, what could not be read stops the run half-way rather
+        // than leave zeros in a file.
+        LogErrorA("writing stopped: file data could not be read");
+        if (!ntfsTouched)
+            StillNtfs(failure.cause, target, L"");
+        PartlyConverted(failure.cause, target);
     } catch (const std::bad_alloc&) {
         // The buffers of the writes after the undo data are made once it is
         // out (they are the pages it gave back); memory can still run short

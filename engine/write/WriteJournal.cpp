@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -31,17 +32,56 @@ uint32_t& CWriteJournal::MakeSlot(uint32_t cluster) {
     return index_[page][cluster % kIndexPageSlots];
 }
 
-void CWriteJournal::Add(uint32_t cluster, uint32_t storedBytes, const uint8_t* bytes) {
+void CWriteJournal::Add(const Entry& entry) {
     // The index holds 1 + an entry's position in 32 bits. A volume has
     // fewer than 2^28 clusters, so only a cluster recorded thousands of
     // times over could reach this.
     if (entries_.size() >= UINT32_MAX)
         throw std::length_error("too many cluster recordings");
-    uint32_t& slot = MakeSlot(cluster);
+    uint32_t& slot = MakeSlot(entry.cluster);
     if (slot == 0)
         ++distinct_;
     slot = static_cast<uint32_t>(entries_.size() + 1);
-    entries_.push_back(Entry{cluster, storedBytes, bytes});
+    entries_.push_back(entry);
+}
+
+void CWriteJournal::Add(uint32_t cluster, uint32_t storedBytes, const uint8_t* bytes) {
+    Entry entry{};
+    entry.cluster = cluster;
+    entry.storedBytes = storedBytes;
+    entry.bytes = bytes;
+    Add(entry);
+}
+
+void CWriteJournal::RecordRecipe(uint32_t cluster, uint64_t recipe, uint32_t keptBytes) {
+    if (!keepContents_) {
+        Add(cluster, 0, nullptr);
+        return;
+    }
+    Entry entry{};
+    entry.cluster = cluster;
+    entry.storedBytes = keptBytes;
+    entry.isRecipe = 1;
+    entry.recipe = recipe;
+    Add(entry);
+}
+
+bool CWriteJournal::KeepHead(uint32_t cluster, uint32_t bytes) {
+    const uint32_t* slot = FindSlot(cluster);
+    if (!slot || *slot == 0)
+        return false;
+    Entry entry = entries_[*slot - 1];
+    if (bytes < entry.storedBytes)
+        entry.storedBytes = bytes;
+    if (entry.storedBytes == 0 && !entry.isRecipe)
+        entry.bytes = nullptr;
+    Add(entry);
+    return true;
+}
+
+bool CWriteJournal::Holds(uint32_t cluster) const {
+    const uint32_t* slot = FindSlot(cluster);
+    return slot && *slot != 0;
 }
 
 void CWriteJournal::Record(uint32_t cluster, const uint8_t* data, uint32_t bytes) {
@@ -59,6 +99,7 @@ void CWriteJournal::Record(uint32_t cluster, const uint8_t* data, uint32_t bytes
     uint8_t* copy = static_cast<uint8_t*>(chunks_.back()->Get()) + used_;
     std::memcpy(copy, data, stored);
     used_ += stored;
+    held_ += stored;
     Add(cluster, stored, copy);
 }
 
@@ -88,7 +129,11 @@ void CWriteJournal::Fill(const Entry& entry, uint8_t* cluster, uint32_t clusterB
 
 uint32_t CWriteJournal::FillOverZeros(const Entry& entry, uint8_t* cluster, uint32_t clusterBytes,
                                       uint32_t nonZeroBytes) const {
-    const uint32_t stored = std::min(entry.storedBytes, clusterBytes);
+    if (entry.isRecipe) {
+        FillRun(&entry, 1, cluster, clusterBytes, nullptr);
+        return std::min<uint32_t>(entry.storedBytes, clusterBytes);
+    }
+    const uint32_t stored = std::min<uint32_t>(entry.storedBytes, clusterBytes);
     if (stored > 0)
         std::memcpy(cluster, entry.bytes, stored);
     const uint32_t dirty = std::min(nonZeroBytes, clusterBytes);
@@ -97,27 +142,42 @@ uint32_t CWriteJournal::FillOverZeros(const Entry& entry, uint8_t* cluster, uint
     return stored;
 }
 
+void CWriteJournal::FillRun(const Entry* entries, uint32_t count, uint8_t* out, uint32_t clusterBytes,
+                            uint32_t* nonZero) const {
+    std::vector<uint64_t> recipes;
+    for (uint32_t i = 0; i < count;) {
+        uint8_t* cluster = out + static_cast<size_t>(i) * clusterBytes;
+        if (!entries[i].isRecipe) {
+            const uint32_t dirty = nonZero ? nonZero[i] : clusterBytes;
+            const uint32_t stored = FillOverZeros(entries[i], cluster, clusterBytes, dirty);
+            if (nonZero)
+                nonZero[i] = stored;
+            ++i;
+            continue;
+        }
+        if (!maker_)
+            throw std::logic_error("a recipe without a maker");
+        uint32_t n = 1;
+        while (i + n < count && entries[i + n].isRecipe)
+            ++n;
+        recipes.clear();
+        for (uint32_t k = 0; k < n; ++k)
+            recipes.push_back(entries[i + k].recipe);
+        maker_->Make(recipes.data(), n, cluster);
+        for (uint32_t k = 0; k < n; ++k) {
+            const uint32_t kept = std::min<uint32_t>(entries[i + k].storedBytes, clusterBytes);
+            std::memset(cluster + static_cast<size_t>(k) * clusterBytes + kept, 0, clusterBytes - kept);
+            if (nonZero)
+                nonZero[i + k] = kept;
+        }
+        i += n;
+    }
+}
+
 bool CWriteJournal::Read(uint32_t cluster, uint8_t* data, uint32_t clusterBytes) const {
     const uint32_t* slot = FindSlot(cluster);
     if (!slot || *slot == 0)
         return false;
     Fill(entries_[*slot - 1], data, clusterBytes);
     return true;
-}
-
-bool CWriteJournal::Patch(uint32_t cluster, uint32_t offset, const uint8_t* bytes, uint32_t length) {
-    const uint32_t* slot = FindSlot(cluster);
-    if (!slot || *slot == 0)
-        return false;
-    const Entry& entry = entries_[*slot - 1];
-    if (!entry.bytes || offset > entry.storedBytes || length > entry.storedBytes - offset)
-        return false;
-    for (const std::unique_ptr<PageBuffer>& chunk : chunks_) {
-        uint8_t* start = static_cast<uint8_t*>(chunk->Get());
-        if (entry.bytes >= start && entry.bytes < start + kChunkBytes) {
-            std::memcpy(start + (entry.bytes - start) + offset, bytes, length);
-            return true;
-        }
-    }
-    return false;
 }

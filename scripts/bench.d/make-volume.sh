@@ -12,16 +12,10 @@ root=$(cd "$here/../.." && pwd)
 # space to create new chunk").
 gib=$(( (3 * (files * 5 / 1000 + 1024) + 1023) / 1024 ))
 ((gib >= 4)) || gib=4
-work=$(mktemp -d)
-cleanup() {
-  mountpoint -q "$work/mnt" && umount "$work/mnt"
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$here/scratch-mount.sh"
 rm -f "$image" "$image.done"
 truncate -s "${gib}G" "$image"
 mkntfs -q -F -Q -s 512 -c 4096 -L BENCH "$image" >/dev/null 2>&1
-mkdir "$work/mnt"
 ntfs-3g "$image" "$work/mnt" -o big_writes
 python3 - "$work/mnt" "$files" <<'PY'
 import os, sys

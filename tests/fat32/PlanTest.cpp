@@ -41,14 +41,15 @@ public:
     explicit RamDevice(uint64_t sectors) : image(sectors * kSectorSize, 0) { handle = 1; }
     ~RamDevice() override { handle = kNullVolumeHandle; }
     bool ReadSectors(void* buffer, uint64_t first, uint64_t count) override {
-        if (Fails(first, count) || (first + count) * kSectorSize > image.size())
+        if (Fails(failing, first, count) || (!writes.empty() && Fails(failingOnceWritten, first, count)) ||
+            (first + count) * kSectorSize > image.size())
             return false;
         std::memcpy(buffer, &image[first * kSectorSize], count * kSectorSize);
         return true;
     }
     bool WriteSectors(const void* buffer, uint64_t first, uint64_t count) override {
         writes.push_back({first, count});
-        if (Fails(first, count) || (first + count) * kSectorSize > image.size())
+        if (Fails(failing, first, count) || (first + count) * kSectorSize > image.size())
             return false;
         std::memcpy(&image[first * kSectorSize], buffer, count * kSectorSize);
         return true;
@@ -60,12 +61,14 @@ public:
 
     std::vector<uint8_t> image;
     std::set<uint64_t> failing;
+    // Sectors that read only until the first write.
+    std::set<uint64_t> failingOnceWritten;
     std::vector<std::pair<uint64_t, uint64_t>> writes;
 
 private:
-    bool Fails(uint64_t first, uint64_t count) const {
+    static bool Fails(const std::set<uint64_t>& sectors, uint64_t first, uint64_t count) {
         for (uint64_t s = first; s < first + count; ++s)
-            if (failing.count(s))
+            if (sectors.count(s))
                 return true;
         return false;
     }
@@ -895,6 +898,82 @@ TEST_F(BuildTest, SmallerClustersMoveWhatIsInTheFatAreaAndKeepTheRest) {
     for (uint32_t c : movedChain)
         EXPECT_GE(c, 3u);
     EXPECT_EQ(std::string(4096, 'm'), bytesOf(movedChain));
+}
+
+// Moved data, a further link's copy, decompressed data and folders go into
+// the journal as recipes and are made again for the writes: the journal
+// holds none of their bytes. Here the compressed file's clusters (NTFS 50 to 52,
+// FAT32 49 to 51), free once it is decompressed, go to the folder SUB, which
+// is written (in cluster order) before the decompressed copy at 52 and up:
+// the copy is made from what they held before, read ahead of the writes.
+class MovedDataTest : public BuildTest {
+protected:
+    void SetUp() override {
+        BuildTest::SetUp();
+        Bytes stream = {0xFF, 0x3F};  // a chunk of 4096 bytes stored as they are
+        Append(stream, Bytes(4096, 'p'));
+        PutHolesAndPacked(volume, stream);
+        // FAT32 clusters 3 to 26 go to a hole's zeros, 27 to MOVED.BIN, 28 to
+        // 48 stay a file's.
+        volume.PutRecord(18, volume.FileRecord(u"H.BIN", {NonResidentAttr(0x80, Bytes{0x01, 24, 0x00}, 0, 23, 24 * 4096)}));
+        Bytes filler;
+        for (int i = 0; i < 21; ++i)
+            Append(filler, Bytes(4096, static_cast<uint8_t>('A' + i)));
+        volume.PutRecord(20, volume.FileRecord(u"F.BIN", {NonResidentAttr(0x80, Bytes{0x11, 21, 29, 0x00}, 0, 20,
+                                                                           21 * 4096),
+                                                           ResidentAttr(0x30, FileNameValue(u"L.BIN", 3))}));
+        volume.PutClusters(29, filler);
+        volume.PutRecord(21, volume.FileRecord(u"SUB", {ResidentAttr(0x90, IndexRootValue(LastEntry(), 0), u"$I30")},
+                                               3));
+        Bytes entries = IndexEntry(20, 1, FileNameValue(u"F.BIN", 3));
+        Append(entries, IndexEntry(18, 1, FileNameValue(u"H.BIN", 3)));
+        Append(entries, IndexEntry(20, 1, FileNameValue(u"L.BIN", 3)));
+        Append(entries, IndexEntry(16, 1, FileNameValue(u"MOVED.BIN", 3)));
+        Append(entries, IndexEntry(19, 1, FileNameValue(u"PACKED.BIN", 3)));
+        Append(entries, IndexEntry(21, 1, FileNameValue(u"SUB", 3, 5, 0x10000000)));
+        Append(entries, LastEntry());
+        volume.PutRoot(entries);
+        device.image = volume.image;
+        device.image.resize(2048 * 512);
+        filler_.assign(filler.begin(), filler.end());
+    }
+    std::string filler_;
+};
+
+TEST_F(MovedDataTest, RecipesAreMadeFromTheSourcesAsTheyWereBeforeTheWrites) {
+    LogCapture log;
+    ASSERT_EQ("", Build());
+    const Fat32Geometry g = ReadFat32Geometry(*reinterpret_cast<const SectorImage*>(device.Sector(0)));
+    ASSERT_EQ(24u, g.firstDataSector) << "NTFS cluster 50 is FAT32 cluster 49";
+    const uint8_t* sub = RootEntry("SUB        ");
+    ASSERT_NE(nullptr, sub);
+    EXPECT_EQ(49u, le16(sub + 20) << 16 | le16(sub + 26)) << "the folder takes a cluster the compressed data held";
+    const uint8_t* packed = RootEntry("PACKED  BIN");
+    ASSERT_NE(nullptr, packed);
+    EXPECT_EQ(52u, le16(packed + 20) << 16 | le16(packed + 26));
+
+    EXPECT_TRUE(std::string(4096, 'p') + std::string(61440, '\0') + std::string(100, 'r') == FileBytes("PACKED  BIN"));
+    EXPECT_TRUE(filler_ == FileBytes("F       BIN"));
+    EXPECT_TRUE(filler_ == FileBytes("L       BIN"));
+    EXPECT_EQ(std::string(4096, 'm'), FileBytes("MOVED   BIN"));
+    EXPECT_TRUE(std::string(24 * 4096, '\0') == FileBytes("H       BIN"));
+    EXPECT_EQ(1u, log.Count("source clusters that the conversion overwrites were read ahead"));
+    // Neither the 39 clusters of file data nor the two folders' clusters
+    // are held as bytes: the folders' entries are made from the tree again.
+    EXPECT_EQ(1u, log.Count("write journal: 0 bytes of new contents held"));
+}
+
+// A source that read when the conversion was planned but fails when the
+// writes need it stops the run half-way, naming the file, before the FAT
+// and the boot sector are written: never zeros in a file.
+TEST_F(MovedDataTest, ReadErrorOnceTheWritesBeganStopsThemHalfWay) {
+    device.failingOnceWritten = {29 * 8 + 5};  // F.BIN's first cluster, the link's source
+    LogCapture log;
+    const std::string message = Build();
+    EXPECT_NE(std::string::npos, message.find("The data of 'L.BIN' could not be read")) << message;
+    EXPECT_NE(std::string::npos, message.find("partly converted")) << message;
+    EXPECT_EQ(0, std::memcmp(volume.image.data(), device.image.data(), 512)) << "the NTFS boot sector stays";
+    EXPECT_EQ(1u, log.Count("writing stopped: file data could not be read"));
 }
 
 }  // namespace

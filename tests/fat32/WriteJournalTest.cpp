@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -117,6 +118,51 @@ TEST(WriteJournalTest, WithoutContentsEveryClusterReadsAsZeros) {
     EXPECT_EQ(Cluster({}), ReadBack(journal, 7));
     EXPECT_EQ(Cluster({}), ReadBack(journal, 6));
     EXPECT_EQ(2u, journal.Clusters().size());
+}
+
+// Recipes are made by the maker only when a cluster is filled, consecutive
+// ones in one call; a kept head cuts a recording's bytes without a copy;
+// neither adds to the bytes the journal holds.
+TEST(WriteJournalTest, RecipesAreMadeWhenFilledAndHoldNoBytes) {
+    struct Maker : ClusterMaker {
+        void Make(const uint64_t* recipes, uint32_t count, uint8_t* out) override {
+            calls.push_back(count);
+            for (uint32_t i = 0; i < count; ++i)
+                std::memset(out + i * kClusterBytes, static_cast<int>(recipes[i]), kClusterBytes);
+        }
+        std::vector<uint32_t> calls;
+    } maker;
+    CWriteJournal journal;
+    journal.SetMaker(&maker);
+    journal.RecordRecipe(10, 'a', kClusterBytes);
+    journal.RecordRecipe(11, 'b', kClusterBytes);
+    journal.RecordRecipe(12, 'c', 100);  // the rest of it is zeros
+    const std::vector<uint8_t> kept = Cluster({5, 6, 7});
+    journal.RecordKept(13, kept.data(), kClusterBytes);
+    journal.RecordRecipe(14, 'e', kClusterBytes);
+    EXPECT_TRUE(journal.KeepHead(14, 3));
+    EXPECT_TRUE(journal.KeepHead(13, 2));
+    EXPECT_FALSE(journal.KeepHead(15, 1));
+    EXPECT_TRUE(maker.calls.empty()) << "nothing is made while the journal is filled";
+    EXPECT_EQ(0u, journal.HeldBytes());
+    EXPECT_TRUE(journal.Holds(12));
+    EXPECT_FALSE(journal.Holds(15));
+
+    const std::vector<CWriteJournal::Entry> clusters = journal.Clusters();
+    ASSERT_EQ(5u, clusters.size());
+    std::vector<uint8_t> run(5 * kClusterBytes, 0xEE);
+    std::vector<uint32_t> nonZero(5, kClusterBytes);
+    journal.FillRun(clusters.data(), 5, run.data(), kClusterBytes, nonZero.data());
+    EXPECT_EQ((std::vector<uint32_t>{3, 1}), maker.calls) << "10 to 12 together, then 14";
+    std::vector<uint8_t> expected;
+    for (const std::vector<uint8_t>& cluster :
+         {std::vector<uint8_t>(kClusterBytes, 'a'), std::vector<uint8_t>(kClusterBytes, 'b'), Cluster({}), Cluster({5, 6}),
+          Cluster({'e', 'e', 'e'})})
+        expected.insert(expected.end(), cluster.begin(), cluster.end());
+    std::memset(expected.data() + 2 * kClusterBytes, 'c', 100);
+    EXPECT_TRUE(expected == run);
+    EXPECT_EQ((std::vector<uint32_t>{kClusterBytes, kClusterBytes, 100, 2, 3}), nonZero);
+    EXPECT_EQ(std::vector<uint8_t>(run.end() - kClusterBytes, run.end()), ReadBack(journal, 14));
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include "engine/convert/ntfs_to_fat32/BuildFat32.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "common/SizeText.h"
 #include "common/SimpleException.h"
-#include "common/Utf.h"
 #include "common/WinFormat.h"
 #include "engine/write/FinalWrites.h"
+#include "engine/convert/ntfs_to_fat32/DataRecipes.h"
 #include "engine/convert/ntfs_to_fat32/NFat.h"
 #include "engine/write/OrderedWrites.h"
 #include "engine/convert/ProgressInforAssist.h"
@@ -33,7 +35,7 @@ const uint64_t kMaxFileBytes = 0xFFFFFFFFull;
 
 // Moved data, resident data and directories, into the journal: nothing is
 // written yet.
-void RecordDataClusters(NFat& fat, RelocationSet& relocations, FILE_ITEM* root, const char* label,
+void RecordDataClusters(NFat& fat, RelocationSet& relocations, FILE_ITEM* root, DirectoryRecipes& directories,
                         CWriteJournal* journal) {
     fat.journal = journal;
     // Cluster 2 is the root directory's: no moved or resident data goes there.
@@ -43,37 +45,22 @@ void RecordDataClusters(NFat& fat, RelocationSet& relocations, FILE_ITEM* root, 
     ZeroPastValidLength(root->firstChild, fat);
     fat.fat[kRootCluster] = kFatFree;
     fat.RestartAllocation(kRootCluster);
-    WriteDirectory(root, fat, nullptr, label);
+    directories.Record(root, nullptr);
     fat.journal = nullptr;
-}
-
-const FILE_ITEM* ItemWithData(const FILE_ITEM* list, const FileData* data) {
-    for (const FILE_ITEM* item = list; item; item = item->nextSibling) {
-        if (&item->data == data)
-            return item;
-        if (const FILE_ITEM* below = ItemWithData(item->firstChild, data))
-            return below;
-    }
-    return nullptr;
 }
 
 // Data that could not be read would be written as zeros inside a file:
 // refused, with nothing written.
-void RefuseUnreadData(const NFat& fat, const FILE_ITEM* root, const ConversionOptions& options) {
+[[noreturn]] void RefuseUnreadable(const std::wstring& what) {
+    throw SimpleException(what + L", so it could not be converted without losing some of it. Nothing was written.",
+                          SimpleException::kUserMessage);
+}
+
+void RefuseUnreadData(const NFat& fat, const DataRecipes& recipes) {
     if (fat.failedClusters == 0)
         return;
-    const FILE_ITEM* item = fat.firstUnread ? ItemWithData(root->firstChild, fat.firstUnread) : nullptr;
-    const std::wstring target = TargetText(options);
     LogErrorA("%u clusters of file data could not be read", fat.failedClusters);
-    if (item)
-        throw SimpleException(FormatW(L"The data of '%s' could not be read from %s (a read error of the disk), so "
-                                      L"it could not be converted without losing some of it. Nothing was written.",
-                                      Utf16ToWide(item->LinkName()).c_str(), target.c_str()),
-                              SimpleException::kUserMessage);
-    throw SimpleException(FormatW(L"Some file data could not be read from %s (a read error of the disk), so it "
-                                  L"could not be converted without losing some of it. Nothing was written.",
-                                  target.c_str()),
-                          SimpleException::kUserMessage);
+    RefuseUnreadable(recipes.UnreadableText(fat.firstUnread));
 }
 
 [[noreturn]] void RefuseNoRoomForUndo(uint64_t bytes, uint64_t clustersNeeded, uint32_t clusterBytes) {
@@ -91,7 +78,7 @@ void RefuseUnreadData(const NFat& fat, const FILE_ITEM* root, const ConversionOp
 
 // Measures the undo data, finds room for it among the clusters NTFS leaves
 // free, and makes it a file of the root folder with a locator that finds it.
-void PlaceUndoData(NFat& fat, CWriteJournal& journal, FinalWrites& writes, UndoCapture& capture, undo::Area* area,
+void PlaceUndoData(NFat& fat, FinalWrites& writes, UndoCapture& capture, undo::Area* area,
                    ClusterPlan* plan, bool dryRun) {
     capture.Measure();
     plan->undoBytes = capture.StreamBytes();
@@ -104,14 +91,37 @@ void PlaceUndoData(NFat& fat, CWriteJournal& journal, FinalWrites& writes, UndoC
              static_cast<unsigned>(area->runs.size()));
     if (dryRun)
         return;
-    PatchUndoEntry(journal, fat.undoEntry, area->firstClusters[0],
-                   static_cast<uint32_t>(clusters * fat.BytesPerCluster()));
+    // The root's entries are made with these for the undo data and the writes.
+    fat.undoEntry.firstCluster = area->firstClusters[0];
+    fat.undoEntry.size = static_cast<uint32_t>(clusters * fat.BytesPerCluster());
     undo::Locator locator;
     locator.firstSector = area->runs[0].sector;
     locator.firstCount = area->runs[0].count;
     locator.streamBytes = capture.StreamBytes();
     locator.volume = capture.Header().volume;
     writes.SetLocator(undo::BuildLocatorSector(locator));
+}
+
+// The sources of recipes that the writes overwrite, before the first
+// write: the journal's clusters and those of the undo data.
+void PreserveOverwrittenSources(const NFat& fat, const CWriteJournal& journal, const FinalWrites& writes,
+                                const undo::Area& area, DataRecipes& recipes) {
+    std::vector<std::pair<uint32_t, uint32_t>> areaClusters;  // first, count
+    for (const undo::SectorSpan& run : area.runs)
+        areaClusters.emplace_back(static_cast<uint32_t>((run.sector - fat.firstDataSector) / fat.SectorsPerCluster() +
+                                                        kFirstDataCluster),
+                                  run.count / fat.SectorsPerCluster());
+    // The area is allocated in cluster order.
+    recipes.Preserve(writes.Clusters(), [&](uint32_t cluster) {
+        if (journal.Holds(cluster))
+            return true;
+        auto after = std::upper_bound(areaClusters.begin(), areaClusters.end(), cluster,
+                                      [](uint32_t c, const std::pair<uint32_t, uint32_t>& run) { return c < run.first; });
+        if (after == areaClusters.begin())
+            return false;
+        --after;
+        return cluster - after->first < after->second;
+    });
 }
 
 void OpenWriting(CVolumeDevice* device, const FinalWrites& writes, const ConversionOptions& options) {
@@ -156,17 +166,36 @@ ClusterPlan BuildFat32(const SectorImage& bootSector, CVolumeDevice* device, Pro
         assist->SetStage(0.4f, L"Is converting NTFS to FAT32...");
     // The dry run needs where the writes go, not what they hold.
     CWriteJournal journal(!dryRun);
-    RecordDataClusters(fat, relocations, root, label, &journal);
-    RefuseUnreadData(fat, root, options);
+    DataRecipes recipes(fat, root, TargetText(options));
+    DirectoryRecipes directories(fat, label);
+    recipes.SetDirectoryMaker([&directories](uint32_t directory, uint32_t index, uint8_t* out) {
+        directories.Make(directory, index, out);
+    });
+    journal.SetMaker(&recipes);
+    fat.recipes = &recipes;
+    RecordDataClusters(fat, relocations, root, directories, &journal);
+    fat.recipes = nullptr;
+    LogInfoA("write journal: %I64u bytes of new contents held", journal.HeldBytes());
+    RefuseUnreadData(fat, recipes);
     FinalWrites writes(fat, journal, undoInVolume);
     UndoCapture capture(device, writes, UndoScope::kNtfsSectors);
     undo::Area area;
     if (undoInVolume)
-        PlaceUndoData(fat, journal, writes, capture, &area, &plan, dryRun);
+        PlaceUndoData(fat, writes, capture, &area, &plan, dryRun);
     RefuseUnsafeWrites(device, writes, area.runs, options, dryRun);
     if (dryRun)
         return plan;
-    OpenWriting(device, writes, options);
+    try {
+        PreserveOverwrittenSources(fat, journal, writes, area, recipes);
+        // The undo data reads every cluster NTFS uses that the conversion
+        // writes, before the first write into one. Without it they are read
+        // once here: data that cannot be read refuses the volume untouched.
+        if (!undoInVolume && options.undoFile.empty())
+            writes.MakeOnce(FinalWrites::kUsedCluster);
+        OpenWriting(device, writes, options);
+    } catch (const MakeFailure& failure) {
+        RefuseUnreadable(failure.cause);
+    }
     WriteInOrder(fat, writes, undoInVolume ? &capture : nullptr, undoInVolume ? &area : nullptr, assist,
                  TargetText(options));
     return plan;

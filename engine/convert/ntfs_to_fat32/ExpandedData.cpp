@@ -25,10 +25,15 @@ namespace {
     throw SimpleException(FormatW(kDamagedRecordMessage, name), SimpleException::kUserMessage);
 }
 
-// Follows the chain from *cluster, writing count clusters of data.
-void WriteAlongChain(NFat& fat, uint32_t* cluster, const uint8_t* data, uint32_t count) {
+// Follows the chain from *cluster, writing count clusters of data: the
+// stream's clusters from index on, decompressed again when the writes need
+// them, or the bytes at once without a journal.
+void WriteAlongChain(NFat& fat, uint32_t* cluster, uint32_t index, const uint8_t* data, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) {
-        fat.WriteCluster(*cluster, data + static_cast<size_t>(i) * fat.BytesPerCluster());
+        if (fat.journal && fat.recipes)
+            fat.DecompressLater(index + i, *cluster);
+        else
+            fat.WriteCluster(*cluster, data + static_cast<size_t>(i) * fat.BytesPerCluster());
         *cluster = fat.fat[*cluster];
     }
 }
@@ -39,6 +44,9 @@ void CopyCompressed(NFat& fat, CAttrNonResident& data, uint32_t first, uint32_t 
     std::vector<uint8_t> unitBytes(static_cast<size_t>(reader.UnitBytes()));
     uint32_t cluster = first;
     uint32_t remaining = clusters;
+    // Every unit is decompressed here, so that a damaged one refuses the
+    // volume before anything is written, and one that cannot be read names
+    // its file; the bytes are made again for the writes.
     for (uint64_t unit = 0; remaining > 0; ++unit) {
         const uint32_t count = remaining < unitClusters ? remaining : unitClusters;
         const ntfs::CompressedStreamReader::Result result = reader.ReadUnit(unit, unitBytes.data());
@@ -46,7 +54,7 @@ void CopyCompressed(NFat& fat, CAttrNonResident& data, uint32_t first, uint32_t 
             RefuseDamagedStream(data, unit);
         if (result == ntfs::CompressedStreamReader::kReadFailed)
             fat.NoteUnreadData(count);
-        WriteAlongChain(fat, &cluster, unitBytes.data(), count);
+        WriteAlongChain(fat, &cluster, clusters - remaining, unitBytes.data(), count);
         remaining -= count;
     }
 }

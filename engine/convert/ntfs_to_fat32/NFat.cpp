@@ -6,6 +6,7 @@
 
 #include "common/SimpleException.h"
 #include "common/WinFormat.h"
+#include "engine/convert/ntfs_to_fat32/DataRecipes.h"
 #include "engine/ntfs/NtfsClusterBitmap.h"
 #include "engine/write/WriteJournal.h"
 #include "engine/volume/TransferBuffer.h"
@@ -115,14 +116,16 @@ bool NFat::WriteKeptClusterHead(uint32_t cluster, const uint8_t* data, uint32_t 
     return WriteCluster(cluster, whole.data());
 }
 
+void NFat::RefuseOutsideDataArea(uint64_t cluster) const {
+    if (IsDataCluster(cluster))
+        return;
+    LogErrorA("write outside the data area refused, cluster %I64u", cluster);
+    ThrowWriteFault(FormatW(L"it was about to write cluster %I64u, outside the FAT32 data area", cluster));
+}
+
 bool NFat::WriteClusters(uint32_t first, uint32_t count, const uint8_t* data) {
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint64_t cluster = uint64_t{first} + i;
-        if (!IsDataCluster(cluster)) {
-            LogErrorA("write outside the data area refused, cluster %I64u", cluster);
-            ThrowWriteFault(FormatW(L"it was about to write cluster %I64u, outside the FAT32 data area", cluster));
-        }
-    }
+    for (uint32_t i = 0; i < count; ++i)
+        RefuseOutsideDataArea(uint64_t{first} + i);
     if (count == 0)
         return true;
     const uint32_t sectors = geometry.sectorsPerCluster;
@@ -153,6 +156,33 @@ bool NFat::ReadSlot(int64_t slot, uint8_t* data) {
     std::memset(data, 0, BytesPerCluster());
     NoteUnreadData(1);
     return false;
+}
+
+void NFat::CopyLater(int64_t slot, uint32_t destination, uint8_t* buffer) {
+    if (journal && recipes) {
+        RefuseOutsideDataArea(destination);
+        journal->RecordRecipe(destination, recipes->SlotRecipe(readingFor, slot), BytesPerCluster());
+        return;
+    }
+    const bool read = ReadSlot(slot, buffer);
+    if (!WriteCluster(destination, buffer) && !read)
+        --failedClusters;  // one cluster, counted once
+}
+
+void NFat::DecompressLater(uint32_t index, uint32_t destination) {
+    RefuseOutsideDataArea(destination);
+    journal->RecordRecipe(destination, recipes->StreamRecipe(readingFor, index), BytesPerCluster());
+}
+
+void NFat::KeepClusterHead(uint32_t cluster, uint32_t bytes, uint8_t* buffer) {
+    if (journal && recipes) {
+        if (!journal->KeepHead(cluster, bytes))
+            journal->RecordRecipe(cluster, recipes->SlotRecipe(readingFor, Slot(cluster)), bytes);
+        return;
+    }
+    ReadDataCluster(cluster, buffer);
+    std::memset(buffer + bytes, 0, BytesPerCluster() - bytes);
+    WriteCluster(cluster, buffer);
 }
 
 void NFat::NoteUnreadData(uint32_t clusters) {

@@ -15,6 +15,7 @@
 
 class CVolumeDevice;
 class CWriteJournal;
+class DataRecipes;
 class NtfsClusterBitmap;
 struct FileData;
 
@@ -90,6 +91,17 @@ public:
     // the volume holds.
     bool ReadDataCluster(uint32_t cluster, uint8_t* data);
 
+    // Records that destination gets the cluster of file data at slot
+    // (readingFor's), read when the writes need it (DataRecipes.h); without
+    // a journal it is copied at once, as CopyCluster does.
+    void CopyLater(int64_t slot, uint32_t destination, uint8_t* buffer);
+    // Records that cluster index of readingFor's decompressed data goes to
+    // destination.
+    void DecompressLater(uint32_t index, uint32_t destination);
+    // Keeps only the first bytes of the cluster's new contents, the rest
+    // zeros; a cluster not recorded yet keeps its own data's head.
+    void KeepClusterHead(uint32_t cluster, uint32_t bytes, uint8_t* buffer);
+
     // Counts clusters of file data that could not be read, and notes the
     // first file they belong to (readingFor).
     void NoteUnreadData(uint32_t clusters);
@@ -106,6 +118,7 @@ public:
     // were written; the job reports them at the end.
     uint32_t failedClusters;
     CWriteJournal* journal;  // not owned; null: clusters are written at once
+    DataRecipes* recipes = nullptr;  // not owned; with a journal
     // The file whose data is being read, and the first one whose data
     // could not be.
     const FileData* readingFor = nullptr;
@@ -114,6 +127,8 @@ public:
     UndoEntryPlace undoEntry;
 
 private:
+    // A cluster outside 2 to C + 1 is a planning fault (ThrowWriteFault).
+    void RefuseOutsideDataArea(uint64_t cluster) const;
     bool Preferred(uint32_t cluster) const;
     uint32_t FindFree(uint32_t from, bool preferredOnly) const;
 

@@ -201,9 +201,7 @@ uint64_t PlanRelocations(FILE_ITEM* list, NFat& fat, RelocationSet& set) {
 }
 
 void CopyCluster(NFat& fat, int64_t source, uint32_t destination, uint8_t* buffer) {
-    const bool read = fat.ReadSlot(source, buffer);
-    if (!fat.WriteCluster(destination, buffer) && !read)
-        --fat.failedClusters;  // one cluster, counted once
+    fat.CopyLater(source, destination, buffer);
 }
 
 void RelocateFiles(NFat& fat, RelocationSet& set) {

@@ -55,7 +55,9 @@ uint64_t PlanRelocations(FILE_ITEM* list, NFat& fat, RelocationSet& set);
 void RelocateFiles(NFat& fat, RelocationSet& set);
 
 // Copies the cluster at slot source (ClusterMap) to FAT32 cluster
-// destination through buffer (one cluster). A failed read copies zeros; failures are logged and counted.
+// destination: with the fat's journal a recipe, read when the writes need
+// it (NFat::CopyLater); without, at once through buffer (one cluster), a
+// failed read copying zeros, logged and counted.
 void CopyCluster(NFat& fat, int64_t source, uint32_t destination, uint8_t* buffer);
 
 // Replaces the data's runs with the chain run of first (none when first is 0).

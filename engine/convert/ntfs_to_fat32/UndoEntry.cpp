@@ -6,9 +6,6 @@
 
 #include "common/SimpleException.h"
 #include "engine/fat32/DirEntry.h"
-#include "engine/convert/ntfs_to_fat32/DirWriter.h"
-#include "engine/convert/ntfs_to_fat32/NFat.h"
-#include "engine/write/WriteJournal.h"
 #include "engine/ntfs/DirectoryScan.h"
 #include "engine/ntfs/Layout.h"
 
@@ -18,12 +15,6 @@ namespace {
 
 const char16_t kLongName[] = u"vuzazeduvu-undo.bin";
 const size_t kLongNameLength = sizeof kLongName / sizeof kLongName[0] - 1;
-// Stand-ins until the undo data's place is known: not zero, so that the
-// journal keeps the entry's bytes up to its end.
-const uint32_t kStandInCluster = 0x0FFFFFFF;
-const uint32_t kStandInSize = 0xFFFFFFFF;
-// Offsets in a short entry.
-const uint32_t kClusterHigh = 20, kClusterLow = 26, kSize = 28;
 
 char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
 
@@ -70,35 +61,11 @@ void ChooseUndoEntryName(const FILE_ITEM& root, UndoEntryPlace* place) {
     }
 }
 
-void AppendUndoEntry(DirWriter& writer, const FILE_ITEM& root, UndoEntryPlace* place) {
+std::vector<uint8_t> MakeUndoEntrySet(const FILE_ITEM& root, const UndoEntryPlace& place) {
     const NtfsTimes times = {root.creationTime, root.accessTime, root.modificationTime};
     const uint32_t attributes = ntfs::kFileAttrReadOnly | ntfs::kFileAttrHidden | ntfs::kFileAttrSystem;
     uint8_t shortEntry[kDirEntrySize];
     const uint8_t checksum =
-        EncodeShortEntry(place->shortName, attributes, times, kStandInCluster, kStandInSize, shortEntry);
-    const std::vector<uint8_t> set = BuildEntrySet(shortEntry, checksum, kLongName, kLongNameLength);
-    const size_t longBytes = set.size() - kDirEntrySize;
-    writer.Append(set.data(), longBytes);
-    // A full buffer goes out with the next bytes, which then start the
-    // chain's next cluster.
-    if (writer.used == writer.capacity) {
-        place->cluster = writer.fat->fat[writer.current];
-        place->offset = 0;
-    } else {
-        place->cluster = writer.current;
-        place->offset = writer.used;
-    }
-    writer.Append(set.data() + longBytes, kDirEntrySize);
-}
-
-void PatchUndoEntry(CWriteJournal& journal, const UndoEntryPlace& place, uint32_t firstCluster, uint32_t size) {
-    uint8_t field[4];
-    putLe16(field, firstCluster >> 16);
-    bool patched = journal.Patch(place.cluster, place.offset + kClusterHigh, field, 2);
-    putLe16(field, firstCluster & 0xFFFF);
-    patched = patched && journal.Patch(place.cluster, place.offset + kClusterLow, field, 2);
-    putLe32(field, size);
-    patched = patched && journal.Patch(place.cluster, place.offset + kSize, field, 4);
-    if (!patched)
-        ThrowWriteFault(L"the root folder's entry for the undo data was not where it was written");
+        EncodeShortEntry(place.shortName, attributes, times, place.firstCluster, place.size, shortEntry);
+    return BuildEntrySet(shortEntry, checksum, kLongName, kLongNameLength);
 }

@@ -1,14 +1,14 @@
 #pragma once
 // The root directory's entry for the undo data kept in the volume: the file
-// vuzazeduvu-undo.bin, hidden, system and read-only. Its place is kept while
-// the root is written, and its first cluster and size filled in once the
-// undo data's size is known and its clusters are chosen.
+// vuzazeduvu-undo.bin, hidden, system and read-only. Its first cluster and
+// size are known once the undo data's size is known and its clusters are
+// chosen, after the root is laid out; the root's entries are made again for
+// the writes (WriteDirectory.h), with them.
 #include <cstdint>
+#include <vector>
 
 #include "engine/fat32/Layout.h"
 
-class CWriteJournal;
-class DirWriter;
 struct FILE_ITEM;
 
 // Two long-name entries and the short entry.
@@ -17,9 +17,9 @@ const uint32_t kUndoEntryBytes = 3 * fat32::kDirEntrySize;
 struct UndoEntryPlace {
     bool wanted = false;
     fat32::ShortNameField shortName{};
-    // Where the short entry landed: its cluster and byte offset.
-    uint32_t cluster = 0;
-    uint32_t offset = 0;
+    // Stand-ins until the undo data's place is known.
+    uint32_t firstCluster = 0x0FFFFFFF;
+    uint32_t size = 0xFFFFFFFF;
 };
 
 // Refuses (SimpleException) a root folder that holds an item of that name
@@ -27,9 +27,6 @@ struct UndoEntryPlace {
 // The root's items must have their FAT32 names.
 void ChooseUndoEntryName(const FILE_ITEM& root, UndoEntryPlace* place);
 
-// Appends the entry set with stand-in values for first cluster and size, and
-// notes where its short entry lies. Times are the root folder's.
-void AppendUndoEntry(DirWriter& writer, const FILE_ITEM& root, UndoEntryPlace* place);
-
-// Fills in the first cluster and size in the recorded root directory.
-void PatchUndoEntry(CWriteJournal& journal, const UndoEntryPlace& place, uint32_t firstCluster, uint32_t size);
+// The entry set, with the place's first cluster and size. Times are the
+// root folder's.
+std::vector<uint8_t> MakeUndoEntrySet(const FILE_ITEM& root, const UndoEntryPlace& place);

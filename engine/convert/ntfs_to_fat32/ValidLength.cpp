@@ -51,12 +51,11 @@ void ZeroFileTail(const FILE_ITEM& item, const FileData& data, NFat& fat, uint8_
             BrokenChain(item);
         // The cluster holding the valid length keeps its bytes before it.
         if (i == 0 && partial != 0) {
-            fat.ReadDataCluster(static_cast<uint32_t>(cluster), buffer);
-            std::memset(buffer + partial, 0, clusterBytes - partial);
+            fat.KeepClusterHead(static_cast<uint32_t>(cluster), partial, buffer);
         } else {
             std::memset(buffer, 0, clusterBytes);
+            fat.WriteCluster(static_cast<uint32_t>(cluster), buffer);
         }
-        fat.WriteCluster(static_cast<uint32_t>(cluster), buffer);
         cluster = fat.fat[cluster];
     }
 }
