@@ -6,6 +6,7 @@
 // cluster that holds file data or is marked in use.
 //
 //   ntfs_writer_image mixed|bigdir SECTOR CLUSTER IMAGE OUTDIR [FILES]
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,10 +25,15 @@ using namespace ntfs;
 
 namespace {
 
-const uint64_t kVolumeBytes = 64ull * 1024 * 1024;
+// Sparse images: 64 MiB, or 8192 clusters where clusters are large; a
+// record per file besides: 512 MiB for the large folder.
+uint64_t VolumeBytes(uint32_t clusterBytes, bool bigFolder) {
+    return std::max<uint64_t>(bigFolder ? 512ull << 20 : 64ull << 20, 8192ull * clusterBytes);
+}
 
 struct Builder {
     uint32_t clusterBytes;
+    uint32_t recordSize;  // the writer's: 1024, or one 4096-byte sector
     uint64_t clusterCount;
     uint64_t nextLcn;
     std::vector<uint8_t> taken;  // per cluster: 1 = file data or in use
@@ -216,7 +222,8 @@ void Mixed(Builder& b, WriteItem& root) {
     root.children.push_back(scripts);
 
     // Enough fragments that the runs need extension records.
-    WriteItem many = b.File(u"many fragments.bin", 300 * uint64_t{b.clusterBytes} - 7, 1, 1);
+    const uint64_t fragments = b.recordSize * 3 / 8;
+    WriteItem many = b.File(u"many fragments.bin", fragments * b.clusterBytes - 7, 1, 1);
     many.dosName = u"MANYFR~1.BIN";
     many.times = next();
     root.children.push_back(many);
@@ -288,7 +295,8 @@ int main(int argc, char** argv) {
     WriteInput input;
     input.geometry.bytesPerSector = static_cast<uint32_t>(std::atoi(argv[2]));
     input.geometry.bytesPerCluster = static_cast<uint32_t>(std::atoi(argv[3]));
-    input.geometry.totalSectors = kVolumeBytes / input.geometry.bytesPerSector;
+    const uint64_t volumeBytes = VolumeBytes(input.geometry.bytesPerCluster, scenario == "bigdir");
+    input.geometry.totalSectors = volumeBytes / input.geometry.bytesPerSector;
     input.geometry.serial = 0x1234ABCD5678EF01ull;
     input.geometry.label = u"Writer Test";
     input.root.isDirectory = true;
@@ -296,6 +304,7 @@ int main(int argc, char** argv) {
 
     Builder b;
     b.clusterBytes = input.geometry.bytesPerCluster;
+    b.recordSize = input.geometry.bytesPerSector > 1024 ? input.geometry.bytesPerSector : 1024;
     b.clusterCount = (input.geometry.totalSectors - 1) * input.geometry.bytesPerSector / b.clusterBytes;
     b.taken.assign(b.clusterCount, 0);
     b.nextLcn = b.clusterCount / 4;
@@ -303,7 +312,7 @@ int main(int argc, char** argv) {
     mkdir(b.outDir.c_str(), 0755);
     mkdir((b.outDir + "/data").c_str(), 0755);
     b.image = open(argv[4], O_RDWR | O_CREAT | O_TRUNC, 0644);
-    if (b.image < 0 || ftruncate(b.image, static_cast<off_t>(kVolumeBytes)) != 0) {
+    if (b.image < 0 || ftruncate(b.image, static_cast<off_t>(volumeBytes)) != 0) {
         std::perror(argv[4]);
         return 2;
     }
