@@ -71,9 +71,11 @@ void CheckItem(const PlannerState& state, const WriteItem& item) {
         Refuse(L"A file's runs do not cover exactly the clusters its size needs.");
 }
 
-void CheckSiblings(const PlannerState& state, const WriteItem& folder) {
+// Checks every child of a folder, then that no two of their names collide.
+void CheckChildren(const PlannerState& state, const WriteItem& folder) {
     std::vector<const std::u16string*> names;
     for (const WriteItem& child : folder.children) {
+        CheckItem(state, child);
         names.push_back(&child.name);
         if (!child.dosName.empty())
             names.push_back(&child.dosName);
@@ -91,7 +93,7 @@ void CheckSiblings(const PlannerState& state, const WriteItem& folder) {
 void NumberItems(PlannerState& state) {
     std::vector<std::pair<const WriteItem*, size_t>> stack;
     state.items.push_back({&state.input->root, kRecordRoot, kRecordRoot, {}, 0});
-    CheckSiblings(state, state.input->root);
+    CheckChildren(state, state.input->root);
     for (auto it = state.input->root.children.rbegin(); it != state.input->root.children.rend(); ++it)
         stack.push_back({&*it, 0});
     uint64_t next = kFirstItemRecord;
@@ -99,9 +101,7 @@ void NumberItems(PlannerState& state) {
         const WriteItem* item = stack.back().first;
         const size_t parent = stack.back().second;
         stack.pop_back();
-        CheckItem(state, *item);
-        if (item->isDirectory)
-            CheckSiblings(state, *item);
+        CheckChildren(state, *item);
         ItemPlan plan{item, next++, state.items[parent].record, {}, parent};
         for (uint64_t e = ExtensionRecordsNeeded(state, *item); e > 0; --e)
             plan.extensionRecords.push_back(next++);
