@@ -153,7 +153,7 @@ void BuildFileRecords(PlannerState& state, const ItemPlan& plan, const std::vect
     }
     if (!fits)
         Refuse(L"The record of a file does not hold its names and data (too many fragments).");
-    state.records[plan.record] = base.Finish();
+    state.StoreRecord(plan.record, base.Finish());
     uint64_t vcn = 0;
     for (size_t p = 0; p < pieces.size(); ++p) {
         uint64_t pieceClusters = 0;
@@ -165,7 +165,7 @@ void BuildFileRecords(PlannerState& state, const ItemPlan& plan, const std::vect
         if (!extension.AddNonResident(kTypeData, u"", vcn, vcn + pieceClusters - 1, EncodeRunList(pieces[p]),
                                       first ? allocated : 0, first ? item.size : 0, first ? item.size : 0))
             Refuse(L"A piece of a file's run list does not fit an extension record.");
-        state.records[plan.extensionRecords[p]] = extension.Finish();
+        state.StoreRecord(plan.extensionRecords[p], extension.Finish());
         vcn += pieceClusters;
     }
 }
@@ -276,5 +276,5 @@ void BuildDirectoryRecord(PlannerState& state, uint64_t record, uint16_t flags, 
     }
     if (!fits)
         Refuse(std::wstring(L"The index of a ") + what + L" does not fit its record.");
-    state.records[record] = builder.Finish();
+    state.StoreRecord(record, builder.Finish());
 }

@@ -17,8 +17,7 @@ namespace {
 const uint32_t kHiddenSystem = kFileAttrHidden | kFileAttrSystem;
 const uint64_t kMinLogBytes = 256 * 1024;
 const uint64_t kMaxLogBytes = 64 * 1024 * 1024;
-const uint8_t kLogFileFill = 0xFF;
-const std::u16string kExtendMark(1, u'\x01');  // a log never written: NTFS starts it afresh at the first mount
+const uint8_t kLogFileFill = 0xFF;  // a log never written: NTFS starts it afresh at the first mount
 
 const WriteTimes& VolumeTimes(const PlannerState& state) { return state.input->root.times; }
 
@@ -28,10 +27,7 @@ std::vector<uint8_t> SystemFileName(PlannerState& state, uint64_t record, const 
                           kNameSpaceWin32AndDos};
     std::vector<uint8_t> value = MakeFileNameValue(fields, name);
     DirEntry entry{name, MakeIndexEntry(FileReference(record, SequenceOf(record)), value)};
-    // The files in $Extend are kept apart by a leading \x01, which no name has.
-    if (parent != kRecordRoot)
-        entry.name = kExtendMark + entry.name;
-    state.systemEntries.push_back(std::move(entry));
+    (parent == kRecordRoot ? state.rootSystemEntries : state.extendEntries).push_back(std::move(entry));
     return value;
 }
 
@@ -71,7 +67,7 @@ public:
     void Finish() {
         if (!ok_)
             Refuse(L"The metadata of NTFS's own files does not fit their records (free space too fragmented).");
-        state_.records[record_] = builder_.Finish();
+        state_.StoreRecord(record_, builder_.Finish());
     }
 
 private:
@@ -216,51 +212,34 @@ void BuildSystemFiles(PlannerState& state) {
 }
 
 void BuildRootAndExtend(PlannerState& state, const std::vector<DirEntry>& rootChildren) {
-    // $Extend's own entries were kept apart, marked by a leading \x01.
-    std::vector<DirEntry> extendEntries;
-    std::vector<DirEntry> rootEntries = rootChildren;
-    for (DirEntry& entry : state.systemEntries) {
-        if (!entry.name.empty() && entry.name[0] == u'\x01') {
-            entry.name.erase(0, 1);
-            extendEntries.push_back(std::move(entry));
-        }
-    }
     const uint32_t dirAttributes = kHiddenSystem;
     const std::vector<uint8_t> extendFn =
         SystemFileName(state, kRecordExtend, u"$Extend", kRecordRoot, 0, 0, dirAttributes | kFileAttrDirectory);
     BuildDirectoryRecord(state, kRecordExtend, kRecordInUse | kRecordIsDirectory,
-                         StandardInformation(VolumeTimes(state), dirAttributes), {extendFn}, extendEntries,
+                         StandardInformation(VolumeTimes(state), dirAttributes), {extendFn}, state.extendEntries,
                          L"NTFS folder");
     const WriteItem& root = state.input->root;
     const uint32_t rootAttributes = (root.dosAttributes & (kDosReadOnly | kDosArchive)) | kHiddenSystem;
     const std::vector<uint8_t> rootFn =
         SystemFileName(state, kRecordRoot, u".", kRecordRoot, 0, 0, rootAttributes | kFileAttrDirectory);
-    for (DirEntry& entry : state.systemEntries)
-        if (entry.name.empty() || entry.name[0] != u'\x01')
-            rootEntries.push_back(std::move(entry));
-    state.systemEntries.clear();
-    rootEntries.erase(std::remove_if(rootEntries.begin(), rootEntries.end(),
-                                     [](const DirEntry& e) { return e.entry.empty(); }),
-                      rootEntries.end());
+    std::vector<DirEntry> rootEntries = rootChildren;
+    for (DirEntry& entry : state.rootSystemEntries)
+        rootEntries.push_back(std::move(entry));
+    state.rootSystemEntries.clear();
     BuildDirectoryRecord(state, kRecordRoot, kRecordInUse | kRecordIsDirectory,
                          StandardInformation(root.times, rootAttributes), {rootFn}, rootEntries, L"root folder");
 
     // Now every record and cluster is known.
-    for (uint64_t r = 0; r < state.mftRecords; ++r)
-        if (state.records[r].empty())
-            state.records[r] = FreeRecord(state.recordSize, r);
     std::vector<uint8_t> bitmap(((state.mftRecords + 7) / 8 + 7) & ~uint64_t{7}, 0);
-    std::vector<uint8_t> mft;
-    mft.reserve(state.mftRecords * state.recordSize);
     for (uint64_t r = 0; r < state.mftRecords; ++r) {
-        if (Le16(state.records[r].data() + kRecordFlags) & kRecordInUse)
+        if (!state.recordBuilt[r])
+            state.StoreRecord(r, FreeRecord(state.recordSize, r));
+        if (Le16(state.mft.data() + r * state.recordSize + kRecordFlags) & kRecordInUse)
             bitmap[r / 8] = static_cast<uint8_t>(bitmap[r / 8] | (1u << (r % 8)));
-        mft.insert(mft.end(), state.records[r].begin(), state.records[r].end());
-        std::vector<uint8_t>().swap(state.records[r]);
     }
-    state.plan.streams[state.mirrorStream].bytes.assign(mft.begin(),
-                                                        mft.begin() + uint64_t{kMirrorRecords} * state.recordSize);
-    state.plan.streams[state.mftStream].bytes = std::move(mft);
+    state.plan.streams[state.mirrorStream].bytes.assign(
+        state.mft.begin(), state.mft.begin() + uint64_t{kMirrorRecords} * state.recordSize);
+    state.plan.streams[state.mftStream].bytes = std::move(state.mft);
     state.plan.streams[state.mftBitmapStream].bytes = std::move(bitmap);
     state.plan.streams[state.bitmapStream].bytes = state.clusters.BitmapStream();
 

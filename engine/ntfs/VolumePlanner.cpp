@@ -44,9 +44,29 @@ bool ValidName(const std::u16string& name, uint32_t maxUnits) {
     return !(name == u"." || name == u"..");
 }
 
+// A DOS name: up to eight characters, optionally a dot and up to three
+// more, none of them a lower-case letter, a blank or one DOS forbids.
+bool ValidShortName(const std::u16string& name) {
+    if (!ValidName(name, kMaxDosNameUnits))
+        return false;
+    const size_t dot = name.find(u'.');
+    const size_t base = dot == std::u16string::npos ? name.size() : dot;
+    if (base == 0 || base > 8 || (dot != std::u16string::npos && (name.size() - dot - 1 > 3 ||
+                                                                  name.find(u'.', dot + 1) != std::u16string::npos)))
+        return false;
+    for (char16_t c : name)
+        if ((c >= u'a' && c <= u'z') || c == u' ' || c == u'+' || c == u',' || c == u';' || c == u'=' ||
+            c == u'[' || c == u']')
+            return false;
+    return true;
+}
+
 void CheckItem(const PlannerState& state, const WriteItem& item) {
-    if (!ValidName(item.name, kMaxNameUnits) || (!item.dosName.empty() && !ValidName(item.dosName, kMaxDosNameUnits)))
+    if (!ValidName(item.name, kMaxNameUnits))
         Refuse(L"A name is empty, too long or holds a character NTFS does not allow.");
+    if ((!item.dosName.empty() && !ValidShortName(item.dosName)) ||
+        (item.dosName.empty() && item.nameIsDos && !ValidShortName(item.name)))
+        Refuse(L"A short name is not a valid DOS 8.3 name.");
     // A short name that only repeats the long one would be a second index
     // entry with the same key: such an item has one name.
     if (!item.dosName.empty() && SameFileName(item.name, item.dosName, state.upcase))
@@ -141,6 +161,11 @@ uint16_t SequenceOf(uint64_t record) {
     return record > 0 && record < kFirstUserRecord ? static_cast<uint16_t>(record) : 1;
 }
 
+void PlannerState::StoreRecord(uint64_t record, const std::vector<uint8_t>& bytes) {
+    std::copy(bytes.begin(), bytes.end(), mft.begin() + record * recordSize);
+    recordBuilt[record] = 1;
+}
+
 IndexShape PlannerState::DirectoryShape() const {
     return {kTypeFileName, kCollationFileName, kIndexBlockSize, clusterBytes};
 }
@@ -183,7 +208,8 @@ NtfsVolumePlan PlanNtfsVolume(const WriteInput& input) {
     const uint64_t perCluster = state.clusterBytes > state.recordSize ? state.clusterBytes / state.recordSize : 1;
     state.mftRecords = (std::max(state.mftRecords, kFirstItemRecord) + perCluster - 1) / perCluster * perCluster;
     state.plan.mftRecords = state.mftRecords;
-    state.records.resize(state.mftRecords);
+    state.mft.assign(state.mftRecords * state.recordSize, 0);
+    state.recordBuilt.assign(state.mftRecords, 0);
 
     BuildSystemFiles(state);
     // Children before their folders: each folder's index needs their entries.

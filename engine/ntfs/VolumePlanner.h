@@ -31,16 +31,19 @@ struct PlannerState {
     std::vector<uint16_t> upcase;
     std::vector<ItemPlan> items;  // pre-order; items[0] is the root
     uint64_t mftRecords = 0;
-    std::vector<std::vector<uint8_t>> records;  // every MFT record, by number
+    std::vector<uint8_t> mft;           // every record, by number, as it goes to disk
+    std::vector<uint8_t> recordBuilt;   // per record: 1 once stored
     NtfsVolumePlan plan;
-    std::vector<DirEntry> systemEntries;
+    std::vector<DirEntry> rootSystemEntries;  // the root's entries for NTFS's own files
+    std::vector<DirEntry> extendEntries;      // $Extend's
     // Streams whose bytes are only known once everything is placed.
     size_t mftStream = 0;
     size_t mirrorStream = 0;
     size_t mftBitmapStream = 0;
-    size_t bitmapStream = 0;  // the root's entries for NTFS's own files
+    size_t bitmapStream = 0;
 
     explicit PlannerState(uint64_t clusterCount) : clusters(clusterCount) {}
+    void StoreRecord(uint64_t record, const std::vector<uint8_t>& bytes);
     IndexShape DirectoryShape() const;
     uint64_t ClustersFor(uint64_t bytes) const { return (bytes + clusterBytes - 1) / clusterBytes; }
     // Places a stream of the given length and keeps it for writing.

@@ -1,6 +1,6 @@
 // The NTFS writer's pieces against facts of the format, and a whole small
 // volume read back by our reader in memory. The images other tools check
-// are made by writer/WriterImageTool.cpp (writer/check-images.sh).
+// are made by writer/WriterImageToolPosix.cpp (writer/check-images.sh).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -268,14 +268,26 @@ TEST(NtfsVolumeWriterTest, RefusesInconsistentInputAndShortSpaceBeforeWriting) {
          [](WriteInput& in) { in.root.children[0].children[0].runs[1] = {4095, 1}; },
          L"A file's clusters lie outside the volume or are used twice."},
         {"names differing only in case",
-         [](WriteInput& in) { in.root.children[0].children[1].name = u"long FILE name.TXT"; },
+         [](WriteInput& in) {
+             in.root.children[0].children[1].name = u"long FILE name.TXT";
+             in.root.children[0].children[1].nameIsDos = false;
+         },
          L"Two names in one folder differ only in letter case."},
         {"a short name equal to a sibling's long one",
-         [](WriteInput& in) { in.root.children[0].children[1].name = u"longfi~1.txt"; },
+         [](WriteInput& in) {
+             in.root.children[0].children[1].name = u"longfi~1.txt";
+             in.root.children[0].children[1].nameIsDos = false;
+         },
          L"Two names in one folder differ only in letter case."},
         {"a short name repeating its own long name",
          [](WriteInput& in) { in.root.children[0].children[1].dosName = u"EMPTY"; },
          L"A short name repeats its long name; give the item one name instead."},
+        {"a short name in lower case",
+         [](WriteInput& in) { in.root.children[0].children[0].dosName = u"longfi~1.txt"; },
+         L"A short name is not a valid DOS 8.3 name."},
+        {"a long name taken as its own short name with a four-letter extension",
+         [](WriteInput& in) { in.root.children[0].children[1].name = u"EMPTY.TEXT"; },
+         L"A short name is not a valid DOS 8.3 name."},
         {"a name with a colon",
          [](WriteInput& in) { in.root.children[0].name = u"a:b"; },
          L"A name is empty, too long or holds a character NTFS does not allow."},

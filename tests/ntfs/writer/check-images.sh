@@ -1,6 +1,6 @@
 #!/bin/bash
 # check-images.sh TOOL CLI [mixed|bigdir]: builds NTFS images from nothing
-# with the engine's writer (tests/ntfs/writer/WriterImageTool.cpp) and reads
+# with the engine's writer (tests/ntfs/writer/WriterImageToolPosix.cpp) and reads
 # them back with tools written elsewhere:
 #   mixed   every sector and cluster size the writer takes, with fragmented,
 #           empty and resident files, nested and empty folders, long and

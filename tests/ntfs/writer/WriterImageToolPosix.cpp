@@ -194,7 +194,6 @@ void Mixed(Builder& b, WriteItem& root) {
     root.children.push_back(emptyFolder);
 
     WriteItem a = b.Folder(u"a");
-    a.nameIsDos = true;
     WriteItem bb = b.Folder(u"b");
     WriteItem c = b.Folder(u"c");
     WriteItem deep = b.File(u"deep.txt", 3 * b.clusterBytes, 2, 1);
