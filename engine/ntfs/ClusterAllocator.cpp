@@ -1,5 +1,7 @@
 #include "engine/ntfs/ClusterAllocator.h"
 
+#include <algorithm>
+
 using ntfs::ClusterRun;
 
 ClusterAllocator::ClusterAllocator(uint64_t clusterCount)
@@ -40,12 +42,13 @@ std::vector<ClusterRun> ClusterAllocator::Allocate(uint64_t count, uint64_t hint
     std::vector<ClusterRun> runs;
     if (count == 0 || count > free_)
         return runs;
-    if (hint >= clusterCount_)
-        hint = 0;
+    if (hint == 0 || hint >= clusterCount_)
+        hint = cursor_;
     uint64_t lcn = 0;
-    if (FindStretch(hint, clusterCount_, count, &lcn) || FindStretch(0, clusterCount_, count, &lcn)) {
+    if (FindStretch(hint, clusterCount_, count, &lcn) || FindStretch(0, std::min(clusterCount_, hint + count), count, &lcn)) {
         Mark(lcn, count);
         runs.push_back({lcn, count});
+        cursor_ = lcn + count;
         return runs;
     }
     uint64_t left = count;
@@ -60,6 +63,7 @@ std::vector<ClusterRun> ClusterAllocator::Allocate(uint64_t count, uint64_t hint
     }
     for (const ClusterRun& run : runs)
         Mark(run.lcn, run.count);
+    cursor_ = runs.back().lcn + runs.back().count;
     return runs;
 }
 

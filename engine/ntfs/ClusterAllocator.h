@@ -17,8 +17,9 @@ public:
     // clusters is taken already (then nothing is marked).
     bool Take(const ntfs::ClusterRun& run);
     // count clusters, in one run when a free stretch that long exists (the
-    // first from hint on, then from the start), otherwise in the fewest
-    // first-found pieces. Empty when there are not enough free clusters.
+    // first from hint on, or from where the last placement ended, then from
+    // the start), otherwise in first-found pieces. Empty when there are not
+    // enough free clusters.
     std::vector<ntfs::ClusterRun> Allocate(uint64_t count, uint64_t hint = 0);
     // The $Bitmap stream: one bit per cluster, the bits past the last
     // cluster set, padded to a multiple of 8 bytes.
@@ -30,5 +31,6 @@ private:
 
     uint64_t clusterCount_;
     uint64_t free_;
+    uint64_t cursor_ = 0;  // where the last placement ended
     std::vector<uint8_t> bits_;
 };

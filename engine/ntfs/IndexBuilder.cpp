@@ -9,7 +9,6 @@ using namespace ntfs;
 
 namespace {
 
-uint32_t Align8(uint64_t value) { return static_cast<uint32_t>((value + 7) & ~uint64_t{7}); }
 const uint16_t kBlockUsn = 1;
 const uint64_t kNoChild = ~uint64_t{0};
 

@@ -35,7 +35,7 @@ uint64_t AllocatedSize(const PlannerState& state, const WriteItem& item) {
     if (item.isDirectory)
         return 0;
     if (item.resident)
-        return (item.residentData.size() + 7) & ~uint64_t{7};
+        return Align8(item.residentData.size());
     return DataClusters(state, item) * state.clusterBytes;
 }
 
@@ -65,11 +65,11 @@ std::vector<NamedValue> ItemFileNames(const PlannerState& state, const ItemPlan&
 }
 
 uint32_t BaseRoomForData(const PlannerState& state, const std::vector<NamedValue>& names) {
-    uint32_t used = RecordBuilder::FirstAttributeOffset(state.recordSize) + 8 +
+    uint64_t used = RecordBuilder::FirstAttributeOffset(state.recordSize) + 8 +
                     RecordBuilder::ResidentSize(0, kStdInfoSize);
     for (const NamedValue& name : names)
         used += RecordBuilder::ResidentSize(0, name.value.size());
-    return used < state.recordSize ? state.recordSize - used : 0;
+    return used < state.recordSize ? static_cast<uint32_t>(state.recordSize - used) : 0;
 }
 
 // The data runs in pieces, each small enough for an extension record; empty
@@ -140,7 +140,22 @@ void BuildFileRecords(PlannerState& state, const ItemPlan& plan, const std::vect
             for (const EncodeRun& run : pieces[p])
                 vcn += run.count;
         }
-        fits = fits && base.AddResident(kTypeAttributeList, u"", list.data(), list.size());
+        // A list too long for the record goes to clusters of its own.
+        uint64_t namesSize = 0;
+        for (const NamedValue& name : names)
+            namesSize += RecordBuilder::ResidentSize(0, name.value.size());
+        if (list.size() > kMaxAttributeListSize)
+            Refuse(L"A file has more fragments than an attribute list can describe.");
+        if (RecordBuilder::ResidentSize(0, list.size()) + namesSize <= base.FreeBytes()) {
+            fits = fits && base.AddResident(kTypeAttributeList, u"", list.data(), list.size());
+        } else {
+            const uint64_t listBytes = list.size();
+            const PlannedStream& placed = state.PlaceStream(L"attribute list", std::move(list), listBytes, 0);
+            const uint64_t listClusters = state.ClustersFor(listBytes);
+            fits = fits && base.AddNonResident(kTypeAttributeList, u"", 0, listClusters - 1,
+                                               EncodeRunList(RunsOf(placed.runs)), listClusters * state.clusterBytes,
+                                               listBytes, listBytes);
+        }
     }
     for (const NamedValue& name : names)
         fits = fits && base.AddResident(kTypeFileName, u"", name.value.data(), name.value.size(), true);
@@ -152,7 +167,7 @@ void BuildFileRecords(PlannerState& state, const ItemPlan& plan, const std::vect
                                            item.size);
     }
     if (!fits)
-        Refuse(L"The record of a file does not hold its names and data (too many fragments).");
+        Refuse(L"The record of a file does not hold its names and data.");
     state.StoreRecord(plan.record, base.Finish());
     uint64_t vcn = 0;
     for (size_t p = 0; p < pieces.size(); ++p) {
@@ -224,21 +239,21 @@ void BuildDirectoryRecord(PlannerState& state, uint64_t record, uint16_t flags, 
         sorted.push_back(std::move(entry.entry));
     entries.clear();
 
-    uint32_t used = RecordBuilder::FirstAttributeOffset(state.recordSize) + 8 +
+    uint64_t used = RecordBuilder::FirstAttributeOffset(state.recordSize) + 8 +
                     RecordBuilder::ResidentSize(0, stdInfo.size()) + RecordBuilder::ResidentSize(4, 0);
     for (const std::vector<uint8_t>& name : fileNames)
         used += RecordBuilder::ResidentSize(0, name.size());
-    const uint32_t small = used < state.recordSize ? state.recordSize - used : 0;
+    const uint32_t small = used < state.recordSize ? static_cast<uint32_t>(state.recordSize - used) : 0;
     const IndexShape shape = state.DirectoryShape();
     const uint32_t blocksPerCluster = state.clusterBytes > shape.blockSize ? state.clusterBytes / shape.blockSize : 1;
     auto bitmapBytes = [&](size_t blocks) -> uint32_t {
         const uint64_t slots = (blocks + blocksPerCluster - 1) / blocksPerCluster * blocksPerCluster;
-        return static_cast<uint32_t>(((slots + 7) / 8 + 7) & ~uint64_t{7});
+        return static_cast<uint32_t>(BitmapBytes(slots));
     };
     auto large = [&](size_t blocks) -> uint32_t {
-        const uint32_t extra = RecordBuilder::NonResidentSize(4, kDirectoryRunBudget) +
+        const uint64_t extra = RecordBuilder::NonResidentSize(4, kDirectoryRunBudget) +
                                RecordBuilder::ResidentSize(4, bitmapBytes(blocks));
-        return small > extra ? small - extra : 0;
+        return small > extra ? static_cast<uint32_t>(small - extra) : 0;
     };
     BuiltIndex index;
     if (!BuildIndex(shape, sorted, small, large, &index))

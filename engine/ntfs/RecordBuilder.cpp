@@ -9,15 +9,23 @@ using namespace ntfs;
 
 namespace {
 
-uint32_t Align8(uint64_t value) { return static_cast<uint32_t>((value + 7) & ~uint64_t{7}); }
 const uint32_t kEndMarkerSize = 8;
+const size_t kMaxAttributeNameUnits = 255;
 // Records are written with update sequence number 1; any value but 0 and
 // 0xFFFF is as good.
 const uint16_t kFirstUsn = 1;
 
-void PutName(uint8_t* at, const std::u16string& name) {
+// The fields both kinds of attribute header share, and the name after them.
+void PutHeader(uint8_t* a, uint32_t type, uint32_t size, bool nonResident, const std::u16string& name,
+               uint32_t nameOffset, uint16_t instance) {
+    PutLe32(a + kAttrType, type);
+    PutLe32(a + kAttrLength, size);
+    a[kAttrNonResident] = nonResident ? 1 : 0;
+    a[kAttrNameLength] = static_cast<uint8_t>(name.size());
+    PutLe16(a + kAttrNameOffset, static_cast<uint16_t>(nameOffset));
+    PutLe16(a + kAttrInstance, instance);
     for (size_t i = 0; i < name.size(); ++i)
-        PutLe16(at + 2 * i, name[i]);
+        PutLe16(a + nameOffset + 2 * i, name[i]);
 }
 
 }  // namespace
@@ -38,14 +46,14 @@ RecordBuilder::RecordBuilder(uint32_t recordSize, uint64_t recordNumber, uint16_
 }
 
 uint32_t RecordBuilder::FirstAttributeOffset(uint32_t recordSize) {
-    return Align8(kRecordUsa + 2 * (1 + recordSize / kUpdateSequenceStride));
+    return static_cast<uint32_t>(Align8(kRecordUsa + 2 * (1 + recordSize / kUpdateSequenceStride)));
 }
 
-uint32_t RecordBuilder::ResidentSize(size_t nameUnits, size_t valueLength) {
+uint64_t RecordBuilder::ResidentSize(size_t nameUnits, uint64_t valueLength) {
     return Align8(Align8(kResidentHeaderSize + 2 * nameUnits) + valueLength);
 }
 
-uint32_t RecordBuilder::NonResidentSize(size_t nameUnits, size_t runListLength) {
+uint64_t RecordBuilder::NonResidentSize(size_t nameUnits, uint64_t runListLength) {
     return Align8(Align8(kNonResidentRunsStart + 2 * nameUnits) + runListLength);
 }
 
@@ -62,20 +70,15 @@ uint8_t* RecordBuilder::Append(uint32_t length) {
 
 bool RecordBuilder::AddResident(uint32_t type, const std::u16string& name, const uint8_t* value, size_t length,
                                 bool indexed) {
-    const uint32_t size = ResidentSize(name.size(), length);
-    if (size > FreeBytes())
+    if (name.size() > kMaxAttributeNameUnits || ResidentSize(name.size(), length) > FreeBytes())
         return false;
-    const uint32_t valueOffset = Align8(kResidentHeaderSize + 2 * name.size());
+    const uint32_t size = static_cast<uint32_t>(ResidentSize(name.size(), length));
+    const uint32_t valueOffset = static_cast<uint32_t>(Align8(kResidentHeaderSize + 2 * name.size()));
     uint8_t* a = Append(size);
-    PutLe32(a + kAttrType, type);
-    PutLe32(a + kAttrLength, size);
-    a[kAttrNameLength] = static_cast<uint8_t>(name.size());
-    PutLe16(a + kAttrNameOffset, static_cast<uint16_t>(kResidentHeaderSize));
-    PutLe16(a + kAttrInstance, nextInstance_++);
+    PutHeader(a, type, size, false, name, kResidentHeaderSize, nextInstance_++);
     PutLe32(a + kAttrValueLength, static_cast<uint32_t>(length));
     PutLe16(a + kAttrValueOffset, static_cast<uint16_t>(valueOffset));
     a[kAttrIndexedFlag] = indexed ? 1 : 0;
-    PutName(a + kResidentHeaderSize, name);
     if (length)
         std::memcpy(a + valueOffset, value, length);
     return true;
@@ -84,24 +87,18 @@ bool RecordBuilder::AddResident(uint32_t type, const std::u16string& name, const
 bool RecordBuilder::AddNonResident(uint32_t type, const std::u16string& name, uint64_t lowestVcn,
                                    uint64_t highestVcn, const std::vector<uint8_t>& runList,
                                    uint64_t allocatedSize, uint64_t dataSize, uint64_t initializedSize) {
-    const uint32_t size = NonResidentSize(name.size(), runList.size());
-    if (size > FreeBytes())
+    if (name.size() > kMaxAttributeNameUnits || NonResidentSize(name.size(), runList.size()) > FreeBytes())
         return false;
-    const uint32_t runsOffset = Align8(kNonResidentRunsStart + 2 * name.size());
+    const uint32_t size = static_cast<uint32_t>(NonResidentSize(name.size(), runList.size()));
+    const uint32_t runsOffset = static_cast<uint32_t>(Align8(kNonResidentRunsStart + 2 * name.size()));
     uint8_t* a = Append(size);
-    PutLe32(a + kAttrType, type);
-    PutLe32(a + kAttrLength, size);
-    a[kAttrNonResident] = 1;
-    a[kAttrNameLength] = static_cast<uint8_t>(name.size());
-    PutLe16(a + kAttrNameOffset, static_cast<uint16_t>(kNonResidentRunsStart));
-    PutLe16(a + kAttrInstance, nextInstance_++);
+    PutHeader(a, type, size, true, name, kNonResidentRunsStart, nextInstance_++);
     PutLe64(a + kAttrFirstVcn, lowestVcn);
     PutLe64(a + kAttrLastVcn, highestVcn);
     PutLe16(a + kAttrRunListOffset, static_cast<uint16_t>(runsOffset));
     PutLe64(a + kAttrAllocatedSize, allocatedSize);
     PutLe64(a + kAttrDataSize, dataSize);
     PutLe64(a + kAttrInitializedSize, initializedSize);
-    PutName(a + kNonResidentRunsStart, name);
     std::memcpy(a + runsOffset, runList.data(), runList.size());
     return true;
 }

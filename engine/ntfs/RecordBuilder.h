@@ -13,8 +13,9 @@ public:
                   uint64_t baseReference = 0);
 
     static uint32_t FirstAttributeOffset(uint32_t recordSize);
-    static uint32_t ResidentSize(size_t nameUnits, size_t valueLength);
-    static uint32_t NonResidentSize(size_t nameUnits, size_t runListLength);
+    // In 64 bits: a value from the caller may be of any length.
+    static uint64_t ResidentSize(size_t nameUnits, uint64_t valueLength);
+    static uint64_t NonResidentSize(size_t nameUnits, uint64_t runListLength);
     // Room left for attributes, keeping the end marker's.
     uint32_t FreeBytes() const;
     uint16_t NextInstance() const { return nextInstance_; }

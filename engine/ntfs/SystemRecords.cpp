@@ -129,7 +129,7 @@ void BuildSystemFiles(PlannerState& state) {
     state.plan.bootStream = boot;
     const uint64_t mftBytes = state.mftRecords * state.recordSize;
     state.mftStream = Place(state, L"$MFT", {}, mftBytes);
-    const uint64_t mftBitmapBytes = ((state.mftRecords + 7) / 8 + 7) & ~uint64_t{7};
+    const uint64_t mftBitmapBytes = BitmapBytes(state.mftRecords);
     state.mftBitmapStream = Place(state, L"$MFT bitmap", {}, mftBitmapBytes);
     const uint64_t mirrorBytes = uint64_t{kMirrorRecords} * state.recordSize;
     state.mirrorStream = Place(state, L"$MFTMirr", {}, mirrorBytes, 0, state.clusters.clusterCount() / 2);
@@ -230,7 +230,7 @@ void BuildRootAndExtend(PlannerState& state, const std::vector<DirEntry>& rootCh
                          StandardInformation(root.times, rootAttributes), {rootFn}, rootEntries, L"root folder");
 
     // Now every record and cluster is known.
-    std::vector<uint8_t> bitmap(((state.mftRecords + 7) / 8 + 7) & ~uint64_t{7}, 0);
+    std::vector<uint8_t> bitmap(BitmapBytes(state.mftRecords), 0);
     for (uint64_t r = 0; r < state.mftRecords; ++r) {
         if (!state.recordBuilt[r])
             state.StoreRecord(r, FreeRecord(state.recordSize, r));

@@ -78,6 +78,8 @@ void CheckItem(const PlannerState& state, const WriteItem& item) {
     }
     if (!item.children.empty())
         Refuse(L"A file was given children.");
+    if (item.size > state.clusters.clusterCount() * state.clusterBytes)
+        Refuse(L"A file is larger than the volume.");
     if (item.resident) {
         if (!item.runs.empty() || item.size != item.residentData.size())
             Refuse(L"A resident file was given clusters or a size other than its data's.");

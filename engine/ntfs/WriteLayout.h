@@ -7,6 +7,11 @@
 
 namespace ntfs {
 
+// Attributes, index entries and their values start on 8-byte boundaries.
+inline uint64_t Align8(uint64_t value) { return (value + 7) & ~uint64_t{7}; }
+// Bitmaps ($MFT's, an index's) come in whole 8-byte words: one bit per item.
+inline uint64_t BitmapBytes(uint64_t items) { return Align8((items + 7) / 8); }
+
 // ---- file record header ------------------------------------------------------
 const uint32_t kRecordUsaCount = 0x06;        // u16: one sequence word plus one per 512 bytes
 const uint32_t kRecordLinkCount = 0x12;       // u16: $FILE_NAME attributes that index entries point at

@@ -288,6 +288,20 @@ TEST(NtfsVolumeWriterTest, RefusesInconsistentInputAndShortSpaceBeforeWriting) {
         {"a long name taken as its own short name with a four-letter extension",
          [](WriteInput& in) { in.root.children[0].children[1].name = u"EMPTY.TEXT"; },
          L"A short name is not a valid DOS 8.3 name."},
+        {"resident data larger than a record",
+         [](WriteInput& in) {
+             WriteItem& empty = in.root.children[0].children[1];
+             empty.resident = true;
+             empty.residentData.assign(2000, 0x55);
+             empty.size = 2000;
+         },
+         L"The record of a file does not hold its names and data."},
+        {"a size no volume holds, whose cluster count would wrap",
+         [](WriteInput& in) {
+             in.root.children[0].children[1].size = ~uint64_t{0};
+             in.root.children[0].children[1].runs = {{2000, 1}};
+         },
+         L"A file is larger than the volume."},
         {"a name with a colon",
          [](WriteInput& in) { in.root.children[0].name = u"a:b"; },
          L"A name is empty, too long or holds a character NTFS does not allow."},

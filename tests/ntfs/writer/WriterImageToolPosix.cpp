@@ -227,6 +227,13 @@ void Mixed(Builder& b, WriteItem& root) {
     many.times = next();
     root.children.push_back(many);
 
+    // So many that the attribute list itself needs clusters of its own.
+    if (b.clusterBytes <= 1024) {
+        WriteItem most = b.File(u"very many fragments.bin", 8000 * uint64_t{b.clusterBytes} - 1, 1, 1);
+        most.times = next();
+        root.children.push_back(most);
+    }
+
     // Enough entries for index blocks under the root of the index.
     WriteItem big = b.Folder(u"Big Folder");
     big.dosName = u"BIGFOL~1";

@@ -65,10 +65,14 @@ for path in sample:
     got = run('ntfscat', '-f', image, '/' + path).stdout
     if got != expected_bytes(item):
         fail('ntfscat %s: %d bytes differ from the %d expected' % (path, len(got), item['size']))
-if 'many fragments.bin' in inode_of:
-    stat = run('istat', image, inode_of['many fragments.bin']).stdout.decode(errors='replace')
-    if '$ATTRIBUTE_LIST' not in stat:
-        fail('many fragments.bin: istat shows no attribute list')
+# The runs of these need extension records, and of the second so many that
+# the attribute list itself lies in clusters.
+for path, where in (('many fragments.bin', '$ATTRIBUTE_LIST (32-1)   Name: N/A   Resident'),
+                    ('very many fragments.bin', '$ATTRIBUTE_LIST (32-1)   Name: N/A   Non-Resident')):
+    if path in inode_of:
+        stat = run('istat', image, inode_of[path]).stdout.decode(errors='replace')
+        if where not in stat:
+            fail('%s: istat shows no %s' % (path, where))
 
 # ---- ntfs-3g's view of the volume -------------------------------------------
 info = run('ntfsinfo', '-f', '-m', image).stdout.decode(errors='replace')
