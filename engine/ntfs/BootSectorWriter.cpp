@@ -11,8 +11,10 @@ namespace {
 const uint32_t kBootMediaDescriptor = 0x15;
 const uint32_t kBootSectorsPerTrack = 0x18;
 const uint32_t kBootHeads = 0x1A;
+const uint32_t kBootHiddenSectors = 0x1C;
 const uint32_t kBootDriveNumber = 0x24;
 const uint32_t kBootExtendedSignature = 0x26;
+const uint32_t kBootMftMirrLcn = 0x38;
 const uint32_t kBootSerial = 0x48;
 const uint32_t kBootSignature = 0x1FE;
 const uint8_t kFixedDisk = 0xF8;
@@ -31,26 +33,28 @@ uint8_t SizeCode(uint32_t bytes, uint32_t clusterBytes) {
 }  // namespace
 
 std::vector<uint8_t> MakeBootSector(const BootSectorFields& f) {
-    std::vector<uint8_t> sector(f.bytesPerSector, 0);
+    const WriteGeometry& g = *f.geometry;
+    std::vector<uint8_t> sector(g.bytesPerSector, 0);
     uint8_t* b = sector.data();
     // A jump over the parameter block to where a loader would start.
     b[0] = 0xEB;
     b[1] = 0x52;
     b[2] = 0x90;
     std::memcpy(b + kBootOemId, kNtfsOemId, 8);
-    PutLe16(b + kBootBytesPerSector, static_cast<uint16_t>(f.bytesPerSector));
-    b[kBootSectorsPerCluster] = static_cast<uint8_t>(f.bytesPerCluster / f.bytesPerSector);
+    PutLe16(b + kBootBytesPerSector, static_cast<uint16_t>(g.bytesPerSector));
+    b[kBootSectorsPerCluster] = static_cast<uint8_t>(g.bytesPerCluster / g.bytesPerSector);
     b[kBootMediaDescriptor] = kFixedDisk;
-    PutLe16(b + kBootSectorsPerTrack, 63);
-    PutLe16(b + kBootHeads, 255);
+    PutLe16(b + kBootSectorsPerTrack, g.sectorsPerTrack);
+    PutLe16(b + kBootHeads, g.heads);
+    PutLe32(b + kBootHiddenSectors, g.hiddenSectors);
     b[kBootDriveNumber] = 0x80;
     b[kBootExtendedSignature] = 0x80;
     PutLe64(b + kBootTotalSectors, f.ntfsSectors);
     PutLe64(b + kBootMftLcn, f.mftLcn);
-    PutLe64(b + 0x38, f.mftMirrLcn);
-    b[kBootClustersPerRecord] = SizeCode(f.recordSize, f.bytesPerCluster);
-    b[kBootClustersPerIndexBlock] = SizeCode(f.indexBlockSize, f.bytesPerCluster);
-    PutLe64(b + kBootSerial, f.serial);
+    PutLe64(b + kBootMftMirrLcn, f.mftMirrLcn);
+    b[kBootClustersPerRecord] = SizeCode(f.recordSize, g.bytesPerCluster);
+    b[kBootClustersPerIndexBlock] = SizeCode(f.indexBlockSize, g.bytesPerCluster);
+    PutLe64(b + kBootSerial, g.serial);
     b[kBootSignature] = 0x55;
     b[kBootSignature + 1] = 0xAA;
     return sector;

@@ -5,14 +5,12 @@
 #include "engine/ntfs/WriteInput.h"
 
 struct BootSectorFields {
-    uint32_t bytesPerSector;
-    uint32_t bytesPerCluster;
+    const ntfs::WriteGeometry* geometry;
     uint64_t ntfsSectors;  // the sectors NTFS covers: all but the last, which keeps the backup
     uint64_t mftLcn;
     uint64_t mftMirrLcn;
     uint32_t recordSize;
     uint32_t indexBlockSize;
-    uint64_t serial;
 };
 
 // One boot sector (bytesPerSector bytes). It carries no loader: the volume

@@ -244,10 +244,8 @@ void BuildRootAndExtend(PlannerState& state, const std::vector<DirEntry>& rootCh
     state.plan.streams[state.bitmapStream].bytes = state.clusters.BitmapStream();
 
     const WriteGeometry& g = state.input->geometry;
-    BootSectorFields boot{g.bytesPerSector, g.bytesPerCluster, g.totalSectors - 1,
-                          state.plan.streams[state.mftStream].runs[0].lcn,
-                          state.plan.streams[state.mirrorStream].runs[0].lcn, state.recordSize, kIndexBlockSize,
-                          g.serial};
+    BootSectorFields boot{&g, g.totalSectors - 1, state.plan.streams[state.mftStream].runs[0].lcn,
+                          state.plan.streams[state.mirrorStream].runs[0].lcn, state.recordSize, kIndexBlockSize};
     state.plan.bootSector = MakeBootSector(boot);
     state.plan.mftLcn = boot.mftLcn;
     std::vector<uint8_t>& bootBytes = state.plan.streams[state.plan.bootStream].bytes;

@@ -19,6 +19,11 @@ struct WriteGeometry {
     uint64_t totalSectors = 0;          // the whole volume, in its own sectors; the last one gets the backup boot sector
     uint64_t serial = 0;
     std::u16string label;               // at most 32 UTF-16 units
+    // Where the volume starts on its disk and the disk's old geometry, kept
+    // in the boot sector for loaders that ask (a FAT boot sector has them).
+    uint32_t hiddenSectors = 0;
+    uint16_t sectorsPerTrack = 63;
+    uint16_t heads = 255;
 };
 
 // FILETIME values (100 ns since 1601, UTC) as $STANDARD_INFORMATION keeps them.

@@ -152,6 +152,7 @@ WriteInput SmallVolume() {
     input.geometry.bytesPerCluster = kCluster;
     input.geometry.totalSectors = 16 * 1024 * 1024 / 512;
     input.geometry.label = u"Small";
+    input.geometry.hiddenSectors = 2048;
     input.root.isDirectory = true;
     WriteItem folder;
     folder.name = u"Folder";
@@ -212,6 +213,8 @@ TEST(NtfsVolumeWriterTest, WritesMetadataInLcnOrderThenTheBackupThenTheBootSecto
         }
     }
     EXPECT_EQ(0, std::memcmp(image.data(), image.data() + (input.geometry.totalSectors - 1) * 512, 512));
+    EXPECT_EQ(2048u, Le32(image.data() + 0x1C)) << "hidden sectors";
+    EXPECT_EQ(input.geometry.totalSectors - 1, Le64(image.data() + kBootTotalSectors));
     // Nothing beyond what the plan counted was written.
     uint64_t written = 0;
     for (const auto& w : sink.writes)
