@@ -16,7 +16,10 @@ const uint32_t kListEntryNameOffset = 0x07;
 const uint32_t kListEntryName = 0x1A;
 const uint32_t kListEntryVcn = 0x08;
 const uint32_t kListEntryInstance = 0x18;
-const uint32_t kDirectoryRunBudget = 48;  // run list bytes kept free for $INDEX_ALLOCATION
+const uint32_t kDirectoryRunBudget = 48;  // run list bytes kept free for $INDEX_ALLOCATION and $BITMAP
+// A larger $I30 bitmap (a folder of more than 2048 index blocks) goes to
+// clusters of its own, leaving the record's room to the index root.
+const uint32_t kMaxResidentIndexBitmap = 256;
 
 struct NamedValue {
     std::u16string name;
@@ -251,8 +254,10 @@ void BuildDirectoryRecord(PlannerState& state, uint64_t record, uint16_t flags, 
         return static_cast<uint32_t>(BitmapBytes(slots));
     };
     auto large = [&](size_t blocks) -> uint32_t {
+        const uint32_t bitmap = bitmapBytes(blocks);
         const uint64_t extra = RecordBuilder::NonResidentSize(4, kDirectoryRunBudget) +
-                               RecordBuilder::ResidentSize(4, bitmapBytes(blocks));
+                               (bitmap <= kMaxResidentIndexBitmap ? RecordBuilder::ResidentSize(4, bitmap)
+                                                                  : RecordBuilder::NonResidentSize(4, kDirectoryRunBudget));
         return small > extra ? static_cast<uint32_t>(small - extra) : 0;
     };
     BuiltIndex index;
@@ -287,7 +292,18 @@ void BuildDirectoryRecord(PlannerState& state, uint64_t record, uint16_t flags, 
         std::vector<uint8_t> bitmap(bitmapBytes(usedBlocks), 0);
         for (uint64_t b = 0; b < usedBlocks; ++b)
             bitmap[b / 8] = static_cast<uint8_t>(bitmap[b / 8] | (1u << (b % 8)));
-        fits = fits && builder.AddResident(kTypeBitmap, u"$I30", bitmap.data(), bitmap.size());
+        if (bitmap.size() <= kMaxResidentIndexBitmap) {
+            fits = fits && builder.AddResident(kTypeBitmap, u"$I30", bitmap.data(), bitmap.size());
+        } else {
+            const uint64_t bitmapSize = bitmap.size();
+            const PlannedStream& bits = state.PlaceStream(L"index bitmap", std::move(bitmap), bitmapSize, 0);
+            const std::vector<uint8_t> bitmapRuns = EncodeRunList(RunsOf(bits.runs));
+            if (bitmapRuns.size() > kDirectoryRunBudget)
+                Refuse(L"The free space is too fragmented for a folder's index.");
+            const uint64_t bitmapClusters = state.ClustersFor(bitmapSize);
+            fits = fits && builder.AddNonResident(kTypeBitmap, u"$I30", 0, bitmapClusters - 1, bitmapRuns,
+                                                  bitmapClusters * state.clusterBytes, bitmapSize, bitmapSize);
+        }
     }
     if (!fits)
         Refuse(std::wstring(L"The index of a ") + what + L" does not fit its record.");
