@@ -10,27 +10,32 @@
 # Each image must pass ntfsfix -n and check-image.py (The Sleuth Kit,
 # ntfs-3g's tools, libfsntfs, our reader); the mixed images' $UpCase and
 # $AttrDef must equal what mkntfs writes. Skipped (77) without the tools.
+# With --writer-only (the sanitizer build) only the writer runs, and the tool
+# still fails on a write into a cluster in use.
 set -euo pipefail
-[ $# -ge 2 ] || { echo "usage: $0 TOOL CLI [mixed|bigdir]" >&2; exit 2; }
+[ $# -ge 2 ] || { echo "usage: $0 TOOL CLI [mixed|bigdir] [--writer-only]" >&2; exit 2; }
 tool=$1
 cli=$2
 scenario=${3:-mixed}
+writer_only=0
+[ "${4:-}" = --writer-only ] && writer_only=1
 here=$(cd "$(dirname "$0")" && pwd)
 export LC_ALL=C.UTF-8
-for command in ntfsfix ntfscat ntfsinfo mkntfs fls icat istat; do
-    command -v "$command" >/dev/null || { echo "skipped: no $command"; exit 77; }
-done
-/usr/bin/python3 -c 'import pyfsntfs' 2>/dev/null || { echo "skipped: no python3-libfsntfs"; exit 77; }
-
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
 
-# What mkntfs writes into the two tables every NTFS 3.1 volume carries.
-truncate -s 16M "$work/reference.img"
-mkntfs -F -f -q "$work/reference.img" >/dev/null 2>&1
-icat "$work/reference.img" 10 >"$work/upcase.ref"
-icat "$work/reference.img" 4 >"$work/attrdef.ref"
+if ((!writer_only)); then
+    for command in ntfsfix ntfscat ntfsinfo mkntfs fls icat istat; do
+        command -v "$command" >/dev/null || { echo "skipped: no $command"; exit 77; }
+    done
+    /usr/bin/python3 -c 'import pyfsntfs' 2>/dev/null || { echo "skipped: no python3-libfsntfs"; exit 77; }
+    # What mkntfs writes into the two tables every NTFS 3.1 volume carries.
+    truncate -s 16M "$work/reference.img"
+    mkntfs -F -f -q "$work/reference.img" >/dev/null 2>&1
+    icat "$work/reference.img" 10 >"$work/upcase.ref"
+    icat "$work/reference.img" 4 >"$work/attrdef.ref"
+fi
 
 check() {
     local name=$1 sector=$2 cluster=$3 files=${4:-}
@@ -39,6 +44,10 @@ check() {
     if ! "$tool" "$scenario" "$sector" "$cluster" "$image" "$out" $files; then
         echo "FAIL $name: the writer refused or wrote into clusters in use"
         failed=1
+        return
+    fi
+    if ((writer_only)); then
+        rm -rf "$image" "$out"
         return
     fi
     if ! ntfsfix -n "$image" >"$out/ntfsfix.log" 2>&1; then
