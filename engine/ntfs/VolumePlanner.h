@@ -61,8 +61,9 @@ uint64_t ExtensionRecordsNeeded(const PlannerState& state, const ntfs::WriteItem
 std::vector<DirEntry> ItemIndexEntries(const PlannerState& state, const ItemPlan& plan);
 void BuildItemRecords(PlannerState& state, const ItemPlan& plan, const std::vector<DirEntry>& childEntries);
 
-// Builds a directory record: $STANDARD_INFORMATION and $FILE_NAME values
-// given, the $I30 index from the sorted entries, its blocks placed.
+// DirectoryRecord.cpp: a directory record, $STANDARD_INFORMATION and
+// $FILE_NAME values given, with the $I30 index of the entries in $UpCase
+// order, its blocks and bitmap placed.
 void BuildDirectoryRecord(PlannerState& state, uint64_t record, uint16_t flags,
                           const std::vector<uint8_t>& stdInfo, const std::vector<std::vector<uint8_t>>& fileNames,
                           std::vector<DirEntry> entries, const wchar_t* what);
