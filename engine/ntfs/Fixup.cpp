@@ -22,3 +22,13 @@ bool ApplyFixups(uint8_t* buffer, uint32_t size, uint32_t usaOffsetField, uint32
         PutLe16(buffer + (i + 1) * stride - 2, Le16(buffer + usaOffset + 2 * (i + 1)));
     return true;
 }
+
+void ProtectWithFixups(uint8_t* buffer, uint32_t size, uint32_t usaOffset, uint32_t stride, uint16_t usn) {
+    const uint32_t pieces = size / stride;
+    PutLe16(buffer + usaOffset, usn);
+    for (uint32_t i = 0; i < pieces; ++i) {
+        uint8_t* lastWord = buffer + (i + 1) * stride - 2;
+        PutLe16(buffer + usaOffset + 2 * (i + 1), Le16(lastWord));
+        PutLe16(lastWord, usn);
+    }
+}
