@@ -26,9 +26,11 @@ public:
 
 // A recipe's bytes could not be made: cause begins the sentence that says so
 // ("The data of 'x' could not be read from ..."); the writes end it with
-// what the volume then is.
+// what the volume then is. unreadData: a read of file data failed, not the
+// program's own bookkeeping.
 struct MakeFailure {
     std::wstring cause;
+    bool unreadData = true;
 };
 
 class CWriteJournal {

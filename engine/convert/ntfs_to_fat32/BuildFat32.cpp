@@ -51,8 +51,9 @@ void RecordDataClusters(NFat& fat, RelocationSet& relocations, FILE_ITEM* root, 
 
 // Data that could not be read would be written as zeros inside a file:
 // refused, with nothing written.
-[[noreturn]] void RefuseUnreadable(const std::wstring& what) {
-    throw SimpleException(what + L", so it could not be converted without losing some of it. Nothing was written.",
+[[noreturn]] void RefuseUnreadable(const std::wstring& what, bool unreadData = true) {
+    throw SimpleException(what + (unreadData ? L", so it could not be converted without losing some of it." : L".") +
+                              L" Nothing was written.",
                           SimpleException::kUserMessage);
 }
 
@@ -194,7 +195,7 @@ ClusterPlan BuildFat32(const SectorImage& bootSector, CVolumeDevice* device, Pro
             writes.MakeOnce(FinalWrites::kUsedCluster);
         OpenWriting(device, writes, options);
     } catch (const MakeFailure& failure) {
-        RefuseUnreadable(failure.cause);
+        RefuseUnreadable(failure.cause, failure.unreadData);
     }
     WriteInOrder(fat, writes, undoInVolume ? &capture : nullptr, undoInVolume ? &area : nullptr, assist,
                  TargetText(options));

@@ -128,7 +128,8 @@ DataRecipes::Stream& DataRecipes::StreamOf(uint32_t fileIndex) {
     const uint32_t ntfsUnitClusters = data ? ntfs::CompressionUnitClusters(*data) : 0;
     if (ntfsUnitClusters == 0)
         throw MakeFailure{L"The conversion stopped because of an internal error: a compressed file's data lost its "
-                          L"compression units"};
+                          L"compression units",
+                          false};
     stream_.reset(new Stream);
     stream_->fileIndex = fileIndex;
     stream_->reader.reset(new ntfs::CompressedStreamReader(

@@ -171,7 +171,7 @@ uint32_t DirectoryRecipes::Record(FILE_ITEM* directory, const FILE_ITEM* parent)
 // volume then is (MakeFailure).
 [[noreturn]] void DirectoryRecipes::MakeFault(const wchar_t* what) {
     LogErrorW(L"folder entries: %s", what);
-    throw MakeFailure{std::wstring(L"The conversion stopped because of an internal error: ") + what};
+    throw MakeFailure{std::wstring(L"The conversion stopped because of an internal error: ") + what, false};
 }
 
 void DirectoryRecipes::Make(uint32_t directory, uint32_t index, uint8_t* out) {
