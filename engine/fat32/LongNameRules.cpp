@@ -19,6 +19,9 @@ const wchar_t kTrailingDotMessage[] =
 const wchar_t kCaseClashMessage[] =
     L"The names '%s' and '%s' in one folder differ only in letter case, which FAT32 does not tell apart.\n"
     L"Please rename one of them and try again.";
+const wchar_t kDamagedIndexMessage[] =
+    L"One folder holds two items named '%s' and '%s', which NTFS never lets a folder hold: the volume's folder "
+    L"index is damaged.\nPlease check the volume with chkdsk and try again.";
 
 bool IsForbiddenInLongName(char16_t c) {
     if (c < 0x20)
@@ -69,13 +72,17 @@ void CheckLongName(std::u16string_view name) {
 
 void CheckNamesDistinct(const std::vector<FolderName>& names) {
     std::unordered_map<std::wstring, const FolderName*> seen;
+    seen.reserve(names.size());
     for (const FolderName& name : names) {
         auto inserted = seen.emplace(CaseFolded(name.name), &name);
         const FolderName& earlier = *inserted.first->second;
-        if (inserted.second || earlier.item == name.item || !(earlier.posix || name.posix))
+        if (inserted.second || earlier.item == name.item)
             continue;
         LogWarningW(L"'%s' and '%s' differ only in letter case.", earlier.name.c_str(), name.name.c_str());
-        throw SimpleException(FormatW(kCaseClashMessage, earlier.name.c_str(), name.name.c_str()),
+        // The same name twice is no name the user gave: the index that
+        // lists it is damaged.
+        const wchar_t* format = earlier.name == name.name ? kDamagedIndexMessage : kCaseClashMessage;
+        throw SimpleException(FormatW(format, earlier.name.c_str(), name.name.c_str()),
                               SimpleException::kUserMessage);
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // What a FAT long name may be, and which names one directory may hold side by
-// side. NTFS checks this for Win32 names; POSIX names (as Linux NTFS drivers
-// write them) are checked here before anything is written.
+// side. NTFS checks this for Win32 names, but not for POSIX names (as Linux
+// NTFS drivers write them), and a damaged volume breaks its checks: every
+// name is checked here before anything is written.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -25,8 +26,9 @@ struct FolderName {
 };
 
 // Throws SimpleException (code 1, naming both) when names of two different
-// items are equal apart from letter case and one of them is a POSIX name:
-// FAT drivers find names without regard to case, so one of the two could
-// not be opened. Win32 and DOS names alone are left to NTFS, which keeps
-// them apart with its own case table.
+// items are equal apart from letter case: FAT drivers find names without
+// regard to case, so one of the two could not be opened. NTFS keeps Win32
+// and DOS names apart with its own case table, so such a pair is a POSIX
+// name against another, or two names a case table folds otherwise: the
+// user can rename one. The same name twice means a damaged folder index.
 void CheckNamesDistinct(const std::vector<FolderName>& names);

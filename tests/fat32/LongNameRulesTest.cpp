@@ -53,7 +53,7 @@ TEST(LongNameRulesTest, LongNamesFatCannotHoldAreRefusedByName) {
     }
 }
 
-TEST(LongNameRulesTest, PosixNamesEqualApartFromCaseAreRefusedNamingBoth) {
+TEST(LongNameRulesTest, NamesEqualApartFromCaseAreRefusedNamingBoth) {
     const bool posix = true, checked = false;
     const struct {
         const char* why;
@@ -75,7 +75,10 @@ TEST(LongNameRulesTest, PosixNamesEqualApartFromCaseAreRefusedNamingBoth) {
         {"names that differ in more than case", {{L"report.txt", 0, posix}, {L"report.txt.bak", 1, posix}},
          nullptr},
         {"one item's long and DOS names", {{L"readme.txt", 0, posix}, {L"README.TXT", 0, checked}}, nullptr},
-        {"NTFS's own call on two Win32 names", {{L"Report", 0, checked}, {L"REPORT", 1, checked}}, nullptr},
+        {"two Win32 names NTFS's case table kept apart", {{L"Report", 0, checked}, {L"REPORT", 1, checked}},
+         L"The names 'Report' and 'REPORT' in one folder differ only in letter case"},
+        {"the same name twice: a damaged index", {{L"a.txt", 0, checked}, {L"b.txt", 1, checked}, {L"a.txt", 2, checked}},
+         L"One folder holds two items named 'a.txt' and 'a.txt', which NTFS never lets a folder hold"},
         {"no one-to-many folding, as in NTFS", {{L"stra\u00dfe", 0, posix}, {L"STRASSE", 1, posix}}, nullptr},
     };
     for (const auto& c : kCases) {

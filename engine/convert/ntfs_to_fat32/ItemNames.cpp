@@ -34,8 +34,12 @@ bool IsAscii(std::u16string_view name) {
 uint64_t AssignDirectoryNames(FILE_ITEM* firstChild) {
     std::vector<DirectoryItemNameRef> shortNameInput;
     std::vector<FolderName> folderNames;
-    // Only a POSIX name can clash with a neighbour's in letter case alone:
-    // NTFS kept every other pair apart already.
+    // Long names must differ: FAT keeps them as they are, and could open
+    // only one of two alike. A POSIX name can clash with a neighbour's in
+    // letter case alone, so then the DOS names count too. NTFS keeps every
+    // other pair apart, but a damaged index can still name two items alike.
+    // Two links of one file in one folder share its DOS name: the short
+    // names are made unique anyway.
     bool anyPosix = false;
     for (const FILE_ITEM* item = firstChild; item && !anyPosix; item = item->nextSibling)
         anyPosix = item->linkNameSpace == kNameSpacePosix;
@@ -57,16 +61,13 @@ uint64_t AssignDirectoryNames(FILE_ITEM* firstChild) {
         }
         CheckLongName(linkName);
         const bool posix = item->linkNameSpace == kNameSpacePosix;
-        if (anyPosix) {
-            const size_t index = shortNameInput.size();
-            folderNames.push_back({Utf16ToWide(input.longName), index, posix});
-            if (!input.dosName.empty())
-                folderNames.push_back({Utf16ToWide(input.dosName), index, false});
-        }
+        const size_t index = shortNameInput.size();
+        folderNames.push_back({Utf16ToWide(input.longName), index, posix});
+        if (anyPosix && !input.dosName.empty())
+            folderNames.push_back({Utf16ToWide(input.dosName), index, false});
         shortNameInput.push_back(input);
     }
-    if (anyPosix)
-        CheckNamesDistinct(folderNames);
+    CheckNamesDistinct(folderNames);
     const std::vector<fat32::ShortNameField> fields = AssignShortNames(shortNameInput);
     size_t i = 0;
     uint64_t entryBytes = 0;
