@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/fat32/BootSector.h"
 #include "engine/convert/ntfs_to_fat32/NFat.h"
+#include "engine/fat32/BootSector.h"
 #include "engine/write/UndoArea.h"
 
 using namespace fat32;

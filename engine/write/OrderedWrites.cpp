@@ -8,14 +8,14 @@
 
 #include "common/SimpleException.h"
 #include "common/WinFormat.h"
-#include "engine/write/FinalWrites.h"
-#include "engine/convert/ntfs_to_fat32/NFat.h"
 #include "engine/convert/ProgressInforAssist.h"
+#include "engine/convert/ntfs_to_fat32/NFat.h"
+#include "engine/volume/TransferBuffer.h"
+#include "engine/volume/VolumeDevice.h"
+#include "engine/write/FinalWrites.h"
 #include "engine/write/UndoArea.h"
 #include "engine/write/UndoCapture.h"
 #include "engine/write/WriteJournal.h"
-#include "engine/volume/TransferBuffer.h"
-#include "engine/volume/VolumeDevice.h"
 #include "process/Log.h"
 
 using namespace fat32;

@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "engine/fat32/Layout.h"
-#include "engine/write/UndoStream.h"
 #include "engine/volume/TransferBuffer.h"
+#include "engine/write/UndoStream.h"
 
 class CVolumeDevice;
 class NFat;

@@ -6,11 +6,11 @@
 #include "common/Crc32.h"
 #include "common/SimpleException.h"
 #include "common/WinFormat.h"
-#include "engine/write/FinalWrites.h"
-#include "engine/fat32/Layout.h"
 #include "engine/convert/ntfs_to_fat32/NFat.h"
+#include "engine/fat32/Layout.h"
 #include "engine/volume/TransferBuffer.h"
 #include "engine/volume/VolumeDevice.h"
+#include "engine/write/FinalWrites.h"
 #include "process/Log.h"
 
 using namespace fat32;

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/write/UndoStream.h"
 #include "engine/volume/TransferBuffer.h"
+#include "engine/write/UndoStream.h"
 
 class CVolumeDevice;
 class FinalWrites;

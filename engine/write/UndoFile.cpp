@@ -7,9 +7,9 @@
 #include "common/SimpleException.h"
 #include "common/TextConv.h"
 #include "common/WinFormat.h"
+#include "engine/volume/DurableFile.h"
 #include "engine/write/UndoCapture.h"
 #include "engine/write/UndoRestore.h"
-#include "engine/volume/DurableFile.h"
 #include "process/Log.h"
 
 namespace {

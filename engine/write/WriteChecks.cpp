@@ -6,10 +6,10 @@
 #include "common/SimpleException.h"
 #include "common/TextConv.h"
 #include "common/WinFormat.h"
-#include "engine/write/FinalWrites.h"
 #include "engine/volume/DurableFile.h"
 #include "engine/volume/VolumeDevice.h"
 #include "engine/volume/WriteTarget.h"
+#include "engine/write/FinalWrites.h"
 #include "process/Log.h"
 
 std::wstring TargetText(const ConversionOptions& options) {

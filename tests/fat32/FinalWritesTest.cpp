@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/convert/ntfs_to_fat32/NFat.h"
 #include "engine/fat32/BootSector.h"
 #include "engine/write/FinalWrites.h"
-#include "engine/convert/ntfs_to_fat32/NFat.h"
 #include "engine/write/WriteJournal.h"
 
 using namespace fat32;

@@ -16,11 +16,11 @@
 
 #include "common/SizeText.h"
 #include "common/TextConv.h"
+#include "engine/volume/VolumeDevice.h"
 #include "process/ModuleFolder.h"
 #include "process/UserMessage.h"
 #include "tests/pages/ConversionPageSupport.h"
 #include "ui/controls/CommandIds.h"
-#include "engine/volume/VolumeDevice.h"
 #include "ui/pages/ConversionDevice.h"
 #include "ui/pages/ConversionTexts.h"
 #include "ui/pages/WorkerOutcome.h"

@@ -8,8 +8,8 @@
 
 #include "tests/pages/FrameFixture.h"
 #include "ui/controls/CommandIds.h"
-#include "ui/controls/WebAddress.h"
 #include "ui/controls/HyperLink.h"
+#include "ui/controls/WebAddress.h"
 #include "ui/pages/HomePage.h"
 #include "ui/pages/StackPage.h"
 #include "ui/pages/VolumeListPage.h"

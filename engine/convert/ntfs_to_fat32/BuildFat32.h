@@ -2,8 +2,8 @@
 // Plans and writes the FAT32 structures for a scanned NTFS tree.
 #include <cstdint>
 
-#include "engine/convert/ntfs_to_fat32/ClusterPlan.h"
 #include "engine/convert/ConversionOptions.h"
+#include "engine/convert/ntfs_to_fat32/ClusterPlan.h"
 #include "engine/fat32/Layout.h"
 
 class CVolumeDevice;

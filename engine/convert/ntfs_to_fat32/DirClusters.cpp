@@ -6,8 +6,8 @@
 #include "common/Utf.h"
 #include "common/WinFormat.h"
 #include "engine/convert/ntfs_to_fat32/ItemNames.h"
-#include "engine/fat32/Layout.h"
 #include "engine/convert/ntfs_to_fat32/ParallelNaming.h"
+#include "engine/fat32/Layout.h"
 #include "engine/ntfs/DirectoryScan.h"
 #include "process/Log.h"
 

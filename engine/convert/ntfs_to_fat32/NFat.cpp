@@ -8,9 +8,9 @@
 #include "common/WinFormat.h"
 #include "engine/convert/ntfs_to_fat32/DataRecipes.h"
 #include "engine/ntfs/NtfsClusterBitmap.h"
-#include "engine/write/WriteJournal.h"
 #include "engine/volume/TransferBuffer.h"
 #include "engine/volume/VolumeDevice.h"
+#include "engine/write/WriteJournal.h"
 #include "process/Log.h"
 
 using namespace fat32;

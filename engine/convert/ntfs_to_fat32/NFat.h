@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/fat32/BootSector.h"
 #include "engine/convert/ntfs_to_fat32/ClusterMap.h"
+#include "engine/convert/ntfs_to_fat32/UndoEntry.h"
+#include "engine/fat32/BootSector.h"
 #include "engine/fat32/FatTable.h"
 #include "engine/fat32/Layout.h"
-#include "engine/convert/ntfs_to_fat32/UndoEntry.h"
 
 class CVolumeDevice;
 class CWriteJournal;
