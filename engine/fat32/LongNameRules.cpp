@@ -76,7 +76,7 @@ void CheckNamesDistinct(const std::vector<FolderName>& names) {
     for (const FolderName& name : names) {
         auto inserted = seen.emplace(CaseFolded(name.name), &name);
         const FolderName& earlier = *inserted.first->second;
-        if (inserted.second || earlier.item == name.item)
+        if (inserted.second || earlier.item == name.item || (earlier.dosName && name.dosName))
             continue;
         LogWarningW(L"'%s' and '%s' differ only in letter case.", earlier.name.c_str(), name.name.c_str());
         // The same name twice is no name the user gave: the index that

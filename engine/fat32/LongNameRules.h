@@ -21,12 +21,14 @@ bool LongNameIsAllowed(std::u16string_view name);
 // One name an item of a directory is found by: its long name or its DOS name.
 struct FolderName {
     std::wstring name;
-    size_t item;  // the item's place in its directory
-    bool posix;   // a POSIX name: NTFS kept it apart from its neighbours only case-sensitively
+    size_t item;          // the item's place in its directory
+    bool posix;           // a POSIX name: NTFS kept it apart from its neighbours only case-sensitively
+    bool dosName = false; // a DOS name, which hard links of one file in one folder share
 };
 
 // Throws SimpleException (code 1, naming both) when names of two different
-// items are equal apart from letter case: FAT drivers find names without
+// items are equal apart from letter case, unless both are DOS names (each
+// item gets a short name of its own anyway): FAT drivers find names without
 // regard to case, so one of the two could not be opened. NTFS keeps Win32
 // and DOS names apart with its own case table, so such a pair is a POSIX
 // name against another, or two names a case table folds otherwise: the

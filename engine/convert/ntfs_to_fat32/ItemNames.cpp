@@ -34,15 +34,12 @@ bool IsAscii(std::u16string_view name) {
 uint64_t AssignDirectoryNames(FILE_ITEM* firstChild) {
     std::vector<DirectoryItemNameRef> shortNameInput;
     std::vector<FolderName> folderNames;
-    // Long names must differ: FAT keeps them as they are, and could open
-    // only one of two alike. A POSIX name can clash with a neighbour's in
-    // letter case alone, so then the DOS names count too. NTFS keeps every
-    // other pair apart, but a damaged index can still name two items alike.
-    // Two links of one file in one folder share its DOS name: the short
-    // names are made unique anyway.
-    bool anyPosix = false;
-    for (const FILE_ITEM* item = firstChild; item && !anyPosix; item = item->nextSibling)
-        anyPosix = item->linkNameSpace == kNameSpacePosix;
+    // Long names must differ from each other and from the DOS names: FAT
+    // keeps them as they are, and could open only one of two alike. A POSIX
+    // name can clash with a neighbour's in letter case alone; NTFS keeps
+    // every other pair apart, but a damaged index can still name two items
+    // alike. Two links of one file in one folder share its DOS name: the
+    // short names are made unique anyway.
     for (const FILE_ITEM* item = firstChild; item; item = item->nextSibling) {
         // The link's own name: what generated short names start from, and
         // the long entries whenever the short name does not say it exactly.
@@ -63,8 +60,8 @@ uint64_t AssignDirectoryNames(FILE_ITEM* firstChild) {
         const bool posix = item->linkNameSpace == kNameSpacePosix;
         const size_t index = shortNameInput.size();
         folderNames.push_back({Utf16ToWide(input.longName), index, posix});
-        if (anyPosix && !input.dosName.empty())
-            folderNames.push_back({Utf16ToWide(input.dosName), index, false});
+        if (!input.dosName.empty() && input.dosName != input.longName)
+            folderNames.push_back({Utf16ToWide(input.dosName), index, false, true});
         shortNameInput.push_back(input);
     }
     CheckNamesDistinct(folderNames);
