@@ -8,9 +8,6 @@
 
 class FatTree;
 
-// The key a name is looked up by: upper-cased by code point.
-std::u16string NameLookupKey(const std::u16string& name);
-
 // The short name of an item as UTF-16 text without case flags ("README.TXT").
 // False when its bytes are no text in the OEM code page.
 bool ShortNameUnits(const uint8_t* name11, std::u16string* units);

@@ -39,15 +39,6 @@ bool IsForbiddenInLongName(char16_t c) {
     throw SimpleException(FormatW(format, name.c_str()), SimpleException::kUserMessage);
 }
 
-// Upper-cased one UTF-16 unit at a time, as NTFS compares names; a unit of a
-// surrogate pair stays as it is.
-std::wstring CaseFolded(const std::wstring& name) {
-    std::wstring folded(name);
-    for (wchar_t& c : folded)
-        c = static_cast<wchar_t>(UpperCaseChar(static_cast<uint32_t>(c)));
-    return folded;
-}
-
 bool HasForbiddenCharacter(std::u16string_view name) {
     for (char16_t c : name)
         if (IsForbiddenInLongName(c))
@@ -74,7 +65,7 @@ void CheckNamesDistinct(const std::vector<FolderName>& names) {
     std::unordered_map<std::wstring, const FolderName*> seen;
     seen.reserve(names.size());
     for (const FolderName& name : names) {
-        auto inserted = seen.emplace(CaseFolded(name.name), &name);
+        auto inserted = seen.emplace(NameLookupKey(name.name), &name);
         const FolderName& earlier = *inserted.first->second;
         if (inserted.second || earlier.item == name.item || (earlier.dosName && name.dosName))
             continue;

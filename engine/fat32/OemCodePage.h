@@ -23,4 +23,16 @@ bool OemBytesOf(uint32_t codePoint, std::string* bytes);
 bool OemTextToUtf16(const uint8_t* bytes, size_t length, std::u16string* text);
 
 // The upper-case form of one character, as the system upper-cases names.
+// Characters outside the BMP (and surrogates) stay as they are: NTFS's
+// $UpCase table and Windows' FAT driver fold one UTF-16 unit at a time, so
+// names apart only in a case pair beyond the BMP are two names to both.
 uint32_t UpperCaseChar(uint32_t codePoint);
+
+// A name as folders look it up, whatever the case it was given in: each
+// UTF-16 unit (or, in a UTF-32 string, each character) upper-cased.
+template <typename String>
+String NameLookupKey(String name) {
+    for (auto& c : name)
+        c = static_cast<typename String::value_type>(UpperCaseChar(static_cast<uint32_t>(c)));
+    return name;
+}

@@ -108,5 +108,9 @@ uint32_t UpperCaseChar(uint32_t codePoint) {
     static locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
     if (codePoint < 0x80 || unicode == static_cast<locale_t>(0))
         return codePoint >= 'a' && codePoint <= 'z' ? codePoint - 'a' + 'A' : codePoint;
-    return static_cast<uint32_t>(towupper_l(static_cast<wint_t>(codePoint), unicode));
+    // One UTF-16 unit at a time, as Windows folds names: nothing beyond the BMP.
+    if ((codePoint >= 0xD800 && codePoint < 0xE000) || codePoint >= 0x10000)
+        return codePoint;
+    const uint32_t upper = static_cast<uint32_t>(towupper_l(static_cast<wint_t>(codePoint), unicode));
+    return upper < 0x10000 ? upper : codePoint;
 }

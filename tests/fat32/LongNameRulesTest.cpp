@@ -87,6 +87,9 @@ TEST(LongNameRulesTest, NamesEqualApartFromCaseAreRefusedNamingBoth) {
         {"the same name twice: a damaged index", {{L"a.txt", 0, checked}, {L"b.txt", 1, checked}, {L"a.txt", 2, checked}},
          L"One folder holds two items named 'a.txt' and 'a.txt', which NTFS never lets a folder hold"},
         {"no one-to-many folding, as in NTFS", {{L"stra\u00dfe", 0, posix}, {L"STRASSE", 1, posix}}, nullptr},
+        // Deseret capital and small long I: NTFS's case table and Windows'
+        // FAT driver fold UTF-16 units, never a character beyond the BMP.
+        {"a case pair beyond the BMP", {{L"\U00010400.txt", 0, posix}, {L"\U00010428.txt", 1, posix}}, nullptr},
     };
     for (const auto& c : kCases) {
         const std::wstring message = RefusalOf([&] { CheckNamesDistinct(c.names); });
