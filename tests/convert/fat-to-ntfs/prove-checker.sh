@@ -1,0 +1,128 @@
+#!/bin/bash
+# prove-checker.sh: shows that check-ntfs.py passes on a correct NTFS twin of
+# the mixed FAT32 fixture and fails, naming the fault, on tampered copies.
+# The twin is made without our converter: mkntfs, an ntfs-3g mount filled
+# from the FAT32 volume (mcopy) with DOS names, attributes and times set
+# through ntfs-3g's xattrs (ntfs-twin.py). Needs root and FUSE: 77 without.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+fixture=$here/../../fat32/volumes/mixed/volume.img.xz
+export TZ=UTC LC_ALL=C.UTF-8 mtools_skip_check=1
+python=/usr/bin/python3
+
+for command in mkntfs ntfs-3g mcopy minfo mdir mattrib mshowfat fls icat ntfsfix; do
+    command -v "$command" >/dev/null || { echo "skipped: no $command"; exit 77; }
+done
+"$python" -c 'import pyfsntfs' 2>/dev/null || { echo "skipped: no python3-libfsntfs"; exit 77; }
+{ ((EUID == 0)) && [ -c /dev/fuse ]; } || { echo "skipped: an ntfs-3g mount needs root and /dev/fuse"; exit 77; }
+
+work=$(mktemp -d)
+mount_point=$work/mnt
+mkdir "$mount_point"
+cleanup() {
+    mountpoint -q "$mount_point" && umount "$mount_point"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+xz -dc "$fixture" >"$work/fat.img"
+"$python" "$here/fat-manifest.py" "$work/fat.img" "$work/manifest.tsv"
+mkdir "$work/copies"
+mcopy -s -n -i "$work/fat.img" ::/ "$work/copies"
+label=$(sed -n '1s/.*label=\([^\t]*\).*/\1/p' "$work/manifest.tsv")
+serial=$(sed -n '1s/.*serial=\([0-9A-F]*\).*/\1/p' "$work/manifest.tsv")
+
+truncate -s 40M "$work/twin.img"
+mkntfs -F -f -q -L "$label" "$work/twin.img" >/dev/null 2>&1
+ntfs-3g "$work/twin.img" "$mount_point"
+"$python" "$here/ntfs-twin.py" fill "$mount_point" "$work/manifest.tsv" "$work/copies" "$work/patches.tsv"
+umount "$mount_point"
+"$python" "$here/ntfs-twin.py" patch "$work/twin.img" "$work/patches.tsv" "$serial"
+
+failed=0
+if ! "$python" "$here/check-ntfs.py" "$work/twin.img" "$work/manifest.tsv" >"$work/good.log" 2>&1; then
+    echo "FAIL: check-ntfs.py refuses the correct twin:"
+    cat "$work/good.log"
+    exit 1
+fi
+echo "pass: the correct twin: $(tail -1 "$work/good.log")"
+
+# Each tampering is done through a read-write ntfs-3g mount of a copy; the
+# times it moves are put back so that only the named fault is left.
+times_of() { "$python" -c 'import os, sys; print(os.getxattr(sys.argv[1], "system.ntfs_times").hex())' "$mount_point/$1"; }
+set_times() { "$python" -c 'import os, sys; os.setxattr(sys.argv[1], "system.ntfs_times", bytes.fromhex(sys.argv[2]))' "$mount_point/$1" "$2"; }
+# shift_time PATH FIELD STEPS: one of the four FILETIMEs (creation,
+# modification, access, change) moved by STEPS of 100 ns.
+shift_time() {
+    "$python" - "$mount_point/$1" "$2" "$3" <<'PY'
+import os, struct, sys
+times = list(struct.unpack('<4Q', os.getxattr(sys.argv[1], 'system.ntfs_times')))
+times[int(sys.argv[2])] += int(sys.argv[3])
+os.setxattr(sys.argv[1], 'system.ntfs_times', struct.pack('<4Q', *times))
+PY
+}
+leaf="Documents/Projects 2020/deep/leaf file.bin"
+tamper() {
+    local times
+    case $1 in
+        byte)
+            times=$(times_of "$leaf")
+            printf 'X' | dd of="$mount_point/$leaf" bs=1 seek=7 conv=notrunc status=none
+            set_times "$leaf" "$times" ;;
+        dos-name)
+            times=$(times_of "Привет мир.txt")
+            setfattr -x system.ntfs_dos_name "$mount_point/Привет мир.txt"
+            set_times "Привет мир.txt" "$times" ;;
+        seconds) shift_time Times/ODD.TXT 1 20000000 ;;
+        centiseconds) shift_time README.TXT 0 100000 ;;
+        # What ntfs-3g itself makes of it: one Win32-and-DOS name 'notes.txt'.
+        one-name)
+            times=$(times_of notes.txt)
+            setfattr -x system.ntfs_dos_name "$mount_point/notes.txt"
+            setfattr -n system.ntfs_dos_name -v NOTES.TXT "$mount_point/notes.txt"
+            set_times notes.txt "$times" ;;
+        read-only) setfattr -n system.ntfs_attrib_be -v 0x00000020 "$mount_point/Attributes/READONLY.TXT" ;;
+        missing) rm "$mount_point/Fragments/C.BIN" ;;
+        extra) echo stray >"$mount_point/stray.txt" ;;
+        undo-visible) echo undo >"$mount_point/vuzazeduvu-undo.bin" ;;
+    esac
+}
+
+# case         what check-ntfs.py must report
+while IFS='|' read -r name expected; do
+    cp --sparse=always "$work/twin.img" "$work/tampered.img"
+    ntfs-3g "$work/tampered.img" "$mount_point"
+    tamper "$name"
+    umount "$mount_point"
+    if "$python" "$here/check-ntfs.py" "$work/tampered.img" "$work/manifest.tsv" >"$work/$name.log" 2>&1; then
+        echo "FAIL: $name: check-ntfs.py passes a tampered volume"
+        failed=1
+    elif ! grep -Eq "$expected" "$work/$name.log"; then
+        echo "FAIL: $name: check-ntfs.py fails without saying: $expected"
+        cat "$work/$name.log"
+        failed=1
+    else
+        echo "pass: $name: $(grep -E -m1 "$expected" "$work/$name.log")"
+    fi
+done <<'CASES'
+byte|ntfs-3g Documents/Projects 2020/deep/leaf file.bin: bytes differ
+dos-name|ntfs-3g Привет мир.txt: DOS name None, expected '______~2.TXT'
+one-name|libfsntfs notes.txt: names \[\(3, 'notes.txt'\)\], expected \[\(1, 'notes.txt'\), \(2, 'NOTES.TXT'\)\]
+seconds|ntfs-3g Times/ODD.TXT: modification time .*\(\+2\.00 s\)
+centiseconds|libfsntfs README.TXT: creation time .*\(\+0\.01 s\)
+read-only|ntfs-3g Attributes/READONLY.TXT: attributes 0x20, expected 0x21
+missing|fls: 1 paths missing, e.g. \['Fragments/C.BIN'\]
+extra|libfsntfs: 1 paths the FAT32 volume does not have, e.g. \['stray.txt'\]
+undo-visible|ntfs-3g vuzazeduvu-undo.bin: attributes 0x20, expected read-only, hidden and system
+CASES
+
+# FAT times are local: the same volume read under another zone must fail.
+if TZ=Europe/Berlin "$python" "$here/check-ntfs.py" "$work/twin.img" "$work/manifest.tsv" >"$work/tz.log" 2>&1 ||
+    ! grep -q "the manifest was made under TZ='UTC'" "$work/tz.log"; then
+    echo "FAIL: another TZ is not refused:"
+    cat "$work/tz.log"
+    failed=1
+else
+    echo "pass: another TZ: refused"
+fi
+exit $failed
