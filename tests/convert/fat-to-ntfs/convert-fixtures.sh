@@ -1,0 +1,47 @@
+#!/bin/bash
+# convert-fixtures.sh CLI: converts each FAT32 fixture volume to NTFS with
+# the command line and judges the result with tools written elsewhere:
+#   the dry run changes no byte;
+#   convert --to ntfs --yes, then check-ntfs.py against the mtools manifest
+#   of the original (ntfs-3g, The Sleuth Kit, libfsntfs, ntfsfix -n);
+#   undo gives back the original, bit for bit (SHA-256).
+# Skipped (77) until the command line converts to NTFS, or without the tools.
+. "$(dirname "$0")/lib.sh"
+[ $# -eq 1 ] || { echo "usage: $0 CLI" >&2; exit 2; }
+cli=$1
+need_converter "$cli"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+
+for name in mixed clusters64k sectors4k misaligned folder20k; do
+    image=$work/$name.img
+    unpack_fat "$F2N_SOURCE/tests/fat32/volumes/$name" "$image"
+    manifest "$image" "$work/$name.tsv"
+    original=$(sha256sum <"$image")
+    echo "== $name"
+    if ! "$cli" convert --to ntfs --dry-run "$image" >"$work/$name.dry" 2>&1; then
+        echo "FAIL $name: the dry run refuses:"
+        cat "$work/$name.dry"
+        failed=1
+        continue
+    fi
+    [ "$(sha256sum <"$image")" = "$original" ] || { echo "FAIL $name: the dry run wrote"; failed=1; }
+    if ! "$cli" convert --to ntfs --yes --log "$work/log" "$image" >"$work/$name.out" 2>&1; then
+        echo "FAIL $name: the conversion fails:"
+        cat "$work/$name.out"
+        failed=1
+        continue
+    fi
+    check_ntfs "$image" "$work/$name.tsv" || failed=1
+    if ! "$cli" undo "$image" >"$work/$name.undo" 2>&1; then
+        echo "FAIL $name: undo fails:"
+        cat "$work/$name.undo"
+        failed=1
+    elif [ "$(sha256sum <"$image")" != "$original" ]; then
+        echo "FAIL $name: undo does not give back the original bit for bit"
+        failed=1
+    fi
+    rm -f "$image"
+done
+exit $failed
