@@ -33,6 +33,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.dont_write_bytecode = True  # nothing written into the source tree
 from expected_ntfs import (  # noqa: E402
     COMPARED_ATTRIBUTES, HIDDEN, NS_DOS, READ_ONLY, SYSTEM, expected_names, read_manifest)
 

@@ -3,12 +3,12 @@
 NTFS volume converted from it must show it.
 
 mtools is the reader: mdir -/ -a lists every item with its short name, size
-and long name, mattrib gives the attributes, mcopy the bytes, minfo the
-label and serial. mtools shows neither the seconds of a time, the creation
-time, the access date, nor the letter-case flags, and it prints characters
-outside the BMP as two '_': those come from the raw 32-byte directory entries
-of the clusters mshowfat names for each folder. Every field both readers show
-must agree, or no manifest is written.
+and long name, mattrib gives the attributes, mcopy the bytes, mlabel the
+label, minfo the serial and the layout. mtools shows neither the seconds of
+a time, the creation time, the access date, nor the letter-case flags, and it
+prints characters outside the BMP as two '_': those come from the raw 32-byte
+directory entries of the clusters mshowfat names for each folder. Every field
+both readers show must agree, or no manifest is written.
 
 One line per item, tab-separated:
   kind path short long case size attributes modified created accessed sha256
@@ -56,8 +56,11 @@ def read_geometry(image):
     geometry = dict(sector=sector, cluster=sector * int(field(r'^cluster size: (\d+) sectors')),
                     reserved=int(field(r'^reserved \(boot\) sectors: (\d+)')),
                     fats=int(field(r'^fats: (\d+)')), fat_sectors=int(field(r'^Big fatlen=(\d+)')),
-                    label=field(r'^disk label="(.*)"').rstrip(' '),
                     serial=field(r'^serial number: ([0-9A-Fa-f]+)').upper().rjust(8, '0'))
+    # The label Windows shows is the root folder's label entry, which mlabel
+    # reads; the boot sector's copy may still say NO NAME.
+    shown = re.search(r'Volume label is (.*)', mtools('mlabel', '-s', '-i', image, '::'))
+    geometry['label'] = shown.group(1).rstrip(' ') if shown else ''
     geometry['data'] = (geometry['reserved'] + geometry['fats'] * geometry['fat_sectors']) * sector
     return geometry
 

@@ -1,0 +1,62 @@
+#!/bin/bash
+# round-trips.sh CLI: conversions there and back with the command line,
+# both without undo data (so that neither volume carries the other's file).
+#   NTFS -> FAT32 -> NTFS on the demo volume (long names with DOS names, 8.3
+#   names, fragmented, resident and empty files): the FAT32 volume passes
+#   fsck.fat -n; the NTFS result passes check-ntfs.py against the mtools
+#   manifest of that FAT32 volume; and against the original, as ntfs-3g
+#   shows both, keeps every path, byte, DOS name, attribute and time FAT32
+#   can hold (ntfs-listing.py compare says what it cannot).
+#   FAT32 -> NTFS -> FAT32 on the mixed fixture: fsck.fat -n passes, and the
+#   mtools manifest is the original's but for how a name is kept (a long
+#   name or the case flags of an 8.3 name: the same name either way).
+# Skipped (77) until the command line converts to NTFS, or without the tools.
+. "$(dirname "$0")/lib.sh"
+[ $# -eq 1 ] || { echo "usage: $0 CLI" >&2; exit 2; }
+cli=$1
+need_converter "$cli"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+listing() { "$F2N_PYTHON" "$F2N_HERE/ntfs-listing.py" "$@"; }
+convert() {
+    local image=$1
+    shift
+    "$cli" convert "$@" --yes --no-undo --log "$work/log" "$image" >"$work/out" 2>&1 || {
+        echo "FAIL: convert $* refuses or fails:"
+        cat "$work/out"
+        exit 1
+    }
+}
+fsck_clean() {
+    fsck.fat -n "$1" >"$work/fsck.txt" 2>&1 || { echo "FAIL $2: fsck.fat -n:"; cat "$work/fsck.txt"; failed=1; }
+}
+
+echo "== NTFS -> FAT32 -> NTFS (demo)"
+image=$work/demo.img
+xz -dc "$F2N_SOURCE/tests/e2e/volumes/demo/volume.img.xz" >"$image"
+listing list "$image" "$work/before.tsv"
+convert "$image"
+fsck_clean "$image" "the FAT32 step"
+manifest "$image" "$work/fat.tsv"
+convert "$image" --to ntfs
+check_ntfs "$image" "$work/fat.tsv" || failed=1
+listing list "$image" "$work/after.tsv"
+listing compare "$work/before.tsv" "$work/after.tsv" || failed=1
+
+echo "== FAT32 -> NTFS -> FAT32 (mixed)"
+image=$work/mixed.img
+unpack_fat "$F2N_SOURCE/tests/fat32/volumes/mixed" "$image"
+manifest "$image" "$work/before.tsv"
+convert "$image" --to ntfs
+check_ntfs "$image" "$work/before.tsv" || failed=1
+convert "$image"
+fsck_clean "$image" "the way back"
+manifest "$image" "$work/after.tsv"
+# Columns 4 and 5 (has a long name, case flags) say how a name is kept.
+if ! diff <(cut -f1-3,6- "$work/before.tsv") <(cut -f1-3,6- "$work/after.tsv") >"$work/diff.txt"; then
+    echo "FAIL: the FAT32 volume came back different (< before, > after):"
+    head -40 "$work/diff.txt"
+    failed=1
+fi
+exit $failed
