@@ -7,12 +7,7 @@
 #   undo gives back the original, bit for bit (SHA-256).
 # Skipped (77) until the command line converts to NTFS, or without the tools.
 . "$(dirname "$0")/lib.sh"
-[ $# -eq 1 ] || { echo "usage: $0 CLI" >&2; exit 2; }
-cli=$1
-need_converter "$cli"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failed=0
+begin_with_cli "$@"
 
 for name in mixed clusters64k sectors4k misaligned folder20k; do
     image=$work/$name.img

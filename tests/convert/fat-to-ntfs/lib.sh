@@ -1,5 +1,8 @@
 # Shared by the scripts that run the command line's FAT32 to NTFS conversion:
-#   need_converter CLI       77 unless CLI converts to NTFS and the checks can run
+#   begin_with_cli "$@"      takes the one argument CLI (usage error else), skips
+#                            (77) unless CLI converts to NTFS and the checks can
+#                            run, and sets cli, work (a folder removed at exit)
+#                            and failed=0
 #   unpack_fat FIXTURE OUT   a FAT32 fixture volume (volume.img.xz, and
 #                            volume.size for one kept only in part), sparse
 #   manifest IMAGE OUT       fat-manifest.py
@@ -19,6 +22,15 @@ need_converter() {
     "$F2N_PYTHON" -c 'import pyfsntfs' 2>/dev/null || { echo "skipped: no python3-libfsntfs"; exit 77; }
     { ((EUID == 0)) && [ -c /dev/fuse ]; } || { echo "skipped: an ntfs-3g mount needs root and /dev/fuse"; exit 77; }
     "$cli" convert --help 2>&1 | grep -q -- '--to' || { echo "skipped: $cli has no convert --to ntfs"; exit 77; }
+}
+
+begin_with_cli() {
+    [ $# -eq 1 ] || { echo "usage: $0 CLI" >&2; exit 2; }
+    cli=$1
+    need_converter "$cli"
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    failed=0
 }
 
 unpack_fat() {

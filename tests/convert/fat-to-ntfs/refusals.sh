@@ -4,12 +4,7 @@
 # with exit 1 and a message naming the fault, and left bit-identical.
 # Skipped (77) until the command line converts to NTFS, or without the tools.
 . "$(dirname "$0")/lib.sh"
-[ $# -eq 1 ] || { echo "usage: $0 CLI" >&2; exit 2; }
-cli=$1
-need_converter "$cli"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failed=0
+begin_with_cli "$@"
 
 while IFS=$'\t' read -r name fsck_says refusal; do
     [[ -z $name || $name == \#* ]] && continue

@@ -12,12 +12,7 @@
 #   name or the case flags of an 8.3 name: the same name either way).
 # Skipped (77) until the command line converts to NTFS, or without the tools.
 . "$(dirname "$0")/lib.sh"
-[ $# -eq 1 ] || { echo "usage: $0 CLI" >&2; exit 2; }
-cli=$1
-need_converter "$cli"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failed=0
+begin_with_cli "$@"
 listing() { "$F2N_PYTHON" "$F2N_HERE/ntfs-listing.py" "$@"; }
 convert() {
     local image=$1
