@@ -1,6 +1,8 @@
 #!/bin/bash
-# convert-fixtures.sh CLI: converts each FAT32 fixture volume to NTFS with
-# the command line and judges the result with tools written elsewhere:
+# convert-fixtures.sh CLI: converts each FAT32 fixture volume (those of
+# tests/fat32/volumes, and times/ whose creation and access fields differ
+# from the modification time or are no date) to NTFS with the command line
+# and judges the result with tools written elsewhere:
 #   the dry run changes no byte;
 #   convert --to ntfs --yes, then check-ntfs.py against the mtools manifest
 #   of the original (ntfs-3g, The Sleuth Kit, libfsntfs, ntfsfix -n);
@@ -9,9 +11,10 @@
 . "$(dirname "$0")/lib.sh"
 begin_with_cli "$@"
 
-for name in mixed clusters64k sectors4k misaligned folder20k; do
+for fixture in "$F2N_SOURCE"/tests/fat32/volumes/{mixed,clusters64k,sectors4k,misaligned,folder20k} "$F2N_HERE/times"; do
+    name=$(basename "$fixture")
     image=$work/$name.img
-    unpack_fat "$F2N_SOURCE/tests/fat32/volumes/$name" "$image"
+    unpack_fat "$fixture" "$image"
     manifest "$image" "$work/$name.tsv"
     original=$(sha256sum <"$image")
     echo "== $name"

@@ -8,7 +8,10 @@ label, minfo the serial and the layout. mtools shows neither the seconds of
 a time, the creation time, the access date, nor the letter-case flags, and it
 prints characters outside the BMP as two '_': those come from the raw 32-byte
 directory entries of the clusters mshowfat names for each folder. Every field
-both readers show must agree, or no manifest is written.
+both readers show must agree, or no manifest is written. The Sleuth Kit
+(fls -r -p -m) then checks the raw reader's long names (outside the BMP
+too), seconds, creation times and access dates where it can show them: it
+cuts names at 255 bytes and shows no time past 2106.
 
 One line per item, tab-separated:
   kind path short long case size attributes modified created accessed sha256
@@ -29,6 +32,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 
 def mtools(*args):
@@ -39,8 +43,8 @@ def mtools(*args):
     return done.stdout.decode('utf-8', errors='replace')
 
 
-def disagree(path, what, mtools_value, raw_value):
-    sys.exit('%s: mtools shows %s %r, the directory entry holds %r' % (path, what, mtools_value, raw_value))
+def disagree(path, what, shown, raw_value, reader='mtools'):
+    sys.exit('%s: %s shows %s %r, the directory entry holds %r' % (path, reader, what, shown, raw_value))
 
 
 # ---- mtools' view -------------------------------------------------------------
@@ -171,7 +175,9 @@ def raw_entries(volume, geometry, clusters):
         modified_date = dos_date(struct.unpack_from('<H', entry, 24)[0])
         items.append(dict(base=base, ext=ext, long=long_name, case=entry[12] & 0x18, attr=entry[11],
                           size=struct.unpack_from('<I', entry, 28)[0],
-                          created=created_date + created_time + (entry[13],)
+                          # The byte at 13 counts 10 ms units (0-199) past the 2 s of the time.
+                          created=created_date + created_time[:2] + (created_time[2] + entry[13] // 100,
+                                                                      entry[13] % 100)
                           if created_date and created_time and entry[13] <= 199 else None,
                           accessed=dos_date(struct.unpack_from('<H', entry, 18)[0]),
                           modified=modified_date + modified_time if modified_date and modified_time else None))
@@ -181,6 +187,44 @@ def raw_entries(volume, geometry, clusters):
 def volume_bytes(volume, offset, length):
     volume.seek(offset)
     return volume.read(length)
+
+
+# ---- The Sleuth Kit's view, where it has one ----------------------------------
+def epoch(text):
+    """A manifest time (local, as FAT keeps it) as seconds since 1970 in this TZ."""
+    date, _, clock = text.partition(' ')
+    year, month, day = (int(p) for p in date.split('-'))
+    hour, minute, second = (int(p) for p in (clock.split('.')[0] or '0:0:0').split(':'))
+    return int(time.mktime((year, month, day, hour, minute, second, 0, 0, -1)))
+
+
+def check_with_sleuthkit(image, rows):
+    listing = subprocess.run(['fls', '-r', '-p', '-m', '/', image], stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, check=False)
+    if listing.returncode != 0:
+        sys.exit('fls failed: ' + listing.stderr.decode(errors='replace'))
+    shown = {}
+    for line in listing.stdout.decode('utf-8', errors='replace').splitlines():
+        fields = line.split('|')
+        if len(fields) != 11 or fields[3][0] in 'vV' or fields[1].endswith(('(deleted)', '(Volume Label Entry)')):
+            continue
+        shown[fields[1][1:]] = (int(fields[6]), int(fields[7]), int(fields[8]), int(fields[10]))
+    by_path = {row[1]: row for row in rows}
+    for path, row in by_path.items():
+        # TSK cuts a name at 255 bytes of UTF-8.
+        tsk_path = path if path in shown else next((p for p in shown if len(p.encode()) >= 240 and
+                                                    path.startswith(p)), None)
+        if tsk_path is None:
+            sys.exit('%s: fls does not list it' % path)
+        size, accessed, modified, created = shown.pop(tsk_path)
+        if row[0] == 'f' and size != int(row[5]):
+            disagree(path, 'the size', size, row[5], 'fls')
+        for what, tsk_value, ours in (('the access date', accessed, row[9]), ('the modification time', modified, row[7]),
+                                      ('the creation time', created, row[8])):
+            if tsk_value and ours != '-' and tsk_value != epoch(ours):
+                disagree(path, what + ' (s since 1970)', tsk_value, ours, 'fls')
+    if shown:
+        sys.exit('fls lists what mdir does not: %s' % sorted(shown)[:5])
 
 
 # ---- both views together ---------------------------------------------------------
@@ -245,11 +289,11 @@ def main():
                 rows.append(('d' if is_dir else 'f', path, short, '1' if entry['long'] else '0',
                              '0x%02x' % entry['case'], str(entry['size'] if not is_dir else 0), letters or '-',
                              '%04d-%02d-%02d %02d:%02d:%02d' % entry['modified'] if entry['modified'] else '-',
-                             '%04d-%02d-%02d %02d:%02d:%02d.%02d' % (entry['created'][:6] + (
-                                 entry['created'][6] % 100,)) if entry['created'] else '-',
+                             '%04d-%02d-%02d %02d:%02d:%02d.%02d' % entry['created'] if entry['created'] else '-',
                              '%04d-%02d-%02d' % entry['accessed'] if entry['accessed'] else '-', digest))
                 if is_dir:
                     folders.append((shown_path, short_folder + ('/' if short_folder else '') + short, path + '/'))
+    check_with_sleuthkit(image, rows)
     with open(out_path, 'w', encoding='utf-8') as out:
         out.write('# label=%s\tserial=%s\ttz=%s\n' % (geometry['label'], geometry['serial'],
                                                      os.environ.get('TZ', '')))

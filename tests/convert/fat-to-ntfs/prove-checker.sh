@@ -1,16 +1,17 @@
 #!/bin/bash
-# prove-checker.sh: shows that check-ntfs.py passes on a correct NTFS twin of
-# the mixed FAT32 fixture and fails, naming the fault, on tampered copies.
+# prove-checker.sh [FIXTURE]: shows that check-ntfs.py passes on a correct
+# NTFS twin of a FAT32 fixture volume (a folder holding volume.img.xz;
+# tests/fat32/volumes/mixed by default) and, for mixed, fails, naming the
+# fault, on tampered copies.
 # The twin is made without our converter: mkntfs, an ntfs-3g mount filled
 # from the FAT32 volume (mcopy) with DOS names, attributes and times set
 # through ntfs-3g's xattrs (ntfs-twin.py). Needs root and FUSE: 77 without.
-set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-fixture=$here/../../fat32/volumes/mixed/volume.img.xz
-export TZ=UTC LC_ALL=C.UTF-8 mtools_skip_check=1
-python=/usr/bin/python3
+. "$(dirname "$0")/lib.sh"
+fixture=${1:-$F2N_SOURCE/tests/fat32/volumes/mixed}
+python=$F2N_PYTHON
+here=$F2N_HERE
 
-for command in mkntfs ntfs-3g mcopy minfo mdir mattrib mshowfat fls icat ntfsfix; do
+for command in mkntfs ntfs-3g mcopy minfo mdir mattrib mshowfat mlabel fls icat ntfsfix; do
     command -v "$command" >/dev/null || { echo "skipped: no $command"; exit 77; }
 done
 "$python" -c 'import pyfsntfs' 2>/dev/null || { echo "skipped: no python3-libfsntfs"; exit 77; }
@@ -25,14 +26,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-xz -dc "$fixture" >"$work/fat.img"
-"$python" "$here/fat-manifest.py" "$work/fat.img" "$work/manifest.tsv"
+unpack_fat "$fixture" "$work/fat.img"
+manifest "$work/fat.img" "$work/manifest.tsv"
 mkdir "$work/copies"
 mcopy -s -n -i "$work/fat.img" ::/ "$work/copies"
 label=$(sed -n '1s/.*label=\([^\t]*\).*/\1/p' "$work/manifest.tsv")
 serial=$(sed -n '1s/.*serial=\([0-9A-F]*\).*/\1/p' "$work/manifest.tsv")
 
-truncate -s 40M "$work/twin.img"
+# The twin need not be the FAT32 volume's size: 96 MiB holds every fixture.
+truncate -s 96M "$work/twin.img"
 mkntfs -F -f -q -L "$label" "$work/twin.img" >/dev/null 2>&1
 ntfs-3g "$work/twin.img" "$mount_point"
 "$python" "$here/ntfs-twin.py" fill "$mount_point" "$work/manifest.tsv" "$work/copies" "$work/patches.tsv"
@@ -46,6 +48,10 @@ if ! "$python" "$here/check-ntfs.py" "$work/twin.img" "$work/manifest.tsv" >"$wo
     exit 1
 fi
 echo "pass: the correct twin: $(tail -1 "$work/good.log")"
+case $(basename "$fixture") in
+    mixed | times) ;;
+    *) exit 0 ;;
+esac
 
 # Each tampering is done through a read-write ntfs-3g mount of a copy; the
 # times it moves are put back so that only the named fault is left.
@@ -85,26 +91,47 @@ tamper() {
         missing) rm "$mount_point/Fragments/C.BIN" ;;
         extra) echo stray >"$mount_point/stray.txt" ;;
         undo-visible) echo undo >"$mount_point/vuzazeduvu-undo.bin" ;;
+        # The times fixture: a creation field that is no date taken as FAT's
+        # first day instead of the modification time; the second that 10 ms
+        # units past 100 carry into lost.
+        no-fallback) "$python" - "$mount_point/ZERO.TXT" <<'PY'
+import os, struct, sys
+times = list(struct.unpack('<4Q', os.getxattr(sys.argv[1], 'system.ntfs_times')))
+times[0] = (315532800 + 11644473600) * 10_000_000
+os.setxattr(sys.argv[1], 'system.ntfs_times', struct.pack('<4Q', *times))
+PY
+            ;;
+        no-carry) shift_time CENTI.TXT 0 -10000000 ;;
     esac
 }
 
-# case         what check-ntfs.py must report
-while IFS='|' read -r name expected; do
-    cp --sparse=always "$work/twin.img" "$work/tampered.img"
-    ntfs-3g "$work/tampered.img" "$mount_point"
-    tamper "$name"
-    umount "$mount_point"
-    if "$python" "$here/check-ntfs.py" "$work/tampered.img" "$work/manifest.tsv" >"$work/$name.log" 2>&1; then
-        echo "FAIL: $name: check-ntfs.py passes a tampered volume"
-        failed=1
-    elif ! grep -Eq "$expected" "$work/$name.log"; then
-        echo "FAIL: $name: check-ntfs.py fails without saying: $expected"
-        cat "$work/$name.log"
-        failed=1
-    else
-        echo "pass: $name: $(grep -E -m1 "$expected" "$work/$name.log")"
-    fi
-done <<'CASES'
+# Reads "case|what check-ntfs.py must report" lines.
+run_cases() {
+    while IFS='|' read -r name expected; do
+        cp --sparse=always "$work/twin.img" "$work/tampered.img"
+        ntfs-3g "$work/tampered.img" "$mount_point"
+        tamper "$name"
+        umount "$mount_point"
+        if "$python" "$here/check-ntfs.py" "$work/tampered.img" "$work/manifest.tsv" >"$work/$name.log" 2>&1; then
+            echo "FAIL: $name: check-ntfs.py passes a tampered volume"
+            failed=1
+        elif ! grep -Eq "$expected" "$work/$name.log"; then
+            echo "FAIL: $name: check-ntfs.py fails without saying: $expected"
+            cat "$work/$name.log"
+            failed=1
+        else
+            echo "pass: $name: $(grep -E -m1 "$expected" "$work/$name.log")"
+        fi
+    done
+}
+
+if [ "$(basename "$fixture")" = times ]; then
+    run_cases <<'CASES'
+no-fallback|ntfs-3g ZERO.TXT: creation time .*expected
+no-carry|libfsntfs CENTI.TXT: creation time .*\(-1\.00 s\)
+CASES
+else
+    run_cases <<'CASES'
 byte|ntfs-3g Documents/Projects 2020/deep/leaf file.bin: bytes differ
 dos-name|ntfs-3g Привет мир.txt: DOS name None, expected '______~2.TXT'
 one-name|libfsntfs notes.txt: names \[\(3, 'notes.txt'\)\], expected \[\(1, 'notes.txt'\), \(2, 'NOTES.TXT'\)\]
@@ -115,6 +142,7 @@ missing|fls: 1 paths missing, e.g. \['Fragments/C.BIN'\]
 extra|libfsntfs: 1 paths the FAT32 volume does not have, e.g. \['stray.txt'\]
 undo-visible|ntfs-3g vuzazeduvu-undo.bin: attributes 0x20, expected read-only, hidden and system
 CASES
+fi
 
 # FAT times are local: the same volume read under another zone must fail.
 if TZ=Europe/Berlin "$python" "$here/check-ntfs.py" "$work/twin.img" "$work/manifest.tsv" >"$work/tz.log" 2>&1 ||
