@@ -248,7 +248,8 @@ def main():
              'so the conversion and both scripts must run under one TZ' % (header.get('tz'), os.environ.get('TZ')))
     fixed = run('ntfsfix', '-n', image)
     if fixed.returncode != 0:
-        fail('ntfsfix -n: ' + (fixed.stdout + fixed.stderr).decode(errors='replace').strip()[-400:])
+        said = (fixed.stdout + fixed.stderr).decode(errors='replace').strip().splitlines()
+        fail('ntfsfix -n: ' + ' / '.join(line for line in said if 'FAILED' in line or 'not' in line)[:400])
     check_ntfs3g(image, items)
     check_sleuthkit(image, items)
     check_libfsntfs(image, items, header)

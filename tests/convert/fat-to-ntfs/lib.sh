@@ -1,4 +1,5 @@
 # Shared by the scripts that run the command line's FAT32 to NTFS conversion:
+#   need_tools [COMMAND...]  77 unless the checks' tools (and these) are here
 #   begin_with_cli "$@"      takes the one argument CLI (usage error else), skips
 #                            (77) unless CLI converts to NTFS and the checks can
 #                            run, and sets cli, work (a folder removed at exit)
@@ -14,13 +15,18 @@ F2N_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 F2N_SOURCE=$(cd "$F2N_HERE/../../.." && pwd)
 F2N_PYTHON=/usr/bin/python3
 
-need_converter() {
-    local cli=$1 command
-    for command in mkfs.fat fsck.fat mcopy mdir mattrib mshowfat minfo ntfs-3g fls icat ntfsfix xz; do
+need_tools() {
+    local command
+    for command in mkfs.fat fsck.fat mcopy mdir mattrib mshowfat minfo mlabel ntfs-3g fls icat ntfsfix xz "$@"; do
         command -v "$command" >/dev/null || { echo "skipped: no $command"; exit 77; }
     done
     "$F2N_PYTHON" -c 'import pyfsntfs' 2>/dev/null || { echo "skipped: no python3-libfsntfs"; exit 77; }
     { ((EUID == 0)) && [ -c /dev/fuse ]; } || { echo "skipped: an ntfs-3g mount needs root and /dev/fuse"; exit 77; }
+}
+
+need_converter() {
+    local cli=$1
+    need_tools
     "$cli" convert --help 2>&1 | grep -q -- '--to' || { echo "skipped: $cli has no convert --to ntfs"; exit 77; }
 }
 

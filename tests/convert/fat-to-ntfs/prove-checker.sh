@@ -3,19 +3,14 @@
 # NTFS twin of a FAT32 fixture volume (a folder holding volume.img.xz;
 # tests/fat32/volumes/mixed by default) and, for mixed, fails, naming the
 # fault, on tampered copies.
-# The twin is made without our converter: mkntfs, an ntfs-3g mount filled
-# from the FAT32 volume (mcopy) with DOS names, attributes and times set
-# through ntfs-3g's xattrs (ntfs-twin.py). Needs root and FUSE: 77 without.
+# The twin is made without our converter (make-twin.sh: mkntfs and ntfs-3g).
+# Needs root and FUSE: 77 without.
 . "$(dirname "$0")/lib.sh"
 fixture=${1:-$F2N_SOURCE/tests/fat32/volumes/mixed}
 python=$F2N_PYTHON
 here=$F2N_HERE
 
-for command in mkntfs ntfs-3g mcopy minfo mdir mattrib mshowfat mlabel fls icat ntfsfix; do
-    command -v "$command" >/dev/null || { echo "skipped: no $command"; exit 77; }
-done
-"$python" -c 'import pyfsntfs' 2>/dev/null || { echo "skipped: no python3-libfsntfs"; exit 77; }
-{ ((EUID == 0)) && [ -c /dev/fuse ]; } || { echo "skipped: an ntfs-3g mount needs root and /dev/fuse"; exit 77; }
+need_tools mkntfs ntfslabel
 
 work=$(mktemp -d)
 mount_point=$work/mnt
@@ -28,18 +23,7 @@ trap cleanup EXIT
 
 unpack_fat "$fixture" "$work/fat.img"
 manifest "$work/fat.img" "$work/manifest.tsv"
-mkdir "$work/copies"
-mcopy -s -n -i "$work/fat.img" ::/ "$work/copies"
-label=$(sed -n '1s/.*label=\([^\t]*\).*/\1/p' "$work/manifest.tsv")
-serial=$(sed -n '1s/.*serial=\([0-9A-F]*\).*/\1/p' "$work/manifest.tsv")
-
-# The twin need not be the FAT32 volume's size: 96 MiB holds every fixture.
-truncate -s 96M "$work/twin.img"
-mkntfs -F -f -q -L "$label" "$work/twin.img" >/dev/null 2>&1
-ntfs-3g "$work/twin.img" "$mount_point"
-"$python" "$here/ntfs-twin.py" fill "$mount_point" "$work/manifest.tsv" "$work/copies" "$work/patches.tsv"
-umount "$mount_point"
-"$python" "$here/ntfs-twin.py" patch "$work/twin.img" "$work/patches.tsv" "$serial"
+bash "$here/make-twin.sh" "$work/fat.img" "$work/manifest.tsv" "$work/twin.img"
 
 failed=0
 if ! "$python" "$here/check-ntfs.py" "$work/twin.img" "$work/manifest.tsv" >"$work/good.log" 2>&1; then
@@ -105,13 +89,38 @@ PY
     esac
 }
 
+# Faults put into the unmounted image's bytes.
+tamper_raw() {
+    case $1 in
+        raw-label) ntfslabel "$2" OTHER >/dev/null 2>&1 ;;
+        # Another serial, in the boot sector and its backup alike.
+        raw-serial) "$python" "$here/ntfs-twin.py" patch "$2" /dev/null 12345678 ;;
+        # One byte of the copy of $MFT's own record in $MFTMirr.
+        raw-mirror) "$python" - "$2" <<'PY'
+import struct, sys
+with open(sys.argv[1], 'r+b') as image:
+    boot = image.read(512)
+    cluster = struct.unpack_from('<H', boot, 11)[0] * boot[13]
+    image.seek(struct.unpack_from('<Q', boot, 0x38)[0] * cluster + 0x100)
+    byte = image.read(1)
+    image.seek(-1, 1)
+    image.write(bytes([byte[0] ^ 0xFF]))
+PY
+            ;;
+    esac
+}
+
 # Reads "case|what check-ntfs.py must report" lines.
 run_cases() {
     while IFS='|' read -r name expected; do
         cp --sparse=always "$work/twin.img" "$work/tampered.img"
-        ntfs-3g "$work/tampered.img" "$mount_point"
-        tamper "$name"
-        umount "$mount_point"
+        if [[ $name == raw-* ]]; then
+            tamper_raw "$name" "$work/tampered.img"
+        else
+            ntfs-3g "$work/tampered.img" "$mount_point"
+            tamper "$name"
+            umount "$mount_point"
+        fi
         if "$python" "$here/check-ntfs.py" "$work/tampered.img" "$work/manifest.tsv" >"$work/$name.log" 2>&1; then
             echo "FAIL: $name: check-ntfs.py passes a tampered volume"
             failed=1
@@ -141,6 +150,9 @@ read-only|ntfs-3g Attributes/READONLY.TXT: attributes 0x20, expected 0x21
 missing|fls: 1 paths missing, e.g. \['Fragments/C.BIN'\]
 extra|libfsntfs: 1 paths the FAT32 volume does not have, e.g. \['stray.txt'\]
 undo-visible|ntfs-3g vuzazeduvu-undo.bin: attributes 0x20, expected read-only, hidden and system
+raw-label|libfsntfs: volume label 'OTHER', expected 'MIXED'
+raw-serial|libfsntfs: serial [0-9A-F]*12345678, expected the low 32 bits 5A17C0DE
+raw-mirror|ntfsfix -n: .*MFTMirr does not match
 CASES
 fi
 

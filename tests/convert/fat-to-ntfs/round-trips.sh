@@ -3,13 +3,14 @@
 # both without undo data (so that neither volume carries the other's file).
 #   NTFS -> FAT32 -> NTFS on the demo volume (long names with DOS names, 8.3
 #   names, fragmented, resident and empty files): the FAT32 volume passes
-#   fsck.fat -n; the NTFS result passes check-ntfs.py against the mtools
+#   fsck.fat -n (but for the notes that conversion causes); the NTFS result passes check-ntfs.py against the mtools
 #   manifest of that FAT32 volume; and against the original, as ntfs-3g
 #   shows both, keeps every path, byte, DOS name, attribute and time FAT32
 #   can hold (ntfs-listing.py compare says what it cannot).
 #   FAT32 -> NTFS -> FAT32 on the mixed fixture: fsck.fat -n passes, and the
 #   mtools manifest is the original's but for how a name is kept (a long
-#   name or the case flags of an 8.3 name: the same name either way).
+#   name or the case flags of an 8.3 name: the same name either way) and the
+#   serial number.
 # Skipped (77) until the command line converts to NTFS, or without the tools.
 . "$(dirname "$0")/lib.sh"
 begin_with_cli "$@"
@@ -23,8 +24,12 @@ convert() {
         exit 1
     }
 }
+# fsck.fat -n finds nothing but the notes the conversion to FAT32 causes on
+# purpose (tests/support/fsck-notes.ere).
 fsck_clean() {
-    fsck.fat -n "$1" >"$work/fsck.txt" 2>&1 || { echo "FAIL $2: fsck.fat -n:"; cat "$work/fsck.txt"; failed=1; }
+    local unexpected
+    unexpected=$(fsck.fat -n "$1" 2>&1 | grep -v -E -f "$F2N_SOURCE/tests/support/fsck-notes.ere" || true)
+    [ -z "$unexpected" ] || { echo "FAIL $2: fsck.fat -n reports:"; echo "$unexpected"; failed=1; }
 }
 
 echo "== NTFS -> FAT32 -> NTFS (demo)"
@@ -48,8 +53,10 @@ check_ntfs "$image" "$work/before.tsv" || failed=1
 convert "$image"
 fsck_clean "$image" "the way back"
 manifest "$image" "$work/after.tsv"
-# Columns 4 and 5 (has a long name, case flags) say how a name is kept.
-if ! diff <(cut -f1-3,6- "$work/before.tsv") <(cut -f1-3,6- "$work/after.tsv") >"$work/diff.txt"; then
+# Columns 4 and 5 (has a long name, case flags) say how a name is kept; of
+# the first line only the label is compared (the serial is the conversion's).
+kept() { sed '1s/\tserial=[^\t]*//' "$1" | cut -f1-3,6-; }
+if ! diff <(kept "$work/before.tsv") <(kept "$work/after.tsv") >"$work/diff.txt"; then
     echo "FAIL: the FAT32 volume came back different (< before, > after):"
     head -40 "$work/diff.txt"
     failed=1
