@@ -151,9 +151,10 @@ def check_sleuthkit(image, items):
         meta, _, path = line.partition('\t')
         if '*' in meta.split():
             continue   # a deleted name left in an index block
-        # NTFS's own files, their named streams ($Secure:$SDS), and the
-        # folder where TSK shows the records no folder lists.
-        if path.split(':')[0] in NTFS_OWN or path == '$OrphanFiles' or path == UNDO_FILE:
+        # NTFS's own files, their named streams ($Secure:$SDS), the root's
+        # entry for itself, and the folder where TSK shows the records no
+        # folder lists.
+        if path.split(':')[0] in NTFS_OWN or path in ('.', '$OrphanFiles', UNDO_FILE):
             continue
         inodes[path] = meta.split()[-1].rstrip(':').split('-')[0]
     compare_paths('fls', inodes, items)
