@@ -4,20 +4,15 @@
 # mkfs.fat and filled by mtools, with A.BIN and B.BIN of three clusters each
 # and a folder DIR, then one fault patched into its bytes (every FAT copy,
 # so that the copies agree), or filled to its last clusters (full).
-set -euo pipefail
-export mtools_skip_check=1 TZ=UTC LC_ALL=C.UTF-8
-here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../../../fat32/volumes/lib.sh"
+work=$FAT_WORK
+base=$FAT_IMG
 
-base=$work/base.img
-truncate -s 33M "$base"
-mkfs.fat -F 32 -s 1 -i 0BADF00D -n REFUSE "$base" >/dev/null
-yes A | head -c 1500 >"$work/A.BIN" || true
-yes B | head -c 1500 >"$work/B.BIN" || true
-mcopy -i "$base" "$work/A.BIN" "$work/B.BIN" ::/
-mmd -i "$base" ::/DIR
-mcopy -i "$base" "$work/A.BIN" ::/DIR/INSIDE.BIN
+fat_begin 33M -s 1 -i 0BADF00D -n REFUSE
+fat_file A.BIN 1500
+fat_file B.BIN 1500
+fat_dir DIR
+fat_file DIR/INSIDE.BIN 1500
 fsck.fat -n "$base" >/dev/null
 
 # patch IMAGE FAULT: the chains come from mshowfat, the layout from the boot sector.
@@ -74,7 +69,7 @@ PY
 for fault in dirty-fat dirty-boot cross-link loop short-chain out-of-range bad-folder; do
     cp "$base" "$work/$fault.img"
     patch "$work/$fault.img" "$fault"
-    xz -9 -T1 <"$work/$fault.img" >"$here/$fault.img.xz"
+    xz -9 -T1 <"$work/$fault.img" >"$FAT_HERE/$fault.img.xz"
 done
 
 # Full: one file takes every free cluster but 16 (8 KiB left).
@@ -83,4 +78,4 @@ free=$(minfo -i "$work/full.img" :: | sed -n 's/^free clusters=//p')
 head -c $(((free - 16) * 512)) /dev/zero >"$work/FULL.BIN"
 mcopy -i "$work/full.img" "$work/FULL.BIN" ::/
 fsck.fat -n "$work/full.img" >/dev/null
-xz -9 -T1 <"$work/full.img" >"$here/full.img.xz"
+xz -9 -T1 <"$work/full.img" >"$FAT_HERE/full.img.xz"

@@ -2,22 +2,15 @@
 # The times a conversion to NTFS must carry over or replace (see README):
 # files made by mtools, then their directory entries' time fields patched
 # (mtools sets them all from the modification time). Checked afterwards with
-# fsck.fat -n and with what fat-manifest.py reads back.
-set -euo pipefail
-export mtools_skip_check=1 TZ=UTC LC_ALL=C.UTF-8
-here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-image=$work/volume.img
+# what fat-manifest.py reads back and with fsck.fat -n.
+. "$(dirname "$0")/../../../fat32/volumes/lib.sh"
+image=$FAT_IMG
 
-truncate -s 33M "$image"
-mkfs.fat -F 32 -s 1 -i 7173E500 -n TIMES "$image" >/dev/null
+fat_begin 33M -s 1 -i 7173E500 -n TIMES
 for name in CENTI.TXT MAXCENTI.TXT ZERO.TXT BADDATES.TXT BADMOD.TXT; do
-    echo "$name" >"$work/$name"
-    touch -d "2022-01-02 03:04:06" "$work/$name"
-    mcopy -m -i "$image" "$work/$name" ::/
+    fat_file "$name" 10 "2022-01-02 03:04:06"
 done
-mmd -i "$image" ::/FOLDER
+fat_dir FOLDER
 
 # NAME: created date, time, 10 ms units; accessed date; modified date, time
 # (each as y-m-d / h:m:s, or a raw 16-bit value in hex when it is no date).
@@ -59,11 +52,9 @@ with open(sys.argv[1], 'r+b') as volume:
     volume.seek(0)
     volume.write(data)
 PY
-fsck.fat -n "$image" >"$work/fsck.txt" 2>&1 || { cat "$work/fsck.txt"; exit 1; }
-
-# What the manifest must read back: created, accessed and modified columns.
-/usr/bin/python3 "$here/../fat-manifest.py" "$image" "$work/manifest.tsv"
-diff <(cut -f2,8-10 "$work/manifest.tsv" | tail -n +2) - <<'EOF2'
+# What the manifest must read back: the modified, created and accessed columns.
+/usr/bin/python3 "$FAT_HERE/../fat-manifest.py" "$image" "$FAT_WORK/manifest.tsv"
+diff <(cut -f2,8-10 "$FAT_WORK/manifest.tsv" | tail -n +2) - <<'EOF2'
 BADDATES.TXT	2022-01-02 03:04:06	-	-
 BADMOD.TXT	-	2021-02-03 04:05:06.50	2021-02-03
 CENTI.TXT	2022-01-02 03:04:06	2020-05-05 12:34:57.78	2021-06-07
@@ -71,4 +62,4 @@ FOLDER	2003-04-05 06:07:08	2001-02-03 04:05:07.10	2002-03-04
 MAXCENTI.TXT	2022-01-02 03:04:06	2019-12-31 23:59:59.99	2020-01-01
 ZERO.TXT	2022-01-02 03:04:06	-	-
 EOF2
-xz -9 -T1 <"$image" >"$here/volume.img.xz"
+fat_finish
