@@ -32,6 +32,6 @@ while IFS=$'\t' read -r name fsck_says refusal; do
         [ "$(sha256sum <"$image")" = "$original" ] || { echo "FAIL $name $mode: the image changed"; bad=1; }
         ((bad)) && sed 's/^/    /' "$work/out"
     done
-    ((bad)) && failed=1 || echo "pass: $name: $(head -1 "$work/out")"
+    ((bad)) && failed=1 || echo "pass: $name: $(grep -E -m1 "$refusal" "$work/out")"
 done <"$F2N_HERE/refusals.list"
 exit $failed
