@@ -16,7 +16,7 @@ for fixture in "$F2N_SOURCE"/tests/fat32/volumes/{mixed,clusters64k,sectors4k,mi
     image=$work/$name.img
     unpack_fat "$fixture" "$image"
     manifest "$image" "$work/$name.tsv"
-    original=$(sha256sum <"$image")
+    original=$(content_digest "$image")
     echo "== $name"
     if ! "$cli" convert --to ntfs --dry-run "$image" >"$work/$name.dry" 2>&1; then
         echo "FAIL $name: the dry run refuses:"
@@ -24,7 +24,7 @@ for fixture in "$F2N_SOURCE"/tests/fat32/volumes/{mixed,clusters64k,sectors4k,mi
         failed=1
         continue
     fi
-    [ "$(sha256sum <"$image")" = "$original" ] || { echo "FAIL $name: the dry run wrote"; failed=1; }
+    [ "$(content_digest "$image")" = "$original" ] || { echo "FAIL $name: the dry run wrote"; failed=1; }
     if ! "$cli" convert --to ntfs --yes --log "$work/log" "$image" >"$work/$name.out" 2>&1; then
         echo "FAIL $name: the conversion fails:"
         cat "$work/$name.out"
@@ -36,7 +36,7 @@ for fixture in "$F2N_SOURCE"/tests/fat32/volumes/{mixed,clusters64k,sectors4k,mi
         echo "FAIL $name: undo fails:"
         cat "$work/$name.undo"
         failed=1
-    elif [ "$(sha256sum <"$image")" != "$original" ]; then
+    elif [ "$(content_digest "$image")" != "$original" ]; then
         echo "FAIL $name: undo does not give back the original bit for bit"
         failed=1
     fi

@@ -6,6 +6,8 @@
 #                            and failed=0
 #   unpack_fat FIXTURE OUT   a FAT32 fixture volume (volume.img.xz, and
 #                            volume.size for one kept only in part), sparse
+#   content_digest IMAGE     content-digest.py: a SHA-256 of the bytes that
+#                            reads only what a sparse image holds
 #   manifest IMAGE OUT       fat-manifest.py
 #   check_ntfs IMAGE MANIFEST  check-ntfs.py
 # FAT keeps local time: every conversion and check runs under TZ=UTC.
@@ -46,5 +48,6 @@ unpack_fat() {
     return 0
 }
 
+content_digest() { "$F2N_PYTHON" "$F2N_HERE/content-digest.py" "$1"; }
 manifest() { "$F2N_PYTHON" "$F2N_HERE/fat-manifest.py" "$1" "$2"; }
 check_ntfs() { "$F2N_PYTHON" "$F2N_HERE/check-ntfs.py" "$1" "$2"; }

@@ -11,7 +11,7 @@ while IFS=$'\t' read -r name fsck_says refusal; do
     bad=0
     image=$work/$name.img
     xz -dc "$F2N_HERE/refusals/$name.img.xz" >"$image"
-    original=$(sha256sum <"$image")
+    original=$(content_digest "$image")
     # The oracle first: dosfstools must see the same fault (or none).
     if [ "$fsck_says" = - ]; then
         fsck.fat -n "$image" >"$work/fsck.txt" 2>&1 || { echo "FAIL $name: fsck.fat -n finds a fault"; bad=1; }
@@ -29,7 +29,7 @@ while IFS=$'\t' read -r name fsck_says refusal; do
             echo "FAIL $name $mode: the refusal does not say: $refusal"
             bad=1
         fi
-        [ "$(sha256sum <"$image")" = "$original" ] || { echo "FAIL $name $mode: the image changed"; bad=1; }
+        [ "$(content_digest "$image")" = "$original" ] || { echo "FAIL $name $mode: the image changed"; bad=1; }
         ((bad)) && sed 's/^/    /' "$work/out"
     done
     ((bad)) && failed=1 || echo "pass: $name: $(grep -E -m1 "$refusal" "$work/out")"
