@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""check-ntfs.py NTFS_IMAGE MANIFEST.tsv: checks an NTFS volume converted
+"""check-ntfs.py [--in-place] NTFS_IMAGE MANIFEST.tsv: checks an NTFS volume converted
 from FAT32 against the manifest fat-manifest.py made of the FAT32 original,
 with readers written elsewhere:
   ntfs-3g, mounted read-only (FUSE, as root): every path and its bytes, the
@@ -10,6 +10,9 @@ with readers written elsewhere:
           spaces, size, attributes and times, read from the records and not
           through the indexes;
   ntfsfix -n: nothing to repair.
+With --in-place, libfsntfs also finds every file's bytes in the clusters
+FAT32 kept them in, but those in the cluster that holds the volume's last
+sector, which NTFS's backup boot sector takes.
 The root may hold vuzazeduvu-undo.bin besides the manifest's items; it must
 then be read-only, hidden and system.
 
@@ -35,7 +38,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.dont_write_bytecode = True  # nothing written into the source tree
 from expected_ntfs import (  # noqa: E402
-    COMPARED_ATTRIBUTES, HIDDEN, NS_DOS, READ_ONLY, SYSTEM, expected_names, read_manifest)
+    COMPARED_ATTRIBUTES, HIDDEN, NS_DOS, READ_ONLY, SYSTEM, expected_names, moved, read_manifest)
 
 UNDO_FILE = 'vuzazeduvu-undo.bin'
 # The files and folders every NTFS 3.1 volume has at its root and in $Extend.
@@ -167,7 +170,7 @@ def check_sleuthkit(image, items):
 
 
 # ---- libfsntfs ------------------------------------------------------------------------
-def check_libfsntfs(image, items, header):
+def check_libfsntfs(image, items, header, in_place):
     import pyfsntfs
     volume = pyfsntfs.volume()
     volume.open(image)
@@ -224,6 +227,12 @@ def check_libfsntfs(image, items, header):
         got = {(space, name) for space, name, _ in names}
         if got != expected_names(item):
             fail('libfsntfs %s: names %s, expected %s' % (path, sorted(got), sorted(expected_names(item))))
+        if in_place and item['kind'] == 'f' and item['size']:
+            extents = [entry.get_extent(i)[:2] for i in range(entry.number_of_extents)]
+            tail = None if header.get('tail', '-') == '-' else int(header['tail'])
+            at = moved(item['extents'], extents, item['size'], tail)
+            if at is not None:
+                fail('libfsntfs %s: the bytes from offset %d on are not where FAT32 kept them' % (path, at))
         compare_item('libfsntfs', path, item, standard.file_attribute_flags,
                      (standard.get_creation_time_as_integer(), standard.get_modification_time_as_integer(),
                       standard.get_access_time_as_integer()), entry.size if item['kind'] == 'f' else None)
@@ -231,9 +240,13 @@ def check_libfsntfs(image, items, header):
 
 
 def main():
-    if len(sys.argv) != 3:
+    arguments = sys.argv[1:]
+    in_place = arguments[:1] == ['--in-place']
+    if in_place:
+        arguments = arguments[1:]
+    if len(arguments) != 2:
         sys.exit(__doc__)
-    image, manifest = sys.argv[1:3]
+    image, manifest = arguments
     for tool in ('ntfs-3g', 'fls', 'icat', 'ntfsfix'):
         if run('sh', '-c', 'command -v ' + tool).returncode != 0:
             skip('no ' + tool)
@@ -253,7 +266,7 @@ def main():
         fail('ntfsfix -n: ' + ' / '.join(line for line in said if 'FAILED' in line or 'not' in line)[:400])
     check_ntfs3g(image, items)
     check_sleuthkit(image, items)
-    check_libfsntfs(image, items, header)
+    check_libfsntfs(image, items, header, in_place)
     print('%s: %d items checked, %d failures' % (os.path.basename(image), len(items), len(failures)))
     return 1 if failures else 0
 

@@ -4,8 +4,9 @@
 # from the modification time or are no date) to NTFS with the command line
 # and judges the result with tools written elsewhere:
 #   the dry run changes no byte;
-#   convert --to ntfs --yes, then check-ntfs.py against the mtools manifest
-#   of the original (ntfs-3g, The Sleuth Kit, libfsntfs, ntfsfix -n);
+#   convert --to ntfs --yes, then check-ntfs.py --in-place against the
+#   mtools manifest of the original (ntfs-3g, The Sleuth Kit, libfsntfs,
+#   ntfsfix -n; every file's bytes where FAT32 kept them);
 #   undo gives back the original, bit for bit (SHA-256).
 # Skipped (77) until the command line converts to NTFS, or without the tools.
 . "$(dirname "$0")/lib.sh"
@@ -31,7 +32,7 @@ for fixture in "$F2N_SOURCE"/tests/fat32/volumes/{mixed,clusters64k,sectors4k,mi
         failed=1
         continue
     fi
-    check_ntfs "$image" "$work/$name.tsv" || failed=1
+    check_ntfs --in-place "$image" "$work/$name.tsv" || failed=1
     if ! "$cli" undo "$image" >"$work/$name.undo" 2>&1; then
         echo "FAIL $name: undo fails:"
         cat "$work/$name.undo"

@@ -41,16 +41,45 @@ def read_manifest(path):
             if line.startswith('# '):
                 header = dict(field.split('=', 1) for field in line[2:].split('\t') if '=' in field)
                 continue
-            kind, item_path, short, _has_long, _case, size, letters, modified, created, accessed, digest = \
-                line.split('\t')
+            kind, item_path, short, _has_long, _case, size, letters, modified, created, accessed, digest, \
+                extents = line.split('\t')
             name = item_path.rsplit('/', 1)[-1]
             modification = parse_time(modified) or filetime(1980, 1, 1)
             dos = short if valid_dos_name(short) else None
             items[item_path] = dict(
                 kind=kind, size=int(size), sha256=None if digest == '-' else digest, name=name, dos=dos,
+                extents=[tuple(int(n) for n in extent.split('+')) for extent in extents.split(',') if extent != '-'],
                 single=dos == name, attributes=sum(LETTER_BITS[c] for c in letters if c in LETTER_BITS),
                 times=(parse_time(created) or modification, modification, parse_time(accessed) or modification))
     return header, items
+
+
+def file_segments(runs, size):
+    """(file offset, volume offset, length) of runs of (volume offset,
+    length), cut at the file's size."""
+    position = 0
+    for offset, length in runs:
+        length = min(length, size - position)
+        if length <= 0:
+            break
+        yield position, offset, length
+        position += length
+
+
+def moved(expected, extents, size, tail):
+    """The first file offset whose byte does not lie where FAT32 kept it, or
+    None. expected and extents list (volume offset, length); a byte FAT32
+    kept at or past the volume offset tail may lie elsewhere."""
+    placed = list(file_segments(extents, size))
+    if sum(length for _, _, length in placed) < size:
+        return sum(length for _, _, length in placed)
+    for position, offset, length in file_segments(expected, size):
+        for start, at, run in placed:
+            low, high = max(position, start), min(position + length, start + run)
+            kept_at = offset + low - position
+            if low < high and at + low - start != kept_at and (tail is None or kept_at < tail):
+                return low
+    return None
 
 
 def expected_names(item):

@@ -14,16 +14,20 @@ too), seconds, creation times and access dates where it can show them: it
 cuts names at 255 bytes and shows no time past 2106.
 
 One line per item, tab-separated:
-  kind path short long case size attributes modified created accessed sha256
+  kind path short long case size attributes modified created accessed sha256 extents
 kind f or d; path from the root, '/'-separated, each part the long name or
 else the short name in the case its flags give; short the stored short name
 (upper case, NAME.EXT); long 1 when the entry has a long name; case the
 flags byte (0x08 lower-case base, 0x10 lower-case extension); attributes the
 letters of R H S A; modified 'YYYY-MM-DD HH:MM:SS', created
 'YYYY-MM-DD HH:MM:SS.cc' and accessed 'YYYY-MM-DD' as the entry holds them in
-local time, or '-' where the field is no valid date; sha256 '-' for folders.
-A first line '# label=...<tab>serial=XXXXXXXX<tab>tz=...' gives the volume's label,
-serial and the TZ the manifest was made under."""
+local time, or '-' where the field is no valid date; sha256 '-' for folders;
+extents where a file's bytes lie, as byte offsets in the volume and lengths
+('offset+length,...', '-' for none), from the FAT chains (mshowfat checks a
+sample). A first line '# label=...<tab>serial=XXXXXXXX<tab>tz=...<tab>tail=...'
+gives the volume's label, serial, the TZ the manifest was made under, and
+the byte offset of the cluster that holds the volume's last sector ('-'
+when no cluster does)."""
 import calendar
 import hashlib
 import os
@@ -66,6 +70,12 @@ def read_geometry(image):
     shown = re.search(r'Volume label is (.*)', mtools('mlabel', '-s', '-i', image, '::'))
     geometry['label'] = shown.group(1).rstrip(' ') if shown else ''
     geometry['data'] = (geometry['reserved'] + geometry['fats'] * geometry['fat_sectors']) * sector
+    geometry['bytes'] = int(field(r'^big size: (\d+) sectors')) * sector
+    geometry['clusters'] = (geometry['bytes'] - geometry['data']) // geometry['cluster']
+    # NTFS keeps its backup boot sector in the volume's last sector: a file
+    # in the cluster that holds it has to move.
+    last = (geometry['bytes'] - sector - geometry['data']) // geometry['cluster']
+    geometry['tail'] = geometry['data'] + last * geometry['cluster'] if 0 <= last < geometry['clusters'] else None
     return geometry
 
 
@@ -175,6 +185,7 @@ def raw_entries(volume, geometry, clusters):
         modified_date = dos_date(struct.unpack_from('<H', entry, 24)[0])
         items.append(dict(base=base, ext=ext, long=long_name, case=entry[12] & 0x18, attr=entry[11],
                           size=struct.unpack_from('<I', entry, 28)[0],
+                          first=struct.unpack_from('<H', entry, 20)[0] << 16 | struct.unpack_from('<H', entry, 26)[0],
                           # The byte at 13 counts 10 ms units (0-199) past the 2 s of the time.
                           created=created_date + created_time[:2] + (created_time[2] + entry[13] // 100,
                                                                       entry[13] % 100)
@@ -182,6 +193,34 @@ def raw_entries(volume, geometry, clusters):
                           accessed=dos_date(struct.unpack_from('<H', entry, 18)[0]),
                           modified=modified_date + modified_time if modified_date and modified_time else None))
     return items
+
+
+def fat_chain(fat, geometry, first):
+    """The clusters of a chain as the first FAT copy links them, stopping at
+    its end, a cluster out of range, or as many steps as there are clusters."""
+    clusters, cluster = [], first
+    while 2 <= cluster < geometry['clusters'] + 2 and len(clusters) <= geometry['clusters']:
+        clusters.append(cluster)
+        cluster = struct.unpack_from('<I', fat, 4 * cluster)[0] & 0x0FFFFFFF
+    return clusters
+
+
+def data_extents(clusters, size, geometry):
+    """Where a file's bytes lie in the volume: 'offset+length,...', merged
+    where clusters follow each other, ending with the file's last byte."""
+    extents, left = [], size
+    for cluster in clusters:
+        if left <= 0:
+            break
+        offset, length = geometry['data'] + (cluster - 2) * geometry['cluster'], min(left, geometry['cluster'])
+        if extents and extents[-1][0] + extents[-1][1] == offset:
+            extents[-1][1] += length
+        else:
+            extents.append([offset, length])
+        left -= length
+    if left > 0:
+        sys.exit('a chain of %d clusters is shorter than its size %d' % (len(clusters), size))
+    return ','.join('%d+%d' % tuple(e) for e in extents) or '-'
 
 
 def volume_bytes(volume, offset, length):
@@ -245,7 +284,9 @@ def main():
     listing = read_listing(image)
     attributes = read_attributes(image)
     rows = []
+    chains = []   # (path, short-name path, clusters) of every file, for mshowfat
     with open(image, 'rb') as volume, tempfile.TemporaryDirectory() as copies:
+        fat = volume_bytes(volume, geometry['reserved'] * geometry['sector'], geometry['fat_sectors'] * geometry['sector'])
         mtools('mcopy', '-s', '-n', '-i', image, '::/', copies)
         # (folder path, as mtools prints it, its short-name path, our path)
         folders = [('', '', '')]
@@ -279,8 +320,11 @@ def main():
                                          if entry['attr'] & bit))
                 if attributes.get(shown_path) != letters:
                     disagree(path, 'the attributes', attributes.get(shown_path), letters)
-                digest = '-'
+                digest, extents = '-', '-'
                 if not is_dir:
+                    clusters = fat_chain(fat, geometry, entry['first']) if entry['size'] else []
+                    chains.append((path, short_folder + ('/' if short_folder else '') + short, clusters))
+                    extents = data_extents(clusters, entry['size'], geometry)
                     with open(os.path.join(copies, shown_path), 'rb') as copied:
                         content = copied.read()
                     if len(content) != entry['size']:
@@ -290,13 +334,18 @@ def main():
                              '0x%02x' % entry['case'], str(entry['size'] if not is_dir else 0), letters or '-',
                              '%04d-%02d-%02d %02d:%02d:%02d' % entry['modified'] if entry['modified'] else '-',
                              '%04d-%02d-%02d %02d:%02d:%02d.%02d' % entry['created'] if entry['created'] else '-',
-                             '%04d-%02d-%02d' % entry['accessed'] if entry['accessed'] else '-', digest))
+                             '%04d-%02d-%02d' % entry['accessed'] if entry['accessed'] else '-', digest, extents))
                 if is_dir:
                     folders.append((shown_path, short_folder + ('/' if short_folder else '') + short, path + '/'))
     check_with_sleuthkit(image, rows)
+    # mshowfat follows the chains of a sample of the files as well.
+    for path, short_path, clusters in chains[::max(1, len(chains) // 40)]:
+        shown = cluster_list(image, short_path) if clusters else []
+        if shown != clusters:
+            disagree(path, 'the clusters', shown[:8], clusters[:8], 'mshowfat')
     with open(out_path, 'w', encoding='utf-8') as out:
-        out.write('# label=%s\tserial=%s\ttz=%s\n' % (geometry['label'], geometry['serial'],
-                                                     os.environ.get('TZ', '')))
+        out.write('# label=%s\tserial=%s\ttz=%s\ttail=%s\n' % (geometry['label'], geometry['serial'],
+                                                             os.environ.get('TZ', ''), geometry['tail'] or '-'))
         for row in sorted(rows, key=lambda r: r[1]):
             out.write('\t'.join(row) + '\n')
     return 0

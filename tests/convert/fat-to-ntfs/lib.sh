@@ -9,7 +9,7 @@
 #   content_digest IMAGE     content-digest.py: a SHA-256 of the bytes that
 #                            reads only what a sparse image holds
 #   manifest IMAGE OUT       fat-manifest.py
-#   check_ntfs IMAGE MANIFEST  check-ntfs.py
+#   check_ntfs [--in-place] IMAGE MANIFEST  check-ntfs.py
 # FAT keeps local time: every conversion and check runs under TZ=UTC.
 set -euo pipefail
 export TZ=UTC LC_ALL=C.UTF-8 mtools_skip_check=1
@@ -50,4 +50,4 @@ unpack_fat() {
 
 content_digest() { "$F2N_PYTHON" "$F2N_HERE/content-digest.py" "$1"; }
 manifest() { "$F2N_PYTHON" "$F2N_HERE/fat-manifest.py" "$1" "$2"; }
-check_ntfs() { "$F2N_PYTHON" "$F2N_HERE/check-ntfs.py" "$1" "$2"; }
+check_ntfs() { "$F2N_PYTHON" "$F2N_HERE/check-ntfs.py" "$@"; }

@@ -156,6 +156,16 @@ raw-mirror|ntfsfix -n: .*MFTMirr does not match
 CASES
 fi
 
+# The twin's files lie wherever ntfs-3g put them, not where FAT32 kept them.
+if "$python" "$here/check-ntfs.py" --in-place "$work/twin.img" "$work/manifest.tsv" >"$work/moved.log" 2>&1 ||
+    ! grep -q "are not where FAT32 kept them" "$work/moved.log"; then
+    echo "FAIL: --in-place passes files that moved:"
+    cat "$work/moved.log"
+    failed=1
+else
+    echo "pass: --in-place: $(grep -m1 "are not where FAT32 kept them" "$work/moved.log")"
+fi
+
 # FAT times are local: the same volume read under another zone must fail.
 if TZ=Europe/Berlin "$python" "$here/check-ntfs.py" "$work/twin.img" "$work/manifest.tsv" >"$work/tz.log" 2>&1 ||
     ! grep -q "the manifest was made under TZ='UTC'" "$work/tz.log"; then

@@ -3,14 +3,16 @@
 # both without undo data (so that neither volume carries the other's file).
 #   NTFS -> FAT32 -> NTFS on the demo volume (long names with DOS names, 8.3
 #   names, fragmented, resident and empty files): the FAT32 volume passes
-#   fsck.fat -n (but for the notes that conversion causes); the NTFS result passes check-ntfs.py against the mtools
-#   manifest of that FAT32 volume; and against the original, as ntfs-3g
-#   shows both, keeps every path, byte, DOS name, attribute and time FAT32
-#   can hold (ntfs-listing.py compare says what it cannot).
-#   FAT32 -> NTFS -> FAT32 on the mixed fixture: fsck.fat -n passes, and the
-#   mtools manifest is the original's but for how a name is kept (a long
-#   name or the case flags of an 8.3 name: the same name either way) and the
-#   serial number.
+#   fsck.fat -n (but for the notes that conversion causes); the NTFS result
+#   passes check-ntfs.py --in-place against the mtools manifest of that FAT32
+#   volume, and against the original, as ntfs-3g shows both, keeps every
+#   path, byte, DOS name, attribute and time FAT32 can hold
+#   (ntfs-listing.py compare says what it cannot).
+#   FAT32 -> NTFS -> FAT32 on the mixed fixture: the NTFS step passes
+#   check-ntfs.py --in-place; fsck.fat -n passes, and the mtools manifest is
+#   the original's but for how a name is kept (a long name or the case flags
+#   of an 8.3 name: the same name either way), the serial number and where
+#   the files lie.
 # Skipped (77) until the command line converts to NTFS, or without the tools.
 . "$(dirname "$0")/lib.sh"
 begin_with_cli "$@"
@@ -40,7 +42,7 @@ convert "$image"
 fsck_clean "$image" "the FAT32 step"
 manifest "$image" "$work/fat.tsv"
 convert "$image" --to ntfs
-check_ntfs "$image" "$work/fat.tsv" || failed=1
+check_ntfs --in-place "$image" "$work/fat.tsv" || failed=1
 listing list "$image" "$work/after.tsv"
 listing compare "$work/before.tsv" "$work/after.tsv" || failed=1
 
@@ -49,13 +51,14 @@ image=$work/mixed.img
 unpack_fat "$F2N_SOURCE/tests/fat32/volumes/mixed" "$image"
 manifest "$image" "$work/before.tsv"
 convert "$image" --to ntfs
-check_ntfs "$image" "$work/before.tsv" || failed=1
+check_ntfs --in-place "$image" "$work/before.tsv" || failed=1
 convert "$image"
 fsck_clean "$image" "the way back"
 manifest "$image" "$work/after.tsv"
-# Columns 4 and 5 (has a long name, case flags) say how a name is kept; of
-# the first line only the label is compared (the serial is the conversion's).
-kept() { sed '1s/\tserial=[^\t]*//' "$1" | cut -f1-3,6-; }
+# Columns 4 and 5 (has a long name, case flags) say how a name is kept and
+# 12 where the bytes lie; of the first line only the label is compared (the
+# serial is the conversion's).
+kept() { sed '1s/\tserial=[^\t]*//' "$1" | cut -f1-3,6-11; }
 if ! diff <(kept "$work/before.tsv") <(kept "$work/after.tsv") >"$work/diff.txt"; then
     echo "FAIL: the FAT32 volume came back different (< before, > after):"
     head -40 "$work/diff.txt"
