@@ -8,11 +8,10 @@ label, minfo the serial and the layout. mtools shows neither the seconds of
 a time, the creation time, the access date, nor the letter-case flags, and it
 prints characters outside the BMP as two '_': those come from the raw 32-byte
 directory entries (fat_raw.py) of the clusters mshowfat names for each
-folder. Every field
-both readers show must agree, or no manifest is written. The Sleuth Kit
-(fls -r -p -m) then checks the raw reader's long names (outside the BMP
-too), seconds, creation times and access dates where it can show them: it
-cuts names at 255 bytes and shows no time past 2106.
+folder. Every field both readers show must agree, or no manifest is
+written. The Sleuth Kit (fls -r -p -m) then checks the raw reader's long
+names (outside the BMP too), seconds, creation times and access dates where
+it can show them: it cuts names at 255 bytes and shows no time past 2106.
 
 One line per item, tab-separated:
   kind path short long case size attributes modified created accessed sha256 extents
