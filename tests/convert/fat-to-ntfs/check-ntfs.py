@@ -65,10 +65,6 @@ def skip(reason):
     sys.exit(77)
 
 
-def describe(value):
-    return '0x%x' % value if isinstance(value, int) else repr(value)
-
-
 def compare_item(reader, path, item, attributes, times, size=None):
     if attributes & COMPARED_ATTRIBUTES != item['attributes']:
         fail('%s %s: attributes 0x%02x, expected 0x%02x' % (reader, path, attributes & COMPARED_ATTRIBUTES,
@@ -263,7 +259,8 @@ def main():
     fixed = run('ntfsfix', '-n', image)
     if fixed.returncode != 0:
         said = (fixed.stdout + fixed.stderr).decode(errors='replace').strip().splitlines()
-        fail('ntfsfix -n: ' + ' / '.join(line for line in said if 'FAILED' in line or 'not' in line)[:400])
+        telling = [line for line in said if 'FAILED' in line or 'not' in line] or said[-3:]
+        fail('ntfsfix -n: ' + ' / '.join(telling)[:400])
     check_ntfs3g(image, items)
     check_sleuthkit(image, items)
     check_libfsntfs(image, items, header, in_place)
