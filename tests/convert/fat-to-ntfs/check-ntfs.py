@@ -19,7 +19,8 @@ then be read-only, hidden and system.
 Expected naming: the Win32 name is the long name, or the 8.3 name in the
 case its flags give; the DOS name is the stored short name when NTFS's DOS
 name space can hold it (upper case, no character DOS forbids); a Win32 name
-equal to it is one Win32-and-DOS name. Times: FAT keeps local time, so the
+equal to it but for case is one Win32-and-DOS name in the long name's case,
+as Windows and ntfs-3g keep it. Times: FAT keeps local time, so the
 manifest's times are read in the TZ the conversion ran under, which must be
 the TZ the manifest was made under and this script runs under (the tests use
 TZ=UTC); creation to 10 ms, modification to 2 s, access at midnight of its

@@ -27,6 +27,12 @@ def parse_time(text):
     return filetime(*parts)
 
 
+def upper_cased(name):
+    """Upper-cased one character at a time, as NTFS's case table folds names
+    (no character becomes two)."""
+    return ''.join(c.upper() if len(c.upper()) == 1 else c for c in name)
+
+
 def valid_dos_name(short):
     base, _, ext = short.partition('.')
     return 1 <= len(base) <= 8 and len(ext) <= 3 and all(
@@ -49,7 +55,7 @@ def read_manifest(path):
             items[item_path] = dict(
                 kind=kind, size=int(size), sha256=None if digest == '-' else digest, name=name, dos=dos,
                 extents=[tuple(int(n) for n in extent.split('+')) for extent in extents.split(',') if extent != '-'],
-                single=dos == name, attributes=sum(LETTER_BITS[c] for c in letters if c in LETTER_BITS),
+                single=dos is not None and dos == upper_cased(name), attributes=sum(LETTER_BITS[c] for c in letters if c in LETTER_BITS),
                 times=(parse_time(created) or modification, modification, parse_time(accessed) or modification))
     return header, items
 

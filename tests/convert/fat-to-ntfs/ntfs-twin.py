@@ -2,19 +2,21 @@
 """Builds, without our converter, the NTFS volume a conversion of a FAT32
 volume must give, so that check-ntfs.py can be shown to pass and to fail.
 
-  ntfs-twin.py fill MOUNT MANIFEST COPIES PATCHES
+  ntfs-twin.py fill MOUNT MANIFEST COPIES
       fills an ntfs-3g mount (of a fresh mkntfs volume) with the manifest's
       items: bytes from COPIES (what mcopy -s copied out of the FAT32 volume,
       under the names mtools gives), DOS names, attributes and times through
-      ntfs-3g's xattrs; writes to PATCHES the DOS names to finish with patch.
+      ntfs-3g's xattrs.
   ntfs-twin.py patch IMAGE PATCHES SERIAL
-      after unmounting: the DOS names ntfs-3g cannot make, and the serial.
+      after unmounting: the serial, and DOS names ntfs-3g cannot make
+      (PATCHES: lines of a stand-in DOS name and the name it becomes).
 
-ntfs-3g makes one Win32-and-DOS name when the DOS name set equals the long
-name but for case ('Makefile' and MAKEFILE), where Windows keeps a Win32 and
-a DOS name. Such items get a placeholder DOS name one letter below (MAKEFILD:
-the index keeps the same order), which patch turns into the real one in the
-MFT record and the folder's index entry, through their fixups."""
+ntfs-3g, like Windows, keeps a DOS name that equals the long name but for
+case ('Makefile' and MAKEFILE) as one Win32-and-DOS name in the long name's
+case, which is what the conversion must give too. patch can still turn a
+stand-in DOS name into one that differs from the long name only in case
+(the pair a wrong conversion would write), in the MFT record and the
+folder's index entry, through their fixups: the checker is shown to fail it."""
 import os
 import struct
 import sys
@@ -28,16 +30,8 @@ def mtools_name(path):
     return ''.join('__' if ord(c) > 0xFFFF else c for c in path)
 
 
-def placeholder(dos, taken):
-    candidate = dos[:-1] + chr(ord(dos[-1]) - 1)
-    if not check.valid_dos_name(candidate) or candidate.upper() in taken:
-        sys.exit('no placeholder DOS name for ' + dos)
-    return candidate
-
-
-def fill(mount, manifest, copies, patches_path):
+def fill(mount, manifest, copies):
     _, items = check.read_manifest(manifest)
-    patches = []
     for path in sorted(items):
         item, full = items[path], os.path.join(mount, path)
         if item['kind'] == 'd':
@@ -46,13 +40,6 @@ def fill(mount, manifest, copies, patches_path):
             with open(os.path.join(copies, mtools_name(path)), 'rb') as source, open(full, 'wb') as target:
                 target.write(source.read())
         dos = item['dos']
-        if dos and dos != item['name'] and dos.upper() == item['name'].upper():
-            folder = os.path.dirname(path)
-            taken = {p.rsplit('/', 1)[-1].upper() for p in items if os.path.dirname(p) == folder}
-            taken |= {items[p]['dos'] for p in items if os.path.dirname(p) == folder and items[p]['dos']}
-            stand_in = placeholder(dos, taken)
-            patches.append((stand_in, dos))
-            dos = stand_in
         if dos:
             os.setxattr(full, 'system.ntfs_dos_name', dos.encode())
         os.setxattr(full, 'system.ntfs_attrib', struct.pack('<I', item['attributes'] | (
@@ -63,9 +50,6 @@ def fill(mount, manifest, copies, patches_path):
         creation, modification, access = items[path]['times']
         os.setxattr(os.path.join(mount, path), 'system.ntfs_times',
                     struct.pack('<4Q', creation, modification, access, modification))
-    with open(patches_path, 'w', encoding='utf-8') as out:
-        for stand_in, dos in patches:
-            out.write('%s\t%s\n' % (stand_in, dos))
 
 
 def with_fixups(block, apply):
@@ -120,8 +104,8 @@ def patch(image, patches_path, serial):
 
 
 if __name__ == '__main__':
-    if len(sys.argv) == 6 and sys.argv[1] == 'fill':
-        fill(*sys.argv[2:6])
+    if len(sys.argv) == 5 and sys.argv[1] == 'fill':
+        fill(*sys.argv[2:5])
     elif len(sys.argv) == 5 and sys.argv[1] == 'patch':
         patch(*sys.argv[2:5])
     else:

@@ -65,12 +65,6 @@ tamper() {
             set_times "Привет мир.txt" "$times" ;;
         seconds) shift_time Times/ODD.TXT 1 20000000 ;;
         centiseconds) shift_time README.TXT 0 100000 ;;
-        # What ntfs-3g itself makes of it: one Win32-and-DOS name 'notes.txt'.
-        one-name)
-            times=$(times_of notes.txt)
-            setfattr -x system.ntfs_dos_name "$mount_point/notes.txt"
-            setfattr -n system.ntfs_dos_name -v NOTES.TXT "$mount_point/notes.txt"
-            set_times notes.txt "$times" ;;
         read-only) setfattr -n system.ntfs_attrib_be -v 0x00000020 "$mount_point/Attributes/READONLY.TXT" ;;
         missing) rm "$mount_point/Fragments/C.BIN" ;;
         extra) echo stray >"$mount_point/stray.txt" ;;
@@ -93,6 +87,18 @@ PY
 tamper_raw() {
     case $1 in
         raw-label) ntfslabel "$2" OTHER >/dev/null 2>&1 ;;
+        # A Win32 name and a DOS name apart only in case, where one
+        # Win32-and-DOS name 'notes.txt' is due: ntfs-3g cannot make the
+        # pair, so a stand-in DOS name is patched into the one wanted.
+        raw-pair)
+            ntfs-3g "$2" "$mount_point"
+            local times
+            times=$(times_of notes.txt)
+            setfattr -n system.ntfs_dos_name -v NOTES.TXS "$mount_point/notes.txt"
+            set_times notes.txt "$times"
+            umount "$mount_point"
+            printf 'NOTES.TXS\tNOTES.TXT\n' >"$work/pair.tsv"
+            "$python" "$here/ntfs-twin.py" patch "$2" "$work/pair.tsv" 5A17C0DE ;;
         # Another serial, in the boot sector and its backup alike.
         raw-serial) "$python" "$here/ntfs-twin.py" patch "$2" /dev/null 12345678 ;;
         # One byte of the copy of $MFT's own record in $MFTMirr.
@@ -143,7 +149,7 @@ else
     run_cases <<'CASES'
 byte|ntfs-3g Documents/Projects 2020/deep/leaf file.bin: bytes differ
 dos-name|ntfs-3g Привет мир.txt: DOS name None, expected '______~2.TXT'
-one-name|libfsntfs notes.txt: names \[\(3, 'notes.txt'\)\], expected \[\(1, 'notes.txt'\), \(2, 'NOTES.TXT'\)\]
+raw-pair|libfsntfs notes.txt: names \[\(1, 'notes.txt'\), \(2, 'NOTES.TXT'\)\], expected \[\(3, 'notes.txt'\)\]
 seconds|ntfs-3g Times/ODD.TXT: modification time .*\(\+2\.00 s\)
 centiseconds|libfsntfs README.TXT: creation time .*\(\+0\.01 s\)
 read-only|ntfs-3g Attributes/READONLY.TXT: attributes 0x20, expected 0x21
