@@ -44,15 +44,16 @@ TEST(WriteJournalTest, CopiedAndKeptClustersReadBackAsRecorded) {
     std::vector<uint8_t> none(kClusterBytes);
     EXPECT_FALSE(journal.Read(41, none.data(), kClusterBytes));
 
-    const std::vector<CWriteJournal::Entry> clusters = journal.Clusters();
-    ASSERT_EQ(3u, clusters.size());
-    EXPECT_EQ(30u, clusters[0].cluster);
-    EXPECT_EQ(40u, clusters[1].cluster);
-    EXPECT_EQ(50u, clusters[2].cluster);
-    for (const CWriteJournal::Entry& entry : clusters) {
+    const std::vector<CWriteJournal::Run> runs = journal.Runs();
+    ASSERT_EQ(3u, runs.size());
+    EXPECT_EQ(30u, runs[0].cluster);
+    EXPECT_EQ(40u, runs[1].cluster);
+    EXPECT_EQ(50u, runs[2].cluster);
+    for (size_t r = 0; r < runs.size(); ++r) {
+        EXPECT_EQ(1u, runs[r].count);
         std::vector<uint8_t> filled(kClusterBytes, 0xEE);
-        journal.Fill(entry, filled.data(), kClusterBytes);
-        EXPECT_EQ(ReadBack(journal, entry.cluster), filled) << entry.cluster;
+        journal.Fill(r, 0, 1, filled.data(), kClusterBytes, nullptr);
+        EXPECT_EQ(ReadBack(journal, runs[r].cluster), filled) << runs[r].cluster;
     }
 }
 
@@ -70,13 +71,13 @@ TEST(WriteJournalTest, ScatteredClustersComeOutSortedWithTheirLastContents) {
         journal.Record(cluster, Cluster({mark}).data(), kClusterBytes);
         last[cluster] = mark;
     }
-    const std::vector<CWriteJournal::Entry> clusters = journal.Clusters();
-    ASSERT_EQ(last.size(), clusters.size());
+    const std::vector<CWriteJournal::Run> runs = journal.Runs();
+    ASSERT_EQ(last.size(), runs.size());
     size_t i = 0;
     for (const auto& expected : last) {
-        EXPECT_EQ(expected.first, clusters[i].cluster);
+        EXPECT_EQ(expected.first, runs[i].cluster);
         std::vector<uint8_t> filled(kClusterBytes, 0xEE);
-        journal.Fill(clusters[i], filled.data(), kClusterBytes);
+        journal.Fill(i, 0, 1, filled.data(), kClusterBytes, nullptr);
         EXPECT_EQ(Cluster({expected.second}), filled) << expected.first;
         EXPECT_EQ(Cluster({expected.second}), ReadBack(journal, expected.first));
         ++i;
@@ -100,12 +101,13 @@ TEST(WriteJournalTest, FillOverZerosClearsWhatTheClusterBeforeLeft) {
     journal.RecordKept(4, full.data(), kClusterBytes);
     std::vector<uint8_t> buffer(kClusterBytes, 0);
     uint32_t nonZero = 0;
-    for (const CWriteJournal::Entry& entry : journal.Clusters()) {
-        nonZero = journal.FillOverZeros(entry, buffer.data(), kClusterBytes, nonZero);
-        EXPECT_EQ(ReadBack(journal, entry.cluster), buffer) << entry.cluster;
+    for (uint32_t cluster = 1; cluster <= 4; ++cluster) {
+        const size_t run = journal.RunOf(cluster);
+        journal.Fill(run, cluster - journal.Runs()[run].cluster, 1, buffer.data(), kClusterBytes, &nonZero);
+        EXPECT_EQ(ReadBack(journal, cluster), buffer) << cluster;
         EXPECT_EQ(std::vector<uint8_t>(kClusterBytes - nonZero, 0),
                   std::vector<uint8_t>(buffer.begin() + nonZero, buffer.end()))
-            << "zeros past the reported bytes, cluster " << entry.cluster;
+            << "zeros past the reported bytes, cluster " << cluster;
     }
 }
 
@@ -117,18 +119,21 @@ TEST(WriteJournalTest, WithoutContentsEveryClusterReadsAsZeros) {
     journal.RecordKept(6, kept.data(), 3);
     EXPECT_EQ(Cluster({}), ReadBack(journal, 7));
     EXPECT_EQ(Cluster({}), ReadBack(journal, 6));
-    EXPECT_EQ(2u, journal.Clusters().size());
+    ASSERT_EQ(1u, journal.Runs().size()) << "zeros on consecutive clusters are one run";
+    EXPECT_EQ(6u, journal.Runs()[0].cluster);
+    EXPECT_EQ(2u, journal.Runs()[0].count);
 }
 
-// Recipes are made by the maker only when a cluster is filled, consecutive
-// ones in one call; a kept head cuts a recording's bytes without a copy;
+// Recipes are made by the maker only when a cluster is filled, a run of
+// consecutive ones in one call; a kept head cuts a recording's bytes without
+// a copy, and one of a cluster not recorded yet is its own recipe's head;
 // neither adds to the bytes the journal holds.
 TEST(WriteJournalTest, RecipesAreMadeWhenFilledAndHoldNoBytes) {
     struct Maker : ClusterMaker {
-        void Make(const uint64_t* recipes, uint32_t count, uint8_t* out) override {
+        void Make(uint64_t first, uint32_t count, uint8_t* out) override {
             calls.push_back(count);
             for (uint32_t i = 0; i < count; ++i)
-                std::memset(out + i * kClusterBytes, static_cast<int>(recipes[i]), kClusterBytes);
+                std::memset(out + i * kClusterBytes, static_cast<int>(first + i), kClusterBytes);
         }
         std::vector<uint32_t> calls;
     } maker;
@@ -140,29 +145,29 @@ TEST(WriteJournalTest, RecipesAreMadeWhenFilledAndHoldNoBytes) {
     const std::vector<uint8_t> kept = Cluster({5, 6, 7});
     journal.RecordKept(13, kept.data(), kClusterBytes);
     journal.RecordRecipe(14, 'e', kClusterBytes);
-    EXPECT_TRUE(journal.KeepHead(14, 3));
-    EXPECT_TRUE(journal.KeepHead(13, 2));
-    EXPECT_FALSE(journal.KeepHead(15, 1));
+    journal.KeepHead(14, 3, 'x');
+    journal.KeepHead(13, 2, 'y');
+    journal.KeepHead(15, 1, 'f');
     EXPECT_TRUE(maker.calls.empty()) << "nothing is made while the journal is filled";
     EXPECT_EQ(0u, journal.HeldBytes());
     EXPECT_TRUE(journal.Holds(12));
-    EXPECT_FALSE(journal.Holds(15));
+    EXPECT_TRUE(journal.Holds(15));
+    EXPECT_FALSE(journal.Holds(16));
 
-    const std::vector<CWriteJournal::Entry> clusters = journal.Clusters();
-    ASSERT_EQ(5u, clusters.size());
-    std::vector<uint8_t> run(5 * kClusterBytes, 0xEE);
-    std::vector<uint32_t> nonZero(5, kClusterBytes);
-    journal.FillRun(clusters.data(), 5, run.data(), kClusterBytes, nonZero.data());
-    EXPECT_EQ((std::vector<uint32_t>{3, 1}), maker.calls) << "10 to 12 together, then 14";
+    ASSERT_EQ(10u, journal.Runs()[0].cluster);
+    std::vector<uint8_t> run(6 * kClusterBytes, 0xEE);
+    std::vector<uint32_t> nonZero(6, kClusterBytes);
+    journal.Fill(0, 0, 6, run.data(), kClusterBytes, nonZero.data());
+    EXPECT_EQ((std::vector<uint32_t>{2, 1, 1, 1}), maker.calls) << "10 and 11 together, then 12, 14 and 15";
     std::vector<uint8_t> expected;
     for (const std::vector<uint8_t>& cluster :
          {std::vector<uint8_t>(kClusterBytes, 'a'), std::vector<uint8_t>(kClusterBytes, 'b'), Cluster({}), Cluster({5, 6}),
-          Cluster({'e', 'e', 'e'})})
+          Cluster({'e', 'e', 'e'}), Cluster({'f'})})
         expected.insert(expected.end(), cluster.begin(), cluster.end());
     std::memset(expected.data() + 2 * kClusterBytes, 'c', 100);
     EXPECT_TRUE(expected == run);
-    EXPECT_EQ((std::vector<uint32_t>{kClusterBytes, kClusterBytes, 100, 2, 3}), nonZero);
-    EXPECT_EQ(std::vector<uint8_t>(run.end() - kClusterBytes, run.end()), ReadBack(journal, 14));
+    EXPECT_EQ((std::vector<uint32_t>{kClusterBytes, kClusterBytes, 100, 2, 3, 1}), nonZero);
+    EXPECT_EQ(std::vector<uint8_t>(run.end() - 2 * kClusterBytes, run.end() - kClusterBytes), ReadBack(journal, 14));
 }
 
 }  // namespace
