@@ -23,14 +23,20 @@ uint64_t End(const Run& run) { return uint64_t{run.cluster} + run.count; }
 
 bool Zeros(const Run& run) { return run.kind == CWriteJournal::kBytes && run.storedBytes == 0; }
 
-// Whether next, which starts where run ends, can join it as one run.
-bool Continues(const Run& run, const Run& next) {
-    if (End(run) != next.cluster || run.kind != next.kind || run.storedBytes != next.storedBytes ||
-        uint64_t{run.count} + next.count > UINT32_MAX)
+// Whether count clusters from cluster, of kind with storedBytes and (for
+// recipes) recipe first, start where run ends and can join it as one run.
+bool Continues(const Run& run, uint32_t cluster, uint32_t kind, uint32_t storedBytes, uint64_t recipe,
+               uint32_t count) {
+    if (End(run) != cluster || run.kind != kind || run.storedBytes != storedBytes ||
+        uint64_t{run.count} + count > UINT32_MAX)
         return false;
-    if (run.kind == CWriteJournal::kRecipe)
-        return next.recipe == run.recipe + run.count;
+    if (kind == CWriteJournal::kRecipe)
+        return recipe == run.recipe + run.count;
     return Zeros(run);
+}
+
+bool Continues(const Run& run, const Run& next) {
+    return Continues(run, next.cluster, next.kind, next.storedBytes, next.recipe, next.count);
 }
 
 void Append(std::vector<Run>& runs, const Run& run) {
@@ -142,61 +148,47 @@ std::vector<Run> Overlay(const std::vector<Run>& sorted) {
 
 }  // namespace
 
-void CWriteJournal::Add(Run run) {
-    if (!log_.empty() && Continues(log_.back(), run)) {
-        log_.back().count += run.count;
+void CWriteJournal::Add(uint32_t cluster, Kind kind, uint32_t storedBytes, uint64_t recipe, const uint8_t* bytes) {
+    // Most recordings continue the one before: the next cluster of a file.
+    if (!log_.empty() && Continues(log_.back(), cluster, kind, storedBytes, recipe, 1)) {
+        ++log_.back().count;
         return;
     }
     if (recordings_ == UINT32_MAX)
         throw std::length_error("too many cluster recordings");
-    run.order = recordings_++;
-    log_.push_back(run);
-}
-
-void CWriteJournal::AddBytes(uint32_t cluster, uint32_t storedBytes, const uint8_t* bytes) {
-    Run run{};
+    log_.emplace_back();
+    Run& run = log_.back();
     run.cluster = cluster;
     run.count = 1;
-    run.kind = kBytes;
     run.storedBytes = storedBytes;
-    run.bytes = storedBytes ? bytes : nullptr;
-    Add(run);
+    run.kind = kind;
+    run.order = recordings_++;
+    if (kind == kBytes)
+        run.bytes = storedBytes ? bytes : nullptr;
+    else
+        run.recipe = recipe;
 }
 
 void CWriteJournal::RecordRecipe(uint32_t cluster, uint64_t recipe, uint32_t keptBytes) {
-    if (!keepContents_) {
-        AddBytes(cluster, 0, nullptr);
-        return;
-    }
-    Run run{};
-    run.cluster = cluster;
-    run.count = 1;
-    run.kind = kRecipe;
-    run.storedBytes = std::min(keptBytes, kMaxStoredBytes);
-    run.recipe = recipe;
-    Add(run);
+    if (keepContents_)
+        Add(cluster, kRecipe, std::min(keptBytes, kMaxStoredBytes), recipe, nullptr);
+    else
+        Add(cluster, kBytes, 0, 0, nullptr);
 }
 
 void CWriteJournal::KeepHead(uint32_t cluster, uint32_t bytes, uint64_t recipe) {
-    if (!keepContents_) {
-        AddBytes(cluster, 0, nullptr);
-        return;
-    }
     // Resolved when the journal is sealed, where the recordings before it
     // are known in cluster order: a head never joins another recording.
-    Run run{};
-    run.cluster = cluster;
-    run.count = 1;
-    run.kind = kHead;
-    run.storedBytes = std::min(bytes, kMaxStoredBytes);
-    run.recipe = recipe;
-    Add(run);
+    if (keepContents_)
+        Add(cluster, kHead, std::min(bytes, kMaxStoredBytes), recipe, nullptr);
+    else
+        Add(cluster, kBytes, 0, 0, nullptr);
 }
 
 void CWriteJournal::Record(uint32_t cluster, const uint8_t* data, uint32_t bytes) {
     const uint32_t stored = keepContents_ ? WithoutTrailingZeros(data, bytes) : 0;
     if (stored == 0) {
-        AddBytes(cluster, 0, nullptr);
+        Add(cluster, kBytes, 0, 0, nullptr);
         return;
     }
     if (stored > kMaxStoredBytes || stored > kChunkBytes)
@@ -210,14 +202,14 @@ void CWriteJournal::Record(uint32_t cluster, const uint8_t* data, uint32_t bytes
     std::memcpy(copy, data, stored);
     used_ += stored;
     held_ += stored;
-    AddBytes(cluster, stored, copy);
+    Add(cluster, kBytes, stored, 0, copy);
 }
 
 void CWriteJournal::RecordKept(uint32_t cluster, const uint8_t* data, uint32_t bytes) {
     const uint32_t stored = keepContents_ ? WithoutTrailingZeros(data, bytes) : 0;
     if (stored > kMaxStoredBytes)
         throw std::length_error("a recorded cluster longer than a cluster can be");
-    AddBytes(cluster, stored, data);
+    Add(cluster, kBytes, stored, 0, data);
 }
 
 void CWriteJournal::Seal() const {

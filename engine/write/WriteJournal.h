@@ -107,8 +107,7 @@ public:
     bool Read(uint32_t cluster, uint8_t* data, uint32_t clusterBytes) const;
 
 private:
-    void Add(Run run);
-    void AddBytes(uint32_t cluster, uint32_t storedBytes, const uint8_t* bytes);
+    void Add(uint32_t cluster, Kind kind, uint32_t storedBytes, uint64_t recipe, const uint8_t* bytes);
     void Seal() const;
     void Resolve() const;
 
