@@ -8,6 +8,7 @@
 namespace {
 
 typedef CWriteJournal::Run Run;
+static_assert(sizeof(Run) == 24, "a run is 24 bytes, as the header says");
 
 // Clusters are at most 64 KiB, so a cluster's kept bytes fit with room.
 const uint32_t kMaxStoredBytes = (1u << 24) - 1;
