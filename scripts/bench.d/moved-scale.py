@@ -8,7 +8,8 @@ volume as by default, checks the result with fsck.fat -n, puts it back with
 `undo` and checks the copy against the image's SHA-256. Prints a Markdown
 table: times in seconds, peak resident set in MiB. A measurement, not a test.
 Disk: the image takes about a sixth of GIB, its converted copy as much more
-as GIB (sparse files both)."""
+as GIB (sparse files both). Needs root (FUSE) and Debian's ntfs-3g, attr and
+dosfstools."""
 import importlib.util, os, re, subprocess, sys, tempfile
 
 here = os.path.dirname(os.path.abspath(__file__))
