@@ -10,7 +10,7 @@
 using namespace fat32;
 
 FinalWrites::FinalWrites(const NFat& fat, const CWriteJournal& journal, bool withLocator)
-    : fat_(fat), journal_(journal), clusters_(journal.Clusters()) {
+    : fat_(fat), journal_(journal) {
     AddClusterRuns(kFreeCluster);
     if (withLocator)
         writes_.push_back(Write{kLocator, SectorRun{undo::kLocatorSector, 1}, 0});
@@ -35,23 +35,28 @@ FinalWrites::FinalWrites(const NFat& fat, const CWriteJournal& journal, bool wit
 void FinalWrites::AddClusterRuns(Kind kind) {
     const uint32_t perCluster = fat_.SectorsPerCluster();
     const uint32_t maxClusters = MaxRunClusters();
+    const std::vector<CWriteJournal::Run>& runs = journal_.Runs();
+    // The runs are sorted and hold each cluster once: a cluster follows the
+    // last one of the write before exactly when its number is one more.
     uint32_t inRun = 0;
-    for (size_t i = 0; i < clusters_.size(); ++i) {
-        const uint32_t cluster = clusters_[i].cluster;
-        if (fat_.NtfsUses(cluster) != (kind == kUsedCluster)) {
-            inRun = 0;
-            continue;
+    uint32_t previous = 0;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        for (uint32_t k = 0; k < runs[r].count; ++k) {
+            const uint32_t cluster = runs[r].cluster + k;
+            if (fat_.NtfsUses(cluster) != (kind == kUsedCluster)) {
+                inRun = 0;
+                continue;
+            }
+            if (inRun > 0 && inRun < maxClusters && previous + 1 == cluster) {
+                writes_.back().run.count += perCluster;
+                ++inRun;
+            } else {
+                const uint64_t sector = fat_.firstDataSector + uint64_t{cluster - 2} * perCluster;
+                writes_.push_back(Write{kind, SectorRun{sector, perCluster}, r});
+                inRun = 1;
+            }
+            previous = cluster;
         }
-        // Clusters() is sorted and has each cluster once: the next one is
-        // consecutive exactly when its number is one more.
-        if (inRun > 0 && inRun < maxClusters && clusters_[i - 1].cluster + 1 == cluster) {
-            writes_.back().run.count += perCluster;
-            ++inRun;
-            continue;
-        }
-        const uint64_t sector = fat_.firstDataSector + uint64_t{cluster - 2} * perCluster;
-        writes_.push_back(Write{kind, SectorRun{sector, perCluster}, i});
-        inRun = 1;
     }
 }
 
@@ -66,16 +71,21 @@ uint64_t FinalWrites::TotalSectors() const {
     return total;
 }
 
+void FinalWrites::FillClusters(const Write& write, uint8_t* buffer, uint32_t* nonZero) const {
+    const uint64_t first = (write.run.sector - fat_.firstDataSector) / fat_.SectorsPerCluster() + kFirstDataCluster;
+    journal_.Fill(write.journalRun, static_cast<uint32_t>(first - journal_.Runs()[write.journalRun].cluster),
+                  ClustersIn(write), buffer, fat_.BytesPerCluster(), nonZero);
+}
+
 void FinalWrites::ClustersOverZeros(const Write& write, uint8_t* buffer, uint32_t* nonZero) const {
-    journal_.FillRun(&clusters_[write.firstCluster], ClustersIn(write), buffer, fat_.BytesPerCluster(), nonZero);
+    FillClusters(write, buffer, nonZero);
 }
 
 void FinalWrites::Contents(const Write& write, uint8_t* buffer) const {
     switch (write.kind) {
     case kFreeCluster:
     case kUsedCluster:
-        journal_.FillRun(&clusters_[write.firstCluster], ClustersIn(write), buffer, fat_.BytesPerCluster(),
-                         nullptr);
+        FillClusters(write, buffer, nullptr);
         break;
     case kFatSectors: {
         // Both copies hold the same table, little-endian entries.

@@ -27,7 +27,7 @@ public:
     struct Write {
         Kind kind;
         SectorRun run;
-        size_t firstCluster;  // clusters only: the index in Clusters() of the run's first
+        size_t journalRun;  // clusters only: the index in the journal's Runs() of the one holding the first
     };
     static const uint32_t kMaxRunBytes = 1024 * 1024;
 
@@ -37,7 +37,6 @@ public:
     void SetLocator(const fat32::SectorImage& sector) { locator_ = sector; }
 
     const std::vector<Write>& Writes() const { return writes_; }
-    const std::vector<CWriteJournal::Entry>& Clusters() const { return clusters_; }
     uint64_t TotalSectors() const;
     // Whether a write leaves NTFS's own data and metadata as they were.
     static bool KeepsNtfs(const Write& write) { return write.kind == kFreeCluster; }
@@ -50,8 +49,7 @@ public:
     // The new contents of one write (run.count sectors).
     void Contents(const Write& write, uint8_t* buffer) const;
     // The contents of one cluster write into a buffer whose cluster i holds
-    // zeros from nonZero[i] on (CWriteJournal::FillOverZeros), nonZero
-    // updated.
+    // zeros from nonZero[i] on (CWriteJournal::Fill), nonZero updated.
     void ClustersOverZeros(const Write& write, uint8_t* buffer, uint32_t* nonZero) const;
 
     // Makes the contents of every write of the kind once and drops them:
@@ -64,10 +62,10 @@ public:
 
 private:
     void AddClusterRuns(Kind kind);
+    void FillClusters(const Write& write, uint8_t* buffer, uint32_t* nonZero) const;
 
     const NFat& fat_;
     const CWriteJournal& journal_;
-    std::vector<CWriteJournal::Entry> clusters_;
     std::vector<Write> writes_;
     fat32::SectorImage locator_{};
 };

@@ -5,8 +5,13 @@
 // are kept as bytes (resident data, where the caller keeps them) or as a
 // recipe: where its bytes come from (a cluster of the volume, a compressed
 // unit, a folder of the tree), made again by a ClusterMaker each time they
-// are needed, so that the memory held does not grow with the data a
-// conversion moves.
+// are needed.
+//
+// The journal holds runs, not clusters: consecutive clusters whose recipes
+// are consecutive numbers (a file's data copied from consecutive clusters,
+// one stream decompressed in order, a folder's clusters), or that are all
+// zeros, are one run of 24 bytes. The memory held therefore follows the
+// number of files and fragments, not the amount of data a conversion moves.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -20,8 +25,9 @@
 class ClusterMaker {
 public:
     virtual ~ClusterMaker() {}
-    // The whole clusters of count recipes into out, one after another.
-    virtual void Make(const uint64_t* recipes, uint32_t count, uint8_t* out) = 0;
+    // The whole clusters of the count recipes first, first + 1, ... into
+    // out, one after another.
+    virtual void Make(uint64_t first, uint32_t count, uint8_t* out) = 0;
 };
 
 // A recipe's bytes could not be made: cause begins the sentence that says so
@@ -39,10 +45,17 @@ public:
     // and Read gives zeros.
     explicit CWriteJournal(bool keepContents = true) : keepContents_(keepContents) {}
 
-    struct Entry {
-        uint32_t cluster;          // FAT32 cluster number
-        uint32_t storedBytes : 31;  // the rest of the cluster is zeros
-        uint32_t isRecipe : 1;
+    enum Kind : uint8_t {
+        kBytes,   // storedBytes from bytes (one cluster), or zeros (storedBytes 0, any count)
+        kRecipe,  // cluster i of the run is recipe + i, its first storedBytes bytes
+        kHead,    // while recording only: keeps the head of the cluster's last recording
+    };
+    struct Run {
+        uint32_t cluster;  // the first FAT32 cluster
+        uint32_t count;
+        uint32_t storedBytes : 24;  // per cluster; the rest of it is zeros
+        uint32_t kind : 8;
+        uint32_t order;  // of the recording, later ones win
         union {
             const uint8_t* bytes;  // in a chunk of the journal, or where the caller keeps them
             uint64_t recipe;       // for the ClusterMaker
@@ -60,55 +73,50 @@ public:
     // The cluster is made from recipe when it is needed; its first
     // keptBytes bytes count, the rest is zeros.
     void RecordRecipe(uint32_t cluster, uint64_t recipe, uint32_t keptBytes);
-    // Keeps only the first bytes of the cluster's last recording, the rest
-    // zeros; false when it has none.
-    bool KeepHead(uint32_t cluster, uint32_t bytes);
+    // Keeps only the first bytes of the cluster's last recording so far, the
+    // rest zeros; a cluster with none gets the first bytes of recipe.
+    void KeepHead(uint32_t cluster, uint32_t bytes, uint64_t recipe);
     void SetMaker(ClusterMaker* maker) { maker_ = maker; }
-    // Whether the cluster was recorded.
-    bool Holds(uint32_t cluster) const;
     // The bytes of new contents held as copies (Record): what the journal
-    // costs beyond 16 bytes a recording and its index. Moved data, copies
-    // and decompressed data are recipes and add nothing.
+    // costs beyond its runs. Moved data, copies and decompressed data are
+    // recipes and add nothing.
     uint64_t HeldBytes() const { return held_; }
 
-    // Every cluster once, in ascending order, with the contents of its last
-    // recording.
-    std::vector<Entry> Clusters() const;
+    // The queries below see every recording made before them. The first
+    // one after a recording sorts the journal into runs (in one thread: the
+    // journal is not shared while it is filled).
 
-    // The cluster's new contents, zero-filled to clusterBytes.
-    void Fill(const Entry& entry, uint8_t* cluster, uint32_t clusterBytes) const;
-    // The same into a buffer known to hold zeros from nonZeroBytes on: only
-    // what may differ is written. Returns the bytes from the start that may
-    // now be non-zero. Most clusters are a small file's, so this spares
-    // clearing nearly a whole cluster for each.
-    uint32_t FillOverZeros(const Entry& entry, uint8_t* cluster, uint32_t clusterBytes,
-                           uint32_t nonZeroBytes) const;
-    // The clusters of count consecutive entries into out; with nonZero, per
-    // cluster as FillOverZeros (nonZero[i] updated). Recipes that follow
-    // one another go to the maker together.
-    void FillRun(const Entry* entries, uint32_t count, uint8_t* out, uint32_t clusterBytes,
-                 uint32_t* nonZero) const;
+    // Every recorded cluster once, with its last recording, in ascending
+    // runs that neither overlap nor touch a run they could join.
+    const std::vector<Run>& Runs() const;
+    // Whether the cluster was recorded.
+    bool Holds(uint32_t cluster) const;
+    // The index in Runs() of the run that holds the cluster, or Runs().size().
+    size_t RunOf(uint32_t cluster) const;
 
-    // The last recording of a cluster into *cluster; false when it has none.
+    // count consecutive recorded clusters, the first at offset in run
+    // Runs()[run], into out; with nonZero, out's cluster i is known to hold
+    // zeros from nonZero[i] on: only what may differ is written, and
+    // nonZero[i] becomes the bytes from its start that may now be non-zero
+    // (most clusters are a small file's, so this spares clearing nearly a
+    // whole cluster for each). The recipes of a run go to the maker together.
+    void Fill(size_t run, uint32_t offset, uint32_t count, uint8_t* out, uint32_t clusterBytes,
+              uint32_t* nonZero) const;
+
+    // The last recording of a cluster into *data; false when it has none.
     bool Read(uint32_t cluster, uint8_t* data, uint32_t clusterBytes) const;
 
 private:
-    void Add(const Entry& entry);
-    void Add(uint32_t cluster, uint32_t storedBytes, const uint8_t* bytes);
-    // The cluster's slot in the index, null when its page was never made.
-    const uint32_t* FindSlot(uint32_t cluster) const;
-    uint32_t& MakeSlot(uint32_t cluster);
+    void Add(uint32_t cluster, Kind kind, uint32_t storedBytes, uint64_t recipe, const uint8_t* bytes);
+    void Seal() const;
+    void Resolve() const;
 
-    std::vector<Entry> entries_;
-    // Cluster number to 1 + the index of its last recording in entries_ (0:
-    // none), in pages made as clusters are recorded. The written clusters
-    // mostly lie in a few long stretches, so a cluster costs 4 bytes of index
-    // there, and a page at most for one far from the others; the pages in
-    // order give the clusters sorted.
-    static const uint32_t kIndexPageSlots = 128;
-    std::vector<std::unique_ptr<uint32_t[]>> index_;
-    size_t distinct_ = 0;
-    // The stored bytes in chunks that never move, so that an entry can point
+    // Recordings not yet sorted into runs_, the newest last; a recording
+    // that continues the one before joins it.
+    mutable std::vector<Run> log_;
+    mutable std::vector<Run> runs_;
+    uint32_t recordings_ = 0;
+    // The stored bytes in chunks that never move, so that a run can point
     // into them: a growing single buffer would copy everything recorded so
     // far at each growth and, while it does, need twice the memory. A
     // cluster's bytes never span two chunks. Chunks are one block of page

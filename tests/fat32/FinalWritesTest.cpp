@@ -64,7 +64,9 @@ TEST(FinalWritesTest, ClustersGoInCappedRunsOfConsecutiveOnes) {
         SCOPED_TRACE(expected[i].firstCluster);
         EXPECT_EQ(fat.firstDataSector + expected[i].firstCluster - 2, write.run.sector);
         ASSERT_EQ(expected[i].clusters, write.run.count);
-        EXPECT_EQ(expected[i].firstCluster, writes.Clusters()[write.firstCluster].cluster);
+        const CWriteJournal::Run& held = journal.Runs()[write.journalRun];
+        EXPECT_LE(held.cluster, expected[i].firstCluster);
+        EXPECT_LT(expected[i].firstCluster - held.cluster, held.count) << "the run that holds the write's first cluster";
         std::vector<uint8_t> contents(size_t{write.run.count} * kSectorSize, 0xEE);
         writes.Contents(write, contents.data());
         for (uint32_t k = 0; k < expected[i].clusters; ++k) {

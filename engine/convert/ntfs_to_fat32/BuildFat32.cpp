@@ -105,15 +105,15 @@ void PlaceUndoData(NFat& fat, FinalWrites& writes, UndoCapture& capture, undo::A
 
 // The sources of recipes that the writes overwrite, before the first
 // write: the journal's clusters and those of the undo data.
-void PreserveOverwrittenSources(const NFat& fat, const CWriteJournal& journal, const FinalWrites& writes,
-                                const undo::Area& area, DataRecipes& recipes) {
+void PreserveOverwrittenSources(const NFat& fat, const CWriteJournal& journal, const undo::Area& area,
+                                DataRecipes& recipes) {
     std::vector<std::pair<uint32_t, uint32_t>> areaClusters;  // first, count
     for (const undo::SectorSpan& run : area.runs)
         areaClusters.emplace_back(static_cast<uint32_t>((run.sector - fat.firstDataSector) / fat.SectorsPerCluster() +
                                                         kFirstDataCluster),
                                   run.count / fat.SectorsPerCluster());
     // The area is allocated in cluster order.
-    recipes.Preserve(writes.Clusters(), [&](uint32_t cluster) {
+    recipes.Preserve(journal.Runs(), [&](uint32_t cluster) {
         if (journal.Holds(cluster))
             return true;
         auto after = std::upper_bound(areaClusters.begin(), areaClusters.end(), cluster,
@@ -187,7 +187,7 @@ ClusterPlan BuildFat32(const SectorImage& bootSector, CVolumeDevice* device, Pro
     if (dryRun)
         return plan;
     try {
-        PreserveOverwrittenSources(fat, journal, writes, area, recipes);
+        PreserveOverwrittenSources(fat, journal, area, recipes);
         // The undo data reads every cluster NTFS uses that the conversion
         // writes, before the first write into one. Without it they are read
         // once here: data that cannot be read refuses the volume untouched.

@@ -1,5 +1,6 @@
 #include "engine/convert/ntfs_to_fat32/DataRecipes.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/Utf.h"
@@ -155,10 +156,10 @@ void DataRecipes::MakeStreamCluster(uint32_t fileIndex, uint32_t index, uint8_t*
     std::memcpy(out, stream.unit.data() + (index % stream.unitClusters) * clusterBytes, clusterBytes);
 }
 
-void DataRecipes::Make(const uint64_t* recipes, uint32_t count, uint8_t* out) {
+void DataRecipes::Make(uint64_t first, uint32_t count, uint8_t* out) {
     const size_t clusterBytes = fat_.BytesPerCluster();
     for (uint32_t i = 0; i < count;) {
-        const uint64_t recipe = recipes[i];
+        const uint64_t recipe = first + i;
         if (KindOf(recipe) == kDirectoryKind) {
             makeDirectory_(FileOf(recipe), LowOf(recipe), out + i * clusterBytes);
             ++i;
@@ -169,10 +170,9 @@ void DataRecipes::Make(const uint64_t* recipes, uint32_t count, uint8_t* out) {
             ++i;
             continue;
         }
-        // Consecutive slots of one file: one read.
-        uint32_t n = 1;
-        while (i + n < count && recipes[i + n] == recipe + n && LowOf(recipe) + n > LowOf(recipe))
-            ++n;
+        // Consecutive slots of one file, up to where the slot number would
+        // carry into the file's: one read.
+        const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(count - i, (uint64_t{1} << 32) - LowOf(recipe)));
         ReadSlots(files_[FileOf(recipe)], LowOf(recipe), n, out + i * clusterBytes);
         i += n;
     }
@@ -186,7 +186,7 @@ void DataRecipes::KeepSlot(const FileData* file, int64_t slot) {
     preserved_.emplace(slot, std::move(bytes));
 }
 
-void DataRecipes::Preserve(const std::vector<CWriteJournal::Entry>& clusters,
+void DataRecipes::Preserve(const std::vector<CWriteJournal::Run>& runs,
                            const std::function<bool(uint32_t cluster)>& overwritten) {
     const auto written = [&](int64_t slot) {
         const int64_t cluster = fat_.FatNumber(slot);
@@ -195,27 +195,32 @@ void DataRecipes::Preserve(const std::vector<CWriteJournal::Entry>& clusters,
     };
     uint32_t lastFile = kMaxFiles;
     uint64_t lastUnit = ~uint64_t{0};
-    for (const CWriteJournal::Entry& entry : clusters) {
-        if (!entry.isRecipe || KindOf(entry.recipe) == kDirectoryKind)
+    for (const CWriteJournal::Run& run : runs) {
+        if (run.kind != CWriteJournal::kRecipe)
             continue;
-        const uint32_t file = FileOf(entry.recipe);
-        if (KindOf(entry.recipe) == kSlotKind) {
-            const int64_t slot = LowOf(entry.recipe);
-            if (fat_.FatNumber(slot) != entry.cluster && written(slot))
-                KeepSlot(files_[file], slot);
-            continue;
+        for (uint32_t i = 0; i < run.count; ++i) {
+            const uint64_t recipe = run.recipe + i;
+            if (KindOf(recipe) == kDirectoryKind)
+                continue;
+            const uint32_t file = FileOf(recipe);
+            if (KindOf(recipe) == kSlotKind) {
+                const int64_t slot = LowOf(recipe);
+                if (fat_.FatNumber(slot) != run.cluster + i && written(slot))
+                    KeepSlot(files_[file], slot);
+                continue;
+            }
+            Stream& stream = StreamOf(file);
+            const uint64_t unit = LowOf(recipe) / stream.unitClusters;
+            if (file == lastFile && unit == lastUnit)
+                continue;
+            lastFile = file;
+            lastUnit = unit;
+            const uint64_t ratio = fat_.map.Ratio();
+            for (const ntfs::UnitExtent& extent : stream.reader->Layout(unit).extents)
+                for (uint64_t slot = extent.lcn * ratio; slot < (extent.lcn + extent.clusters) * ratio; ++slot)
+                    if (written(static_cast<int64_t>(slot)))
+                        KeepSlot(files_[file], static_cast<int64_t>(slot));
         }
-        Stream& stream = StreamOf(file);
-        const uint64_t unit = LowOf(entry.recipe) / stream.unitClusters;
-        if (file == lastFile && unit == lastUnit)
-            continue;
-        lastFile = file;
-        lastUnit = unit;
-        const uint64_t ratio = fat_.map.Ratio();
-        for (const ntfs::UnitExtent& extent : stream.reader->Layout(unit).extents)
-            for (uint64_t slot = extent.lcn * ratio; slot < (extent.lcn + extent.clusters) * ratio; ++slot)
-                if (written(static_cast<int64_t>(slot)))
-                    KeepSlot(files_[file], static_cast<int64_t>(slot));
     }
     if (!preserved_.empty())
         LogInfoA("%u source clusters that the conversion overwrites were read ahead",

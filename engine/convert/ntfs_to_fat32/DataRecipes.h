@@ -2,7 +2,9 @@
 // Where the data a conversion writes into new clusters comes from: a
 // cluster of the volume (moved data, a further link's copy, the cluster
 // that holds a valid length), a cluster of a compressed stream once
-// decompressed, or a folder's entries made from the tree. The journal keeps these recipes, 8 bytes a cluster, and the
+// decompressed, or a folder's entries made from the tree. Each kind numbers
+// its recipes so that the next cluster of a file's data, a stream or a
+// folder is the next number: the journal keeps a run of them as one, and the
 // bytes are read again when the undo data and the writes need them, a write
 // (at most 1 MiB) at a time.
 //
@@ -52,13 +54,13 @@ public:
     typedef std::function<void(uint32_t directory, uint32_t index, uint8_t* out)> DirectoryMaker;
     void SetDirectoryMaker(DirectoryMaker makeDirectory) { makeDirectory_ = std::move(makeDirectory); }
 
-    void Make(const uint64_t* recipes, uint32_t count, uint8_t* out) override;
+    void Make(uint64_t first, uint32_t count, uint8_t* out) override;
 
-    // Reads and keeps every source cluster of the recipes among clusters
-    // (CWriteJournal::Clusters()) that overwritten says the conversion
-    // writes (other than the recipe's own cluster). Before the first write;
-    // throws MakeFailure.
-    void Preserve(const std::vector<CWriteJournal::Entry>& clusters,
+    // Reads and keeps every source cluster of the recipes among runs
+    // (CWriteJournal::Runs()) that overwritten says the conversion writes
+    // (other than the recipe's own cluster). Before the first write; throws
+    // MakeFailure.
+    void Preserve(const std::vector<CWriteJournal::Run>& runs,
                   const std::function<bool(uint32_t cluster)>& overwritten);
     size_t PreservedClusters() const { return preserved_.size(); }
 

@@ -176,8 +176,7 @@ void NFat::DecompressLater(uint32_t index, uint32_t destination) {
 
 void NFat::KeepClusterHead(uint32_t cluster, uint32_t bytes, uint8_t* buffer) {
     if (journal && recipes) {
-        if (!journal->KeepHead(cluster, bytes))
-            journal->RecordRecipe(cluster, recipes->SlotRecipe(readingFor, Slot(cluster)), bytes);
+        journal->KeepHead(cluster, bytes, recipes->SlotRecipe(readingFor, Slot(cluster)));
         return;
     }
     ReadDataCluster(cluster, buffer);
