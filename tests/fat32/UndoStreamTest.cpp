@@ -105,6 +105,38 @@ TEST(UndoStreamTest, EveryKindOfRecordReadsBackAsWritten) {
     EXPECT_FALSE(reader.Next(&record));
 }
 
+// A packed record of many sectors, which the writer packs piece by piece:
+// sectors with no word, every word and some words set, in runs that cross
+// the pieces' ends. It reads back as written, and its packed bytes are
+// what the format says: the mask, then the words that are not zero.
+TEST(UndoStreamTest, LongPackedRecordReadsBackAsWritten) {
+    const uint32_t count = 700;
+    std::vector<uint8_t> old = HalfEmptySectors(count, 5);
+    for (uint32_t i = 100; i < 300; ++i)
+        std::memset(&old[size_t{i} * kSector], i % 2 ? 0 : 0xC3, kSector);
+    std::memset(&old[size_t{127} * kSector], 0xEE, kSector);  // all 64 words, at a piece's end
+    const std::vector<Written> records = {{8, count, undo::kPacked, old},
+                                          {900, 1, undo::kPacked, HalfEmptySectors(1, 2)}};
+    uint64_t counted = 0;
+    const std::vector<uint8_t> bytes = Stream(records, &counted);
+    EXPECT_EQ(bytes.size(), counted) << "counting and writing disagree";
+    // The first sector: words 0, 3, 6, ... hold a byte (one every 24 bytes).
+    const size_t first = undo::kHeaderBytes + undo::kRecordHeadBytes + size_t{count} * 8;
+    ASSERT_GT(bytes.size(), first + 8);
+    EXPECT_EQ(0x9249249249249249u, fat32::le64(&bytes[first]));
+    EXPECT_EQ(5u, bytes[first + 8]) << "the first word follows its mask";
+    BytesSource source(bytes);
+    undo::StreamReader reader(source);
+    reader.ReadHeader();
+    undo::Record record;
+    for (const Written& w : records) {
+        ASSERT_TRUE(reader.Next(&record));
+        EXPECT_EQ(w.count, record.count);
+        EXPECT_TRUE(w.old == record.old) << "sector " << w.sector;
+    }
+    EXPECT_FALSE(reader.Next(&record));
+}
+
 // Every single byte changed, and every cut, is refused: never a record
 // with other old contents than were written.
 TEST(UndoStreamTest, AnyChangedByteOrCutIsRefused) {
