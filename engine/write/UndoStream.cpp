@@ -5,6 +5,7 @@
 
 #include "common/Crc32.h"
 #include "engine/fat32/Layout.h"
+#include "engine/write/SectorPacking.h"
 
 using fat32::le32;
 using fat32::le64;
@@ -19,40 +20,10 @@ const char kMagic[8] = {'V', 'Z', 'U', 'N', 'D', 'O', '1', '\n'};
 const char kEndMagic[8] = {'V', 'Z', 'U', 'N', 'D', 'E', 'N', 'D'};
 const size_t kHeaderCrcOffset = 60;
 
-// The most one sector takes packed: its mask and all 64 words.
-const size_t kPackedSectorBytes = 8 + kSectorBytes;
 // Packed sectors go out in pieces of this many: one checksum step and one
 // put for a piece, not for every sector.
 const uint32_t kPackSectors = 128;
-
-// Packs one sector into out (room for kPackedSectorBytes) and returns its
-// length. Every word is stored and the end moves on past it only when it
-// is not zero: no branch on the data, which is as often zeros as not.
-size_t PackSector(const uint8_t* sector, uint8_t* out) {
-    uint64_t mask = 0;
-    size_t used = 8;
-    for (uint32_t word = 0; word < kSectorBytes / 8; ++word) {
-        uint64_t value;
-        std::memcpy(&value, sector + word * 8, 8);
-        std::memcpy(out + used, &value, 8);
-        const uint64_t kept = value != 0;
-        mask |= kept << word;
-        used += kept * 8;
-    }
-    putLe64(out, mask);
-    return used;
-}
-
-// The length PackSector gives, without packing.
-size_t PackedLength(const uint8_t* sector) {
-    size_t words = 0;
-    for (uint32_t word = 0; word < kSectorBytes / 8; ++word) {
-        uint64_t value;
-        std::memcpy(&value, sector + word * 8, 8);
-        words += value != 0;
-    }
-    return 8 + words * 8;
-}
+static_assert(kPackedSectorMax == 8 + kSectorBytes, "a packed sector holds at most its mask and every word");
 
 }  // namespace
 
@@ -119,10 +90,10 @@ void StreamWriter::EmitPacked(const uint8_t* sectors, uint32_t count, uint32_t* 
         // Only counting, as the capture's first pass does over every sector
         // it will store.
         for (uint32_t i = 0; i < count; ++i)
-            bytes_ += PackedLength(sectors + size_t{i} * kSectorBytes);
+            bytes_ += PackedSectorBytes(sectors + size_t{i} * kSectorBytes);
         return;
     }
-    packed_.resize(kPackSectors * kPackedSectorBytes);
+    packed_.resize(kPackSectors * kPackedSectorMax);
     for (uint32_t done = 0; done < count;) {
         const uint32_t piece = std::min(kPackSectors, count - done);
         size_t used = 0;

@@ -2,11 +2,13 @@
 // damage a reader must refuse: it is untrusted once it has been on a disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "common/Crc32.h"
 #include "engine/fat32/Layout.h"
+#include "engine/write/SectorPacking.h"
 #include "engine/write/UndoStream.h"
 
 namespace {
@@ -135,6 +137,39 @@ TEST(UndoStreamTest, LongPackedRecordReadsBackAsWritten) {
         EXPECT_TRUE(w.old == record.old) << "sector " << w.sector;
     }
     EXPECT_FALSE(reader.Next(&record));
+}
+
+// A sector packs the same on every processor: the vector path where the
+// processor has one, and word by word. Sectors of no word, every word, each
+// single word (a byte at its lowest and its highest end), and words set at
+// random, each packed into room filled with another byte.
+TEST(UndoStreamTest, SectorsPackAlikeWithAndWithoutVectors) {
+    std::vector<std::vector<uint8_t>> sectors(2, std::vector<uint8_t>(kSector, 0));
+    std::memset(sectors[1].data(), 0x5A, kSector);
+    for (size_t word = 0; word < kSector / 8; ++word)
+        for (size_t byte : {size_t{0}, size_t{7}}) {
+            std::vector<uint8_t> one(kSector, 0);
+            one[word * 8 + byte] = 0x80;
+            sectors.push_back(one);
+        }
+    uint32_t seed = 12345;
+    for (int n = 0; n < 200; ++n) {
+        std::vector<uint8_t> sector(kSector, 0);
+        for (size_t word = 0; word < kSector / 8; ++word) {
+            seed = seed * 1103515245u + 12345u;
+            if ((seed >> 16) % 3 == 0)
+                sector[word * 8 + (seed >> 8) % 8] = static_cast<uint8_t>(seed >> 24 | 1);
+        }
+        sectors.push_back(sector);
+    }
+    for (size_t i = 0; i < sectors.size(); ++i) {
+        std::vector<uint8_t> wide(undo::kPackedSectorMax, 0xEE), byWords(undo::kPackedSectorMax, 0x11);
+        const size_t length = undo::PackSector(sectors[i].data(), wide.data());
+        ASSERT_EQ(undo::PackSectorByWords(sectors[i].data(), byWords.data()), length) << "sector " << i;
+        EXPECT_EQ(length, undo::PackedSectorBytes(sectors[i].data())) << "sector " << i;
+        EXPECT_EQ(length, undo::PackedSectorBytesByWords(sectors[i].data())) << "sector " << i;
+        EXPECT_TRUE(std::equal(wide.begin(), wide.begin() + length, byWords.begin())) << "sector " << i;
+    }
 }
 
 // Every single byte changed, and every cut, is refused: never a record
