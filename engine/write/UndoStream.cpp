@@ -1,9 +1,11 @@
 #include "engine/write/UndoStream.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/Crc32.h"
 #include "engine/fat32/Layout.h"
+#include "engine/write/SectorPacking.h"
 
 using fat32::le32;
 using fat32::le64;
@@ -18,6 +20,10 @@ const char kMagic[8] = {'V', 'Z', 'U', 'N', 'D', 'O', '1', '\n'};
 const char kEndMagic[8] = {'V', 'Z', 'U', 'N', 'D', 'E', 'N', 'D'};
 const size_t kHeaderCrcOffset = 60;
 
+// Packed sectors go out in pieces of this many: one checksum step and one
+// put for a piece, not for every sector.
+const uint32_t kPackSectors = 128;
+static_assert(kPackedSectorMax == 8 + kSectorBytes, "a packed sector holds at most its mask and every word");
 
 }  // namespace
 
@@ -79,33 +85,23 @@ void StreamWriter::Emit(const void* bytes, size_t length, uint32_t* crc) {
     put_(static_cast<const uint8_t*>(bytes), length);
 }
 
-void StreamWriter::EmitPacked(const uint8_t* sector, uint32_t* crc) {
+void StreamWriter::EmitPacked(const uint8_t* sectors, uint32_t count, uint32_t* crc) {
     if (!put_) {
         // Only counting, as the capture's first pass does over every sector
-        // it will store: the mask and the words that are not zero.
-        size_t words = 0;
-        for (uint32_t word = 0; word < kSectorBytes / 8; ++word) {
-            uint64_t value;
-            std::memcpy(&value, sector + word * 8, 8);
-            words += value != 0;
-        }
-        bytes_ += 8 + words * 8;
+        // it will store.
+        for (uint32_t i = 0; i < count; ++i)
+            bytes_ += PackedSectorBytes(sectors + size_t{i} * kSectorBytes);
         return;
     }
-    uint8_t packed[8 + kSectorBytes];
-    uint64_t mask = 0;
-    size_t used = 8;
-    for (uint32_t word = 0; word < kSectorBytes / 8; ++word) {
-        uint64_t value;
-        std::memcpy(&value, sector + word * 8, 8);
-        if (value == 0)
-            continue;
-        mask |= uint64_t{1} << word;
-        std::memcpy(packed + used, &value, 8);
-        used += 8;
+    packed_.resize(kPackSectors * kPackedSectorMax);
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t piece = std::min(kPackSectors, count - done);
+        size_t used = 0;
+        for (uint32_t i = 0; i < piece; ++i)
+            used += PackSector(sectors + size_t{done + i} * kSectorBytes, packed_.data() + used);
+        Emit(packed_.data(), used, crc);
+        done += piece;
     }
-    putLe64(packed, mask);
-    Emit(packed, used, crc);
 }
 
 void StreamWriter::WriteHeader(const Header& header) {
@@ -131,8 +127,7 @@ void StreamWriter::WriteRecord(uint64_t sector, uint32_t count, uint32_t flags, 
     if (!(flags & kFreeZeros))
         Emit(crcPairs, size_t{count} * 8, &crc);
     if (flags & kPacked) {
-        for (uint32_t i = 0; i < count; ++i)
-            EmitPacked(old + size_t{i} * kSectorBytes, &crc);
+        EmitPacked(old, count, &crc);
     } else if (!(flags & kOldIsZeros)) {
         // The old sectors' checksums are in the pairs already: the record's
         // checksum goes on from them instead of reading the sectors again.

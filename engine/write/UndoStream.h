@@ -107,9 +107,11 @@ public:
 
 private:
     void Emit(const void* bytes, size_t length, uint32_t* crc);
-    void EmitPacked(const uint8_t* sector, uint32_t* crc);
+    // count sectors packed (kPacked), the checksum going on over them.
+    void EmitPacked(const uint8_t* sectors, uint32_t count, uint32_t* crc);
 
     Put put_;
+    std::vector<uint8_t> packed_;  // a piece of packed sectors
     uint32_t chain_ = 0;
     uint64_t bytes_ = 0, records_ = 0, sectors_ = 0;
 };

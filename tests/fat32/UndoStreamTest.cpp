@@ -2,11 +2,13 @@
 // damage a reader must refuse: it is untrusted once it has been on a disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "common/Crc32.h"
 #include "engine/fat32/Layout.h"
+#include "engine/write/SectorPacking.h"
 #include "engine/write/UndoStream.h"
 
 namespace {
@@ -103,6 +105,71 @@ TEST(UndoStreamTest, EveryKindOfRecordReadsBackAsWritten) {
         EXPECT_TRUE(w.old == record.old) << "sector " << w.sector;
     }
     EXPECT_FALSE(reader.Next(&record));
+}
+
+// A packed record of many sectors, which the writer packs piece by piece:
+// sectors with no word, every word and some words set, in runs that cross
+// the pieces' ends. It reads back as written, and its packed bytes are
+// what the format says: the mask, then the words that are not zero.
+TEST(UndoStreamTest, LongPackedRecordReadsBackAsWritten) {
+    const uint32_t count = 700;
+    std::vector<uint8_t> old = HalfEmptySectors(count, 5);
+    for (uint32_t i = 100; i < 300; ++i)
+        std::memset(&old[size_t{i} * kSector], i % 2 ? 0 : 0xC3, kSector);
+    std::memset(&old[size_t{127} * kSector], 0xEE, kSector);  // all 64 words, at a piece's end
+    const std::vector<Written> records = {{8, count, undo::kPacked, old},
+                                          {900, 1, undo::kPacked, HalfEmptySectors(1, 2)}};
+    uint64_t counted = 0;
+    const std::vector<uint8_t> bytes = Stream(records, &counted);
+    EXPECT_EQ(bytes.size(), counted) << "counting and writing disagree";
+    // The first sector: words 0, 3, 6, ... hold a byte (one every 24 bytes).
+    const size_t first = undo::kHeaderBytes + undo::kRecordHeadBytes + size_t{count} * 8;
+    ASSERT_GT(bytes.size(), first + 8);
+    EXPECT_EQ(0x9249249249249249u, fat32::le64(&bytes[first]));
+    EXPECT_EQ(5u, bytes[first + 8]) << "the first word follows its mask";
+    BytesSource source(bytes);
+    undo::StreamReader reader(source);
+    reader.ReadHeader();
+    undo::Record record;
+    for (const Written& w : records) {
+        ASSERT_TRUE(reader.Next(&record));
+        EXPECT_EQ(w.count, record.count);
+        EXPECT_TRUE(w.old == record.old) << "sector " << w.sector;
+    }
+    EXPECT_FALSE(reader.Next(&record));
+}
+
+// A sector packs the same on every processor: the vector path where the
+// processor has one, and word by word. Sectors of no word, every word, each
+// single word (a byte at its lowest and its highest end), and words set at
+// random, each packed into room filled with another byte.
+TEST(UndoStreamTest, SectorsPackAlikeWithAndWithoutVectors) {
+    std::vector<std::vector<uint8_t>> sectors(2, std::vector<uint8_t>(kSector, 0));
+    std::memset(sectors[1].data(), 0x5A, kSector);
+    for (size_t word = 0; word < kSector / 8; ++word)
+        for (size_t byte : {size_t{0}, size_t{7}}) {
+            std::vector<uint8_t> one(kSector, 0);
+            one[word * 8 + byte] = 0x80;
+            sectors.push_back(one);
+        }
+    uint32_t seed = 12345;
+    for (int n = 0; n < 200; ++n) {
+        std::vector<uint8_t> sector(kSector, 0);
+        for (size_t word = 0; word < kSector / 8; ++word) {
+            seed = seed * 1103515245u + 12345u;
+            if ((seed >> 16) % 3 == 0)
+                sector[word * 8 + (seed >> 8) % 8] = static_cast<uint8_t>(seed >> 24 | 1);
+        }
+        sectors.push_back(sector);
+    }
+    for (size_t i = 0; i < sectors.size(); ++i) {
+        std::vector<uint8_t> wide(undo::kPackedSectorMax, 0xEE), byWords(undo::kPackedSectorMax, 0x11);
+        const size_t length = undo::PackSector(sectors[i].data(), wide.data());
+        ASSERT_EQ(undo::PackSectorByWords(sectors[i].data(), byWords.data()), length) << "sector " << i;
+        EXPECT_EQ(length, undo::PackedSectorBytes(sectors[i].data())) << "sector " << i;
+        EXPECT_EQ(length, undo::PackedSectorBytesByWords(sectors[i].data())) << "sector " << i;
+        EXPECT_TRUE(std::equal(wide.begin(), wide.begin() + length, byWords.begin())) << "sector " << i;
+    }
 }
 
 // Every single byte changed, and every cut, is refused: never a record
