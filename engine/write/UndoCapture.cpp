@@ -67,8 +67,9 @@ void UndoCapture::Measure() {
         streamBytes_ += counter.Bytes() + undo::kTrailerBytes;
         return;
     }
-    freeZeros_.clear();
+    freeZeros_ = ZeroSectorMap();
     Emit(counter, true);
+    freeZeros_.Finish();
     header_.records = counter.Records();
     header_.sectors = counter.Sectors();
     streamBytes_ = undo::kHeaderBytes + counter.Bytes() + undo::kTrailerBytes;
@@ -94,31 +95,45 @@ void UndoCapture::Emit(undo::StreamWriter& out, bool measuring) {
     uint8_t* const old = buffers_->old;
     uint8_t* const now = buffers_->now;
     std::vector<uint8_t>& crcs = buffers_->crcs;
-    size_t freeSector = 0;  // in freeZeros_
+    ZeroSectorMap::Reader freeRead(freeZeros_);
     for (size_t w = 0; w < writes_.Writes().size(); ++w) {
         const FinalWrites::Write& write = writes_.Writes()[w];
         const uint32_t count = write.run.count;
         if (count > undo::kMaxRecordSectors)
             ThrowWriteFault(L"one of its writes is longer than an undo record holds");
         if (scope_ == UndoScope::kNtfsSectors && FinalWrites::KeepsNtfs(write)) {
-            if (measuring && oldZeros_[w]) {
-                freeZeros_.insert(freeZeros_.end(), count, true);
-            } else if (measuring) {
-                ReadOld(write.run.sector, count, false, old);
-                for (uint32_t i = 0; i < count; ++i)
-                    freeZeros_.push_back(ZeroSector(old + size_t{i} * kSectorSize));
+            if (measuring) {
+                // Each stretch of sectors alike is noted once, and the
+                // zeros among them become a record.
+                if (!oldZeros_[w])
+                    ReadOld(write.run.sector, count, false, old);
+                const bool allZeros = oldZeros_[w];
+                auto zeroAt = [&](uint32_t i) { return allZeros || ZeroSector(old + size_t{i} * kSectorSize); };
+                bool zeros = zeroAt(0);
+                for (uint32_t i = 0; i < count;) {
+                    uint32_t n = 1;
+                    bool next = zeros;
+                    while (i + n < count && (next = zeroAt(i + n)) == zeros)
+                        ++n;
+                    freeZeros_.Append(zeros, n);
+                    if (zeros)
+                        out.WriteRecord(write.run.sector + i, n, undo::kOldIsZeros | undo::kFreeZeros, nullptr,
+                                        nullptr);
+                    i += n;
+                    zeros = next;
+                }
+                continue;
             }
             for (uint32_t i = 0; i < count;) {
-                uint32_t n = 0;
-                while (i + n < count && freeZeros_[freeSector + i + n])
-                    ++n;
-                if (n > 0)
-                    out.WriteRecord(write.run.sector + i, n, undo::kOldIsZeros | undo::kFreeZeros, nullptr, nullptr);
-                i += n;
-                while (i < count && !freeZeros_[freeSector + i])
-                    ++i;
+                bool zeros = false;
+                const uint64_t n = freeRead.Next(count - i, &zeros);
+                if (n == 0)
+                    ThrowWriteFault(L"its undo data came out another length than planned");
+                if (zeros)
+                    out.WriteRecord(write.run.sector + i, static_cast<uint32_t>(n),
+                                    undo::kOldIsZeros | undo::kFreeZeros, nullptr, nullptr);
+                i += static_cast<uint32_t>(n);
             }
-            freeSector += count;
             continue;
         }
         const uint8_t* oldData = old;

@@ -7,6 +7,7 @@
 
 #include "engine/volume/TransferBuffer.h"
 #include "engine/write/UndoStream.h"
+#include "engine/write/ZeroSectorMap.h"
 
 class CVolumeDevice;
 class FinalWrites;
@@ -50,8 +51,9 @@ private:
     // the undo data is written).
     std::vector<bool> oldZeros_;
     // Per sector of the writes into NTFS-free clusters, in write order:
-    // whether it held zeros (kNtfsSectors), from Measure.
-    std::vector<bool> freeZeros_;
+    // whether it held zeros (kNtfsSectors), from Measure; as stretches, since
+    // those writes grow with the data a conversion moves.
+    ZeroSectorMap freeZeros_;
     // For a write's old and new contents: one block of page memory (a
     // fresh page costs a fault on first touch, and two contents of the
     // longest write, 1 MiB, fill one large page), made once for both passes
