@@ -9,14 +9,10 @@
 #include <vector>
 
 #include "engine/fat32/Layout.h"
+#include "engine/write/SectorWriteList.h"
 #include "engine/write/WriteJournal.h"
 
 class NFat;
-
-struct SectorRun {
-    uint64_t sector;
-    uint32_t count;
-};
 
 class FinalWrites {
 public:

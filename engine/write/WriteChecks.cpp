@@ -9,14 +9,14 @@
 #include "engine/volume/DurableFile.h"
 #include "engine/volume/VolumeDevice.h"
 #include "engine/volume/WriteTarget.h"
-#include "engine/write/FinalWrites.h"
+#include "engine/write/SectorWriteList.h"
 #include "process/Log.h"
 
 std::wstring TargetText(const ConversionOptions& options) {
     return options.targetName.empty() ? std::wstring(L"the volume") : AnsiToWide(options.targetName);
 }
 
-void RefuseUnsafeWrites(CVolumeDevice* device, const FinalWrites& writes, const std::vector<undo::SectorSpan>& undoRuns,
+void RefuseUnsafeWrites(CVolumeDevice* device, const SectorWriteList& writes, const std::vector<undo::SectorSpan>& undoRuns,
                         const ConversionOptions& options, bool checkOnly) {
     if (!options.systemTarget)
         return;
@@ -38,7 +38,7 @@ void RefuseUnsafeWrites(CVolumeDevice* device, const FinalWrites& writes, const 
                                       AnsiToWide(options.undoFile).c_str()),
                               SimpleException::kUserMessage);
     std::vector<SectorSpan> spans;
-    for (const SectorRun& run : writes.MergedRuns())
+    for (const SectorRun& run : MergedRuns(writes))
         spans.push_back(SectorSpan{run.sector, run.count});
     for (const undo::SectorSpan& run : undoRuns)
         spans.push_back(SectorSpan{run.sector, run.count});

@@ -8,12 +8,12 @@
 #include "engine/write/UndoArea.h"
 
 class CVolumeDevice;
-class FinalWrites;
+class SectorWriteList;
 
 // Throws SimpleException with a sentence for the user. With checkOnly
 // (the dry run) no space is reserved, only counted. undoRuns: where undo
 // data kept in the volume goes, also written.
-void RefuseUnsafeWrites(CVolumeDevice* device, const FinalWrites& writes, const std::vector<undo::SectorSpan>& undoRuns,
+void RefuseUnsafeWrites(CVolumeDevice* device, const SectorWriteList& writes, const std::vector<undo::SectorSpan>& undoRuns,
                         const ConversionOptions& options, bool checkOnly);
 
 // The target's name for messages.

@@ -17,6 +17,7 @@
 #include "engine/convert/ntfs_to_fat32/WriteDirectory.h"
 #include "engine/ntfs/DirectoryScan.h"
 #include "engine/volume/VolumeDevice.h"
+#include "engine/write/FinalWriteList.h"
 #include "engine/write/FinalWrites.h"
 #include "engine/write/OrderedWrites.h"
 #include "engine/write/UndoArea.h"
@@ -129,7 +130,7 @@ void OpenWriting(CVolumeDevice* device, const FinalWrites& writes, const Convers
     if (options.gate)
         options.gate->HoldInterrupts();
     if (!options.undoFile.empty())
-        WriteUndoFile(options.undoFile, device, writes);
+        WriteUndoFile(options.undoFile, device, FinalWriteList(writes));
     if (options.gate && options.gate->StopRequested())
         throw SimpleException(FormatW(L"Stopped before the first write: %s is unchanged.",
                                       TargetText(options).c_str()),
@@ -179,11 +180,12 @@ ClusterPlan BuildFat32(const SectorImage& bootSector, CVolumeDevice* device, Pro
     LogInfoA("write journal: %I64u bytes of new contents held", journal.HeldBytes());
     RefuseUnreadData(fat, recipes);
     FinalWrites writes(fat, journal, undoInVolume);
-    UndoCapture capture(device, writes, UndoScope::kNtfsSectors);
+    const FinalWriteList writeList(writes);
+    UndoCapture capture(device, writeList, UndoScope::kNtfsSectors);
     undo::Area area;
     if (undoInVolume)
         PlaceUndoData(fat, writes, capture, &area, &plan, dryRun);
-    RefuseUnsafeWrites(device, writes, area.runs, options, dryRun);
+    RefuseUnsafeWrites(device, writeList, area.runs, options, dryRun);
     if (dryRun)
         return plan;
     try {
