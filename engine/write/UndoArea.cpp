@@ -34,6 +34,7 @@ SectorImage BuildLocatorSector(const Locator& locator) {
     uint8_t* p = sector.data();
     std::memcpy(p, kLocatorMagic, 8);
     putLe32(p + 8, kLocatorVersion);
+    putLe32(p + 12, static_cast<uint32_t>(locator.original));
     putLe64(p + 16, locator.firstSector);
     putLe32(p + 24, locator.firstCount);
     putLe64(p + 32, locator.streamBytes);
@@ -56,8 +57,10 @@ bool ParseLocatorSector(const uint8_t* p, Locator* locator) {
     locator->volume.bootCrc = le32(p + 56);
     // Anyone may have written this sector: every field is checked before
     // it is used, the zeros too, so that no other sector reads as one.
-    if (le32(p + 12) != 0 || le32(p + 28) != 0 || !AllZero(p + 60, kLocatorCrcOffset - 60))
+    if (le32(p + 12) > static_cast<uint32_t>(Original::kFat32) || le32(p + 28) != 0 ||
+        !AllZero(p + 60, kLocatorCrcOffset - 60))
         return false;
+    locator->original = static_cast<Original>(le32(p + 12));
     const uint64_t volumeSectors = locator->volume.volumeSectors;
     // The stream lies in the volume, past the reserved sectors: it is never
     // longer than the volume, and its first run starts inside it.

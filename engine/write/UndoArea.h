@@ -14,7 +14,8 @@
 // the FAT32 result both carry it without harm; its old contents are in the
 // undo data and come back last.
 //
-// Locator, 512 bytes: "VZUNDOLC", version (u32, 1), 4 zero bytes, first run's
+// Locator, 512 bytes: "VZUNDOLC", version (u32, 1), the file system the
+//   volume had before the conversion (u32: 0 NTFS, 1 FAT32), first run's
 //   first sector (u64) and sector count (u32), 4 zero bytes, stream length in
 //   bytes (u64), volume length in sectors (u64), NTFS serial number (u64),
 //   CRC-32 of the original boot sector (u32), zeros, CRC-32 of the 508 bytes
@@ -45,7 +46,12 @@ struct SectorSpan {
     uint32_t count;
 };
 
+// The file system a volume had before the conversion whose undo data a
+// locator names: what undo puts back.
+enum class Original : uint32_t { kNtfs = 0, kFat32 = 1 };
+
 struct Locator {
+    Original original = Original::kNtfs;
     uint64_t firstSector = 0;
     uint32_t firstCount = 0;
     uint64_t streamBytes = 0;
