@@ -116,8 +116,9 @@ bool AllocateArea(NFat& fat, uint64_t streamBytes, Area* area, uint64_t* cluster
     return true;
 }
 
-AreaWriter::AreaWriter(CVolumeDevice* device, const Area& area, const std::wstring& target)
-    : device_(device), area_(area), target_(target), buffer_(kChunkBytes) {}
+AreaWriter::AreaWriter(CVolumeDevice* device, const Area& area, const std::wstring& target,
+                       const wchar_t* original)
+    : device_(device), area_(area), target_(target), original_(original), buffer_(kChunkBytes) {}
 
 void AreaWriter::StartRun(size_t run) {
     run_ = run;
@@ -168,8 +169,8 @@ void AreaWriter::WriteBuffered() {
         LogErrorA("undo data: writing sectors %I64u to %I64u failed", span.sector + runWritten_,
                   span.sector + runWritten_ + sectors - 1);
         throw SimpleException(FormatW(L"Writing the undo data to %s failed, so the conversion stopped before it "
-                                      L"changed anything NTFS uses: %s is still the NTFS volume it was.",
-                                      target_.c_str(), target_.c_str()),
+                                      L"changed anything %s uses: %s is still the %s volume it was.",
+                                      target_.c_str(), original_, target_.c_str(), original_),
                               SimpleException::kUserMessage);
     }
     runWritten_ += sectors;

@@ -82,7 +82,10 @@ bool AllocateArea(NFat& fat, uint64_t streamBytes, Area* area, uint64_t* cluster
 // SimpleException when a read or write fails.
 class AreaWriter {
 public:
-    AreaWriter(CVolumeDevice* device, const Area& area, const std::wstring& target);
+    // original: the file system the volume has until the conversion, for
+    // the message of a failed write.
+    AreaWriter(CVolumeDevice* device, const Area& area, const std::wstring& target,
+               const wchar_t* original = L"NTFS");
     void Put(const uint8_t* bytes, size_t length);
     // Writes what is left; the stream must have been exactly streamBytes.
     void Finish();
@@ -94,6 +97,7 @@ private:
     CVolumeDevice* device_;
     const Area& area_;
     std::wstring target_;
+    const wchar_t* original_;
     size_t run_ = 0;
     uint64_t runWritten_ = 0;  // sectors of the run written so far
     TransferBuffer buffer_;
