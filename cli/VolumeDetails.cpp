@@ -8,6 +8,7 @@
 #include "common/SizeText.h"
 #include "common/TextConv.h"
 #include "common/WinFormat.h"
+#include "engine/fat32/FatBootRecord.h"
 #include "engine/ntfs/AttrVolName.h"
 #include "engine/ntfs/FileRecord.h"
 #include "engine/ntfs/Layout.h"
@@ -52,6 +53,14 @@ bool HasNtfsBootSector(VolumeHandle handle) {
     uint8_t bootSector[CVolumeDevice::kSectorSize];
     return device.ReadSectors(bootSector, 0, 1) &&
            std::memcmp(bootSector + ntfs::kBootOemId, ntfs::kNtfsOemId, 8) == 0;
+}
+
+bool HasFat32BootSector(VolumeHandle handle) {
+    if (GetVolumeSectors(handle) < 1)
+        return false;
+    CVolumeDevice device(handle, 0);
+    uint8_t bootSector[CVolumeDevice::kSectorSize];
+    return device.ReadSectors(bootSector, 0, 1) && LooksLikeFat32BootSector(bootSector);
 }
 
 bool ReadVolumeDetails(VolumeHandle handle, VolumeDetails* details) {

@@ -17,6 +17,9 @@ struct VolumeDetails {
 // signature). Anything else (another file system, an empty or unformatted
 // volume, a volume already converted) is not the conversion's to read.
 bool HasNtfsBootSector(VolumeHandle handle);
+// Whether it starts with what looks like a FAT32 boot sector (the reader
+// then says whether it can be trusted).
+bool HasFat32BootSector(VolumeHandle handle);
 
 // Reads the label and the free space of the NTFS volume behind the handle,
 // writing nothing. Returns false when the volume cannot be read as NTFS; the
