@@ -241,7 +241,11 @@ void BuildRootAndExtend(PlannerState& state, const std::vector<DirEntry>& rootCh
         state.mft.begin(), state.mft.begin() + uint64_t{kMirrorRecords} * state.recordSize);
     state.plan.streams[state.mftStream].bytes = std::move(state.mft);
     state.plan.streams[state.mftBitmapStream].bytes = std::move(bitmap);
-    state.plan.streams[state.bitmapStream].bytes = state.clusters.BitmapStream();
+    std::vector<uint8_t> clusterBits = state.clusters.BitmapStream();
+    for (const ClusterRun& run : state.input->keepOff)
+        for (uint64_t lcn = run.lcn; lcn < run.lcn + run.count; ++lcn)
+            clusterBits[lcn / 8] = static_cast<uint8_t>(clusterBits[lcn / 8] & ~(1u << (lcn % 8)));
+    state.plan.streams[state.bitmapStream].bytes = std::move(clusterBits);
 
     const WriteGeometry& g = state.input->geometry;
     BootSectorFields boot{&g, g.totalSectors - 1, state.plan.streams[state.mftStream].runs[0].lcn,

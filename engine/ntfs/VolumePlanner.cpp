@@ -150,6 +150,9 @@ void TakeInputClusters(PlannerState& state) {
             if (!state.clusters.IsUsed(c))
                 state.clusters.Take({c, 1});
     }
+    for (const ClusterRun& run : state.input->keepOff)
+        if (!state.clusters.Take(run))
+            Refuse(L"The clusters to keep off lie outside the volume or are in use.");
 }
 
 }  // namespace
