@@ -125,6 +125,27 @@ std::vector<ClusterRun> Merged(std::vector<ClusterRun> runs) {
     return merged;
 }
 
+// The parts of the sorted, merged runs that none of the sorted, merged runs
+// of minus covers.
+std::vector<ClusterRun> Without(const std::vector<ClusterRun>& runs, const std::vector<ClusterRun>& minus) {
+    std::vector<ClusterRun> left;
+    size_t m = 0;
+    for (ClusterRun run : runs) {
+        while (m < minus.size() && minus[m].lcn + minus[m].count <= run.lcn)
+            ++m;
+        for (size_t k = m; k < minus.size() && minus[k].lcn < run.lcn + run.count && run.count > 0; ++k) {
+            if (minus[k].lcn > run.lcn)
+                left.push_back({run.lcn, minus[k].lcn - run.lcn});
+            const uint64_t end = std::min(run.lcn + run.count, minus[k].lcn + minus[k].count);
+            run.count = run.lcn + run.count - end;
+            run.lcn = end;
+        }
+        if (run.count > 0)
+            left.push_back(run);
+    }
+    return left;
+}
+
 // The runs' parts below the cluster count.
 std::vector<ClusterRun> Clipped(const std::vector<ClusterRun>& runs, uint64_t clusterCount) {
     std::vector<ClusterRun> clipped;
@@ -337,8 +358,14 @@ void Job::PlanWithUndo(bool dryRun) {
     writes_->SetLocator(undo::BuildLocatorSector(locator));
 }
 
+// Without a way back kept in the volume, FAT32's own structures are free
+// NTFS space once the boot sector is written; until then the metadata
+// keeps off them.
 void Job::PlanWithoutUndo() {
-    plan_ = PlanOrRefuse(description_.input);
+    ntfs::WriteInput& input = description_.input;
+    input.inUse = Without(input.inUse, description_.fatStructures);
+    input.keepOff = description_.fatStructures;
+    plan_ = PlanOrRefuse(input);
     writes_.reset(new NtfsWrites(plan_, false));
     for (const MovedData& data : moved_)
         writes_->AddMove(data.sector, data.bytes);
