@@ -6,7 +6,6 @@
 #include <new>
 
 #include "common/SimpleException.h"
-#include "common/SizeText.h"
 #include "common/WinFormat.h"
 #include "engine/convert/ProgressInforAssist.h"
 #include "engine/convert/fat32_to_ntfs/ClusterUse.h"
@@ -47,13 +46,13 @@ public:
 };
 
 [[noreturn]] void Refuse(const std::wstring& sentence) {
-    LogErrorA("refused: %ls", sentence.c_str());
+    LogErrorA("refused: %ws", sentence.c_str());
     throw SimpleException(sentence, SimpleException::kUserMessage);
 }
 
 // A plan that breaks what the writes rely on, found before the first.
 [[noreturn]] void ThrowInternal(const wchar_t* what) {
-    Refuse(FormatW(L"The conversion stopped because of an internal error: %ls. Nothing was written.", what));
+    Refuse(FormatW(L"The conversion stopped because of an internal error: %s. Nothing was written.", what));
 }
 
 void RefuseUnfinishedConversion(CVolumeDevice& device, const std::wstring& target) {
@@ -94,6 +93,13 @@ bool SameNameIgnoringAsciiCase(const std::u16string& a, const std::u16string& b)
             return false;
     }
     return true;
+}
+
+// Sizes in MiB to a tenth, the needed one rounded up, the free one down.
+std::wstring MiBText(uint64_t bytes, bool up) {
+    const uint64_t tenth = 1024 * 1024 / 10;
+    const uint64_t tenths = (bytes + (up ? tenth - 1 : 0)) / tenth;
+    return FormatW(L"%I64u.%u MiB", tenths / 10, static_cast<unsigned>(tenths % 10));
 }
 
 void CountItems(const WriteItem& root, ConversionTotals* totals) {
@@ -220,7 +226,7 @@ void Job::Describe() {
     assist_.SetStage(0.2f, L"Describing the files for NTFS...");
     description_ = DescribeFatVolume(*fat_, clusterBytes_, static_cast<uint64_t>(device_.QuerySectorCount()));
     for (const std::wstring& note : description_.notes)
-        LogInfoA("%ls", note.c_str());
+        LogInfoA("%ws", note.c_str());
     CountItems(description_.input.root, &totals_);
     totals_.clusterBytes = clusterBytes_;
 }
@@ -252,26 +258,33 @@ void Job::TakeFatClusters() {
 }
 
 // The writer refuses short space in a sentence without sizes: planned again
-// on a volume twice as long, it says what the metadata needs.
+// without the clusters kept off (the same metadata), or else on a volume
+// twice as long (a larger bitmap and log), it says what the metadata needs.
 NtfsVolumePlan Job::PlanOrRefuse(const ntfs::WriteInput& input) const {
     try {
         return PlanNtfsVolume(input);
     } catch (const SimpleException& refusal) {
-        ntfs::WriteInput larger = input;
-        larger.geometry.totalSectors *= 2;
+        ntfs::WriteInput roomier = input;
+        roomier.inUse.clear();
+        roomier.keepOff.clear();
         uint64_t needed = 0;
         try {
-            needed = PlanNtfsVolume(larger).metadataClusters;
+            needed = PlanNtfsVolume(roomier).metadataClusters;
         } catch (const SimpleException&) {
-            throw refusal;
+            roomier.geometry.totalSectors *= 2;
+            try {
+                needed = PlanNtfsVolume(roomier).metadataClusters;
+            } catch (const SimpleException&) {
+                throw refusal;
+            }
         }
         const uint64_t free = use_->FreeClusters();
         if (needed <= free)
             throw;
         Refuse(FormatW(L"%s has too little free space for the NTFS metadata: it needs about %s, and %s is free. "
-                       L"Free that much space on it first. Nothing was written.",
-                       target_.c_str(), FormatSize(static_cast<int64_t>(needed * clusterBytes_)).c_str(),
-                       FormatSize(static_cast<int64_t>(free * clusterBytes_)).c_str()));
+                       L"Free the difference on it first. Nothing was written.",
+                       target_.c_str(), MiBText(needed * clusterBytes_, true).c_str(),
+                       MiBText(free * clusterBytes_, false).c_str()));
     }
 }
 
@@ -283,7 +296,7 @@ void Job::AddUndoFile() {
     const std::u16string name = Utf16(undo::kUndoFileName);
     for (const WriteItem& child : root.children)
         if (SameNameIgnoringAsciiCase(child.name, name))
-            Refuse(FormatW(L"The root folder of %s holds an item named %ls, the name the undo data takes. Please "
+            Refuse(FormatW(L"The root folder of %s holds an item named %s, the name the undo data takes. Please "
                            L"rename it, or convert with --undo FILE or --no-undo. Nothing was written.",
                            target_.c_str(), L"vuzazeduvu-undo.bin"));
     WriteItem file;
