@@ -41,9 +41,9 @@ bool ReadTarget(ConvertOptions* options, const std::string& text) {
 }
 
 const OptionRule kOptions[] = {
-    {"--to", nullptr, "convert", "FS", ReadTarget,
-     "the file system TARGET gets: fat32 (the default) for an NTFS\n"
-     "                   TARGET, ntfs for a FAT32 one"},
+    {"--to", nullptr, "convert", "fat32|ntfs", ReadTarget,
+     "the file system TARGET gets: fat32 (the\n"
+     "                   default) for an NTFS TARGET, ntfs for a FAT32 one"},
     {"--yes", "-y", "convert", nullptr, [](ConvertOptions* o, const std::string&) { o->yes = true; return true; },
      "do not ask before converting"},
     {"--dry-run", nullptr, "convert", nullptr, [](ConvertOptions* o, const std::string&) { o->dryRun = true; return true; },
@@ -90,8 +90,8 @@ const CommandRule kCommands[] = {
      "block device) to FAT32 in place, or with --to ntfs the FAT32\n"
      "volume TARGET to NTFS, after showing it and asking"},
     {"undo", {"[FILE]", "TARGET"},
-     "put back the NTFS or FAT32 volume TARGET bit for bit, after a\n"
-     "finished or a stopped conversion, from the undo data the\n"
+     "put back the NTFS or FAT32 volume TARGET bit for bit, after\n"
+     "a finished or a stopped conversion, from the undo data the\n"
      "conversion kept in TARGET, or from the FILE that\n"
      "'convert --undo FILE' wrote; checks both first"},
     {"tree", {"TARGET"},
@@ -185,8 +185,8 @@ std::string UsageText(const std::string& command) {
                 " [OPTION]..." + Joined(rule.operands) + "\n";
     }
     if (!only)
-        text += "Convert an NTFS volume to FAT32 or a FAT32 volume to NTFS in place, keeping every file's data\n"
-                "where it is.\n";
+        text += "Convert an NTFS volume to FAT32, or a FAT32 volume to NTFS, in place, keeping\n"
+                "every file's data where it is.\n";
     text += "\n";
     for (const CommandRule& rule : kCommands)
         if (!only || only == &rule)

@@ -279,9 +279,17 @@ TEST_P(ConvertToNtfsSweepTest, StoppedAnywhereIsTheFat32VolumeOrPutBackBitForBit
                     EXPECT_NE(std::string::npos, run.message.find("still the FAT32 volume")) << run.message;
                     EXPECT_TRUE(FatSectorsOriginal(image, fatUsed)) << where;
                 }
-                if (UndoStateOf(image) == UndoState::kNone) {
+                const UndoState state = UndoStateOf(image);
+                if (state == UndoState::kNone) {
                     EXPECT_TRUE(FatSectorsOriginal(image, fatUsed)) << where << ": no undo data, FAT32 changed";
                     continue;
+                }
+                if (state == UndoState::kInterrupted) {
+                    // Converting again before putting it back is refused unwritten.
+                    const Outcome again = Convert(image);
+                    EXPECT_FALSE(again.converted) << where;
+                    EXPECT_NE(std::string::npos, again.message.find("stopped before it finished")) << again.message;
+                    EXPECT_EQ(0u, again.writes) << where;
                 }
                 ASSERT_EQ("", Undo(image)) << where;
                 ASSERT_TRUE(image.IsOriginal()) << where;

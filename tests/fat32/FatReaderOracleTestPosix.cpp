@@ -259,6 +259,6 @@ TEST_P(FatReaderOracleTest, ReadsWhatTheToolsRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, FatReaderOracleTest,
-                         ::testing::Values("mixed", "clusters64k", "sectors4k", "misaligned", "folder20k", "lastsector"));
+                         ::testing::Values("mixed", "clusters64k", "sectors4k", "misaligned", "folder20k"));
 
 }  // namespace

@@ -55,24 +55,6 @@ public:
     Refuse(FormatW(L"The conversion stopped because of an internal error: %s. Nothing was written.", what));
 }
 
-void RefuseUnfinishedConversion(CVolumeDevice& device, const std::wstring& target) {
-    switch (FindUndoData(device)) {
-    case UndoState::kNone:
-        return;
-    case UndoState::kInterrupted:
-        Refuse(FormatW(L"%s holds the undo data of a conversion that was stopped before it finished. Please put "
-                       L"that conversion back first (vuzazeduvu undo). Nothing was written.",
-                       target.c_str()));
-    case UndoState::kConverted:
-        if (!UndoDataBegins(device))
-            return;  // a locator left behind by undo data deleted since
-        Refuse(FormatW(L"%s holds the undo data of the conversion that made it, in its file %s: converting it "
-                       L"again would lose the way back. Put it back with vuzazeduvu undo, or delete that file "
-                       L"first to keep it as it is. Nothing was written.",
-                       target.c_str(), L"vuzazeduvu-undo.bin"));
-    }
-}
-
 std::u16string Utf16(const char* ascii) {
     std::u16string text;
     for (; *ascii; ++ascii)
@@ -93,6 +75,32 @@ bool SameNameIgnoringAsciiCase(const std::u16string& a, const std::u16string& b)
             return false;
     }
     return true;
+}
+
+// A conversion that stopped before it finished must be put back first: the
+// volume is not whole, and its reading could misread what is half-written.
+void RefuseInterruptedConversion(CVolumeDevice& device, const std::wstring& target) {
+    if (FindUndoData(device) == UndoState::kInterrupted)
+        Refuse(FormatW(L"%s holds the undo data of a conversion that was stopped before it finished. Please put "
+                       L"that conversion back first (vuzazeduvu undo). Nothing was written.",
+                       target.c_str()));
+}
+
+// The undo data of the conversion that made this FAT32 volume is its root's
+// file vuzazeduvu-undo.bin: while that is there, converting would lose the
+// way back; once it is deleted, the locator is a leftover that this
+// conversion writes over (its old contents in its own undo data).
+void RefuseEarlierUndoData(CVolumeDevice& device, const FatTree& tree, const std::wstring& target) {
+    if (FindUndoData(device) != UndoState::kConverted)
+        return;
+    const std::u16string name = Utf16(undo::kUndoFileName);
+    for (uint32_t child = tree.Item(FatTree::kRoot).firstChild; child != FatItem::kNone;
+         child = tree.Item(child).nextSibling)
+        if (SameNameIgnoringAsciiCase(tree.Name(child), name))
+            Refuse(FormatW(L"%s holds the undo data of the conversion that made it, in its file %s: converting "
+                           L"it would lose the way back. Put it back with vuzazeduvu undo, or delete that file "
+                           L"first to keep it as it is. Nothing was written.",
+                           target.c_str(), L"vuzazeduvu-undo.bin"));
 }
 
 // Sizes in MiB to a tenth, the needed one rounded up, the free one down.
@@ -205,9 +213,10 @@ private:
 };
 
 void Job::Read() {
-    RefuseUnfinishedConversion(device_, target_);
+    RefuseInterruptedConversion(device_, target_);
     assist_.SetStage(0.02f, L"Reading the FAT32 volume...");
     fat_ = ReadFatVolume(&device_);
+    RefuseEarlierUndoData(device_, fat_->tree, target_);
     const std::wstring state = FatStateRefusal(*fat_);
     if (!state.empty())
         Refuse(state);
