@@ -354,4 +354,43 @@ TEST(ConvertToNtfsRefusalTest, RefusesBeforeTheFirstWrite) {
     }
 }
 
+// A FAT32 volume made from NTFS that still keeps the way back is refused
+// while its undo file is there; once the file is deleted, its locator is a
+// leftover the conversion writes over, and undo gives back every sector the
+// FAT32 volume uses.
+TEST(ConvertToNtfsRefusalTest, KeepsTheWayBackToNtfsUntilItsUndoFileIsDeleted) {
+    if (!HaveFatTools())
+        GTEST_SKIP() << "xz, dosfstools, mtools and The Sleuth Kit are needed";
+    TempDir dir;
+    const fs::path demo = dir.path() / "demo.img";
+    ASSERT_EQ(0, RunTool("xz -dc " + Quote(std::string(VZ_SOURCE_DIR) + "/tests/e2e/volumes/demo/volume.img.xz") +
+                         " > " + Quote(demo.string())).exitCode);
+    MemoryImage image(ReadWholeFile(demo));
+    {
+        VolumeHandle handle = Open(image);
+        ConversionOptions options;
+        EXPECT_NO_THROW(ConvertNtfsToFat32(nullptr, handle, options));
+        ReleaseVolume(handle);
+    }
+    const std::string fat32(image.Bytes(), image.original.size());
+    const Outcome refused = Convert(image);
+    EXPECT_FALSE(refused.converted);
+    EXPECT_NE(std::string::npos, refused.message.find("holds the undo data of the conversion that made it"))
+        << refused.message;
+    EXPECT_EQ(0u, refused.writes);
+
+    const std::string mtools = "mtools_skip_check=1 ";
+    const std::string on = " -i " + Quote(image.Path()) + " ::/vuzazeduvu-undo.bin";
+    ASSERT_EQ(0, RunTool(mtools + "mattrib -r -s -h" + on + " && " + mtools + "mdel" + on).exitCode);
+    const std::string deleted(image.Bytes(), image.original.size());
+    const std::vector<bool> fatUsed = FatUsedSectors(deleted);
+    const Outcome run = Convert(image);
+    ASSERT_TRUE(run.converted) << run.message;
+    EXPECT_EQ("", Undo(image));
+    for (uint64_t s = 0; s < fatUsed.size(); ++s)
+        if (fatUsed[s])
+            ASSERT_EQ(0, std::memcmp(image.Bytes() + s * kSector, deleted.data() + s * kSector, kSector)) << s;
+    EXPECT_NE(fat32, deleted) << "the undo file was deleted";
+}
+
 }  // namespace
