@@ -34,7 +34,6 @@ public:
 
     const std::vector<Write>& Writes() const { return writes_; }
     const std::vector<CWriteJournal::Entry>& Clusters() const { return clusters_; }
-    uint64_t TotalSectors() const;
     // Whether a write leaves NTFS's own data and metadata as they were.
     static bool KeepsNtfs(const Write& write) { return write.kind == kFreeCluster; }
 
@@ -54,9 +53,6 @@ public:
     // file data that cannot be read then shows before anything is written
     // (MakeFailure).
     void MakeOnce(Kind kind) const;
-
-    // The written sectors as few runs as possible, in ascending order.
-    std::vector<SectorRun> MergedRuns() const;
 
 private:
     void AddClusterRuns(Kind kind);
