@@ -12,6 +12,7 @@
 #include "engine/write/SectorWriteList.h"
 #include "engine/write/UndoArea.h"
 #include "engine/write/UndoCapture.h"
+#include "engine/write/WriteProgress.h"
 #include "process/Log.h"
 
 namespace {
@@ -82,29 +83,6 @@ private:
     std::wstring target_;
     WriteStepNames names_;
     bool touched_ = false;
-};
-
-// The device counts toward the bar while the writes go, and stops before
-// the caller's objects go, whatever way the run ends.
-class ProgressArm {
-public:
-    ProgressArm(CVolumeDevice* device, ProgressInforAssist* assist, int64_t sectors) : device_(device) {
-        assist->span = 0.5f;
-        device->progressTotal = sectors;
-        device->progressDone = 0;
-        device->progressSinceReport = 0;
-        device->countReads = 0;
-        device->progressSink = assist;
-    }
-    ~ProgressArm() {
-        device_->progressTotal = 0;
-        device_->progressDone = 0;
-        device_->progressSinceReport = 0;
-        device_->progressSink = nullptr;
-    }
-
-private:
-    CVolumeDevice* device_;
 };
 
 }  // namespace
