@@ -60,13 +60,6 @@ bool FatSectorsOriginal(const MemoryImage& image, const std::vector<bool>& used)
     return true;
 }
 
-VolumeHandle Open(MemoryImage& image) {
-    std::string whyNot;
-    VolumeHandle handle = OpenVolumePath(image.Path(), true, &whyNot);
-    EXPECT_TRUE(IsOpenVolumeHandle(handle)) << whyNot;
-    return handle;
-}
-
 struct Outcome {
     bool converted = false;
     std::string message;
@@ -110,13 +103,6 @@ std::string Undo(MemoryImage& image) {
     }
     ReleaseVolume(handle);
     return message;
-}
-
-UndoState UndoStateOf(MemoryImage& image) {
-    VolumeHandle handle = Open(image);
-    const UndoState state = FindUndoData(handle);
-    ReleaseVolume(handle);
-    return state;
 }
 
 Bytes AsBytes(const char* data, size_t size) { return Bytes(data, data + size); }

@@ -2,7 +2,8 @@
 // Test devices for conversions stopped at any write: a device over an image
 // that stops dead, fails one write or flush, runs out of memory or loses
 // power with writes still in its cache, logging every write that reached the
-// image; and the fixture image itself in memory.
+// image; the fixture image itself in memory, opened as a volume; and the
+// state of the undo data kept in it.
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
@@ -14,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/convert/ntfs_to_fat32/ConvertJob.h"
+#include "engine/volume/VolumeAccess.h"
 #include "engine/volume/VolumeDevice.h"
 
 namespace fault_test {
@@ -158,5 +161,21 @@ private:
     int fd_ = -1;
     char* bytes_ = nullptr;
 };
+
+// The image opened for writing, as the command line opens a volume.
+inline VolumeHandle Open(MemoryImage& image) {
+    std::string whyNot;
+    VolumeHandle handle = OpenVolumePath(image.Path(), true, &whyNot);
+    EXPECT_TRUE(IsOpenVolumeHandle(handle)) << whyNot;
+    return handle;
+}
+
+// What the undo data kept in the image says about it.
+inline UndoState UndoStateOf(MemoryImage& image) {
+    VolumeHandle handle = Open(image);
+    const UndoState state = FindUndoData(handle);
+    ReleaseVolume(handle);
+    return state;
+}
 
 }  // namespace fault_test

@@ -104,13 +104,6 @@ struct Outcome {
     uint64_t writes = 0, flushes = 0;
 };
 
-VolumeHandle Open(MemoryImage& image) {
-    std::string whyNot;
-    VolumeHandle handle = OpenVolumePath(image.Path(), true, &whyNot);
-    EXPECT_TRUE(IsOpenVolumeHandle(handle)) << whyNot;
-    return handle;
-}
-
 // An empty undoFile keeps the undo data in the volume.
 Outcome Convert(FaultDevice& device, const std::string& undoFile) {
     std::error_code ignored;
@@ -160,13 +153,6 @@ std::string Undo(MemoryImage& image, const std::string& undoFile, Fault fault = 
     }
     ReleaseVolume(handle);
     return message;
-}
-
-UndoState UndoStateOf(MemoryImage& image) {
-    VolumeHandle handle = Open(image);
-    const UndoState state = FindUndoData(handle);
-    ReleaseVolume(handle);
-    return state;
 }
 
 // Each test runs on each fixture volume (a folder of the source tree with its

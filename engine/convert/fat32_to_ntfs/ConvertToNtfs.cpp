@@ -446,13 +446,6 @@ ConversionTotals Job::Run(bool dryRun) {
     return totals_;
 }
 
-ConversionOptions OverDevice(const ConversionOptions& options) {
-    ConversionOptions own = options;
-    own.device = nullptr;
-    own.systemTarget = false;
-    return own;
-}
-
 }  // namespace
 
 ConversionTotals ConvertFat32ToNtfs(IProgressInfor* progress, VolumeHandle handle, const ConversionOptions& options) {
@@ -468,9 +461,9 @@ ConversionTotals PlanFat32ToNtfs(IProgressInfor* progress, VolumeHandle handle, 
 }
 
 ConversionTotals ConvertFat32ToNtfs(IProgressInfor* progress, CVolumeDevice& device, const ConversionOptions& options) {
-    return Job(progress, device, OverDevice(options)).Run(false);
+    return Job(progress, device, OverCallersDevice(options)).Run(false);
 }
 
 ConversionTotals PlanFat32ToNtfs(IProgressInfor* progress, CVolumeDevice& device, const ConversionOptions& options) {
-    return Job(progress, device, OverDevice(options)).Run(true);
+    return Job(progress, device, OverCallersDevice(options)).Run(true);
 }

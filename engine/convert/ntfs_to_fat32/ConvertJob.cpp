@@ -290,25 +290,14 @@ ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, VolumeHandle handle, 
     return Plan(progress, device, [handle] { return QueryVolumeShape(handle); }, options);
 }
 
-namespace {
-
-ConversionOptions OverDevice(const ConversionOptions& options) {
-    ConversionOptions own = options;
-    own.device = nullptr;
-    own.systemTarget = false;
-    return own;
-}
-
-}  // namespace
-
 ConversionTotals ConvertNtfsToFat32(IProgressInfor* progress, CVolumeDevice& device, const VolumeShape& shape,
                                     const ConversionOptions& options) {
-    return Convert(progress, device, [&shape] { return shape; }, OverDevice(options));
+    return Convert(progress, device, [&shape] { return shape; }, OverCallersDevice(options));
 }
 
 ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, CVolumeDevice& device, const VolumeShape& shape,
                                  const ConversionOptions& options) {
-    return Plan(progress, device, [&shape] { return shape; }, OverDevice(options));
+    return Plan(progress, device, [&shape] { return shape; }, OverCallersDevice(options));
 }
 
 namespace {
