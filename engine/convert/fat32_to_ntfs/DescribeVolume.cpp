@@ -255,9 +255,10 @@ void DescribeSpace(const FatVolume& volume, const FatClusterGrid& grid, uint64_t
 
 }  // namespace
 
-FatToNtfsDescription::~FatToNtfsDescription() {
+void ReleaseWriteTree(WriteItem& root) {
     std::vector<std::vector<WriteItem>> levels;
-    levels.push_back(std::move(input.root.children));
+    levels.push_back(std::move(root.children));
+    root.children.clear();
     while (!levels.empty()) {
         std::vector<WriteItem> level = std::move(levels.back());
         levels.pop_back();
@@ -265,6 +266,17 @@ FatToNtfsDescription::~FatToNtfsDescription() {
             if (!item.children.empty())
                 levels.push_back(std::move(item.children));
     }
+}
+
+FatToNtfsDescription::~FatToNtfsDescription() { ReleaseWriteTree(input.root); }
+
+FatToNtfsDescription& FatToNtfsDescription::operator=(FatToNtfsDescription&& other) {
+    ReleaseWriteTree(input.root);
+    input = std::move(other.input);
+    fatStructures = std::move(other.fatStructures);
+    badClusters = std::move(other.badClusters);
+    notes = std::move(other.notes);
+    return *this;
 }
 
 FatToNtfsDescription DescribeFatVolume(const FatVolume& volume, uint32_t ntfsClusterBytes, uint64_t volumeSectors512) {

@@ -12,12 +12,11 @@
 #include "engine/ntfs/WriteInput.h"
 
 struct FatToNtfsDescription {
+    // The tree is freed level by level (ReleaseWriteTree), never by a
+    // WriteItem's own recursion.
     FatToNtfsDescription() = default;
     FatToNtfsDescription(FatToNtfsDescription&&) = default;
-    FatToNtfsDescription& operator=(FatToNtfsDescription&&) = default;
-    // Takes the tree apart level by level: a WriteItem frees its children
-    // by recursion, one call per level, and a FAT32 tree may be deeper than
-    // a call stack holds.
+    FatToNtfsDescription& operator=(FatToNtfsDescription&& other);
     ~FatToNtfsDescription();
 
     // input.inUse: every cluster before the data area except those of
@@ -39,6 +38,11 @@ struct FatToNtfsDescription {
     // use. One per kind, with a count and the first item.
     std::vector<std::wstring> notes;
 };
+
+// Frees what root holds level by level: a WriteItem frees its children by
+// recursion, one call per level, and a FAT32 tree may be deeper than a call
+// stack holds. root is left without children.
+void ReleaseWriteTree(ntfs::WriteItem& root);
 
 // volumeSectors512: the length of the volume's device in 512-byte units (as
 // CVolumeDevice::QuerySectorCount gives it), at least the FAT32 volume's;
