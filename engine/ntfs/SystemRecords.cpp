@@ -211,7 +211,7 @@ void BuildSystemFiles(PlannerState& state) {
     ExtendChild(state, kRecordReparse, u"$Reparse", {{u"$R", ViewIndexRoot(state, kCollationUlongs, {})}});
 }
 
-void BuildRootAndExtend(PlannerState& state, const std::vector<DirEntry>& rootChildren) {
+void BuildRootAndExtend(PlannerState& state, std::vector<DirEntry> rootChildren) {
     const uint32_t dirAttributes = kHiddenSystem;
     const std::vector<uint8_t> extendFn =
         SystemFileName(state, kRecordExtend, u"$Extend", kRecordRoot, 0, 0, dirAttributes | kFileAttrDirectory);
@@ -222,12 +222,12 @@ void BuildRootAndExtend(PlannerState& state, const std::vector<DirEntry>& rootCh
     const uint32_t rootAttributes = (root.dosAttributes & (kDosReadOnly | kDosArchive)) | kHiddenSystem;
     const std::vector<uint8_t> rootFn =
         SystemFileName(state, kRecordRoot, u".", kRecordRoot, 0, 0, rootAttributes | kFileAttrDirectory);
-    std::vector<DirEntry> rootEntries = rootChildren;
     for (DirEntry& entry : state.rootSystemEntries)
-        rootEntries.push_back(std::move(entry));
+        rootChildren.push_back(std::move(entry));
     state.rootSystemEntries.clear();
     BuildDirectoryRecord(state, kRecordRoot, kRecordInUse | kRecordIsDirectory,
-                         StandardInformation(root.times, rootAttributes), {rootFn}, rootEntries, L"root folder");
+                         StandardInformation(root.times, rootAttributes), {rootFn}, std::move(rootChildren),
+                         L"root folder");
 
     // Now every record and cluster is known.
     std::vector<uint8_t> bitmap(BitmapBytes(state.mftRecords), 0);
