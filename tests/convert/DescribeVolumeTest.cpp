@@ -178,6 +178,26 @@ TEST(DescribeVolumeTest, RefusesWhatNtfsCannotHoldByName) {
     }
 }
 
+// FAT32 lets a root item be named like one of NTFS's own files; NTFS keeps
+// those names in its root only.
+TEST(DescribeVolumeTest, NtfsOwnNamesAreRefusedInTheRootOnly) {
+    TestVolume test(512, 8, 32768, 20000);
+    const uint32_t folder = test.Add(0, u"", "SUB        ", 0x10, 0, {{20, 1}});
+    test.Add(folder, u"", "$BOOT      ", 0x20, 0, {});
+    test.Add(folder, u"$UpCase", "$UPCASE    ", 0x20, 0, {});
+    const FatToNtfsDescription nested = DescribeFatVolume(test.volume, 4096, test.Sectors());
+    EXPECT_NO_THROW(PlanNtfsVolume(nested.input));
+    test.Add(0, u"$Extend", "$EXTEND    ", 0x10, 0, {{21, 1}});
+    const FatToNtfsDescription inRoot = DescribeFatVolume(test.volume, 4096, test.Sectors());
+    try {
+        PlanNtfsVolume(inRoot.input);
+        ADD_FAILURE() << "planned";
+    } catch (const SimpleException& error) {
+        EXPECT_NE(std::wstring::npos, error.message.find(L"The root folder holds an item named '$Extend'"))
+            << Narrow(error.message);
+    }
+}
+
 // Short names NTFS cannot keep and times that are no date are decided and
 // said once per kind, naming the first item; the root gets the newest
 // modification time.

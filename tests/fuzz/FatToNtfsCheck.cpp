@@ -120,8 +120,9 @@ void DescribeAndPlanAsNtfs(const FatVolume& volume, uint64_t deviceSectors512) {
                                              "more fragments than", "does not hold its names and data",
                                              "does not fit", nullptr};
         static const char* const kLastSector[] = {"A file's clusters lie outside the volume", nullptr};
+        static const char* const kOwnName[] = {"which NTFS keeps for its own file", nullptr};
         const std::string text = WideToAnsi(error.message);
-        FaultIf(!Mentions(text, kSpace) && !(pastEnd && Mentions(text, kLastSector)),
+        FaultIf(!Mentions(text, kSpace) && !Mentions(text, kOwnName) && !(pastEnd && Mentions(text, kLastSector)),
                 "the NTFS writer refuses a description", text);
     }
 }

@@ -11,6 +11,7 @@ struct FatVolume;
 // clusters missing from them), or a refusal that a sound description must
 // never meet (names, short names, in-use clusters, geometry). Refusals for
 // too little or too fragmented space, a file in the volume's last sector
-// (the conversion moves it first) and names the reader's case rules keep
-// apart but NTFS's do not are fine.
+// (the conversion moves it first), names the reader's case rules keep apart
+// but NTFS's do not, and a root item named like one of NTFS's own files are
+// fine.
 void DescribeAndPlanAsNtfs(const FatVolume& volume, uint64_t deviceSectors512);
