@@ -4,6 +4,11 @@
 // file's data where it lies (its FAT32 clusters as NTFS clusters), and the
 // clusters NTFS's new metadata must keep off while FAT32 has to stay
 // intact. Pure: reads the FatVolume only, no I/O.
+//
+// FAT32 keeps no times and no attributes for its root folder: the NTFS
+// root gets the newest valid modification time of the volume's items as all
+// four of its times (1980-01-01 00:00 local on an empty volume), the same on
+// every run, and no attribute bits.
 #include <cstdint>
 #include <string>
 #include <vector>
