@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "common/Utf.h"
 #include "engine/ntfs/AttrDefTable.h"
 #include "engine/ntfs/BootSectorWriter.h"
 #include "engine/ntfs/FileNameValue.h"
@@ -211,7 +212,7 @@ void BuildSystemFiles(PlannerState& state) {
     ExtendChild(state, kRecordReparse, u"$Reparse", {{u"$R", ViewIndexRoot(state, kCollationUlongs, {})}});
 }
 
-void BuildRootAndExtend(PlannerState& state, const std::vector<DirEntry>& rootChildren) {
+void BuildRootAndExtend(PlannerState& state, std::vector<DirEntry> rootChildren) {
     const uint32_t dirAttributes = kHiddenSystem;
     const std::vector<uint8_t> extendFn =
         SystemFileName(state, kRecordExtend, u"$Extend", kRecordRoot, 0, 0, dirAttributes | kFileAttrDirectory);
@@ -222,12 +223,20 @@ void BuildRootAndExtend(PlannerState& state, const std::vector<DirEntry>& rootCh
     const uint32_t rootAttributes = (root.dosAttributes & (kDosReadOnly | kDosArchive)) | kHiddenSystem;
     const std::vector<uint8_t> rootFn =
         SystemFileName(state, kRecordRoot, u".", kRecordRoot, 0, 0, rootAttributes | kFileAttrDirectory);
-    std::vector<DirEntry> rootEntries = rootChildren;
+    // NTFS's own files are in the root too: an item named like one of them
+    // (in any letter case) would be a second index entry with its key.
+    for (const DirEntry& system : state.rootSystemEntries)
+        for (const DirEntry& child : rootChildren)
+            if (SameFileName(child.name, system.name, state.upcase))
+                Refuse(L"The root folder holds an item named '" + Utf16ToWide(child.name) +
+                       L"', which NTFS keeps for its own file '" + Utf16ToWide(system.name) +
+                       L"'. Please rename it and try again.");
     for (DirEntry& entry : state.rootSystemEntries)
-        rootEntries.push_back(std::move(entry));
+        rootChildren.push_back(std::move(entry));
     state.rootSystemEntries.clear();
     BuildDirectoryRecord(state, kRecordRoot, kRecordInUse | kRecordIsDirectory,
-                         StandardInformation(root.times, rootAttributes), {rootFn}, rootEntries, L"root folder");
+                         StandardInformation(root.times, rootAttributes), {rootFn}, std::move(rootChildren),
+                         L"root folder");
 
     // Now every record and cluster is known.
     std::vector<uint8_t> bitmap(BitmapBytes(state.mftRecords), 0);

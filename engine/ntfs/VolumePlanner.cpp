@@ -221,12 +221,12 @@ NtfsVolumePlan PlanNtfsVolume(const WriteInput& input) {
     std::vector<std::vector<DirEntry>> childEntries(state.items.size());
     for (size_t i = state.items.size(); i-- > 1;) {
         const ItemPlan& plan = state.items[i];
-        BuildItemRecords(state, plan, childEntries[i]);
-        childEntries[i].clear();
-        childEntries[i].shrink_to_fit();
+        // Handed over, not copied: a folder's entries are its largest part.
+        BuildItemRecords(state, plan, std::move(childEntries[i]));
+        std::vector<DirEntry>().swap(childEntries[i]);
         for (DirEntry& entry : ItemIndexEntries(state, plan))
             childEntries[plan.parentIndex].push_back(std::move(entry));
     }
-    BuildRootAndExtend(state, childEntries[0]);
+    BuildRootAndExtend(state, std::move(childEntries[0]));
     return std::move(state.plan);
 }

@@ -59,7 +59,7 @@ uint16_t SequenceOf(uint64_t record);
 // (extension records included), and their entries in their parent's index.
 uint64_t ExtensionRecordsNeeded(const PlannerState& state, const ntfs::WriteItem& item);
 std::vector<DirEntry> ItemIndexEntries(const PlannerState& state, const ItemPlan& plan);
-void BuildItemRecords(PlannerState& state, const ItemPlan& plan, const std::vector<DirEntry>& childEntries);
+void BuildItemRecords(PlannerState& state, const ItemPlan& plan, std::vector<DirEntry> childEntries);
 
 // DirectoryRecord.cpp: a directory record, $STANDARD_INFORMATION and
 // $FILE_NAME values given, with the $I30 index of the entries in $UpCase
@@ -71,4 +71,4 @@ std::vector<uint8_t> StandardInformation(const ntfs::WriteTimes& times, uint32_t
 
 // SystemRecords.cpp: records 0 to 63 and the root folder.
 void BuildSystemFiles(PlannerState& state);
-void BuildRootAndExtend(PlannerState& state, const std::vector<DirEntry>& rootChildren);
+void BuildRootAndExtend(PlannerState& state, std::vector<DirEntry> rootChildren);

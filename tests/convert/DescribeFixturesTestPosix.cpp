@@ -65,6 +65,24 @@ std::vector<Described> Flatten(const ntfs::WriteItem& root) {
     return items;
 }
 
+// Reads the image with the FAT32 reader and hands the volume to body.
+template <typename Body>
+void WithFatVolume(const fs::path& image, Body body) {
+    std::string whyNot;
+    const VolumeHandle handle = OpenVolumePath(image.string(), false, &whyNot);
+    ASSERT_TRUE(IsOpenVolumeHandle(handle)) << whyNot;
+    {
+        CVolumeDevice device(handle, 0);
+        try {
+            const std::unique_ptr<FatVolume> volume = ReadFatVolume(&device);
+            body(*volume, device);
+        } catch (const SimpleException& error) {
+            ADD_FAILURE() << Utf16ToUtf8(error.message.data(), error.message.size());
+        }
+    }
+    ReleaseVolume(handle);
+}
+
 class DescribeFixturesTest : public ::testing::TestWithParam<const char*> {};
 
 uint32_t Le(const std::string& bytes, size_t at, int width) {
@@ -125,68 +143,58 @@ TEST_P(DescribeFixturesTest, RunsHoldWhatMtoolsReadsAndTheWriterPlansIt) {
     SetHiddenSectors(image, 2048);
     const Command minfo = RunTool("mtools_skip_check=1 minfo -i " + Quote(image.string()) + " ::");
     ASSERT_EQ(0, minfo.exitCode) << minfo.output;
-    std::string whyNot;
-    const VolumeHandle handle = OpenVolumePath(image.string(), false, &whyNot);
-    ASSERT_TRUE(IsOpenVolumeHandle(handle)) << whyNot;
-    {
-        CVolumeDevice device(handle, 0);
-        try {
-            const std::unique_ptr<FatVolume> volume = ReadFatVolume(&device);
-            const FatBootRecord& boot = volume->boot;
-            const NtfsClusterChoice choice =
-                ChooseNtfsClusterSize(boot.sectorsPerCluster, boot.firstDataSector512 / boot.sectorRatio);
-            const uint32_t clusterBytes = choice.sectorsPerCluster * boot.bytesPerSector;
-            EXPECT_EQ(std::string(GetParam()) != "misaligned", choice.keepsFatSize);
-            const FatToNtfsDescription description =
-                DescribeFatVolume(*volume, clusterBytes, static_cast<uint64_t>(device.QuerySectorCount()));
-            const NtfsVolumePlan plan = PlanNtfsVolume(description.input);
-            EXPECT_EQ(clusterBytes, plan.geometry.bytesPerCluster);
-            EXPECT_EQ(2048u, MinfoNumber(minfo.output, "hidden sectors"));
-            EXPECT_EQ(MinfoNumber(minfo.output, "hidden sectors"), plan.geometry.hiddenSectors);
-            EXPECT_EQ(MinfoNumber(minfo.output, "heads"), plan.geometry.heads);
-            EXPECT_EQ(MinfoNumber(minfo.output, "sectors per track"), plan.geometry.sectorsPerTrack);
-            EXPECT_EQ(MinfoNumber(minfo.output, "sector size"), plan.geometry.bytesPerSector);
-            for (const std::wstring& note : description.notes)
-                ADD_FAILURE() << "a clean mtools volume needs no decision: " << Utf16ToUtf8(note.data(), note.size());
+    WithFatVolume(image, [&](const FatVolume& volume, CVolumeDevice& device) {
+        const FatBootRecord& boot = volume.boot;
+        const NtfsClusterChoice choice =
+            ChooseNtfsClusterSize(boot.sectorsPerCluster, boot.firstDataSector512 / boot.sectorRatio);
+        const uint32_t clusterBytes = choice.sectorsPerCluster * boot.bytesPerSector;
+        EXPECT_EQ(std::string(GetParam()) != "misaligned", choice.keepsFatSize);
+        const FatToNtfsDescription description =
+            DescribeFatVolume(volume, clusterBytes, static_cast<uint64_t>(device.QuerySectorCount()));
+        const NtfsVolumePlan plan = PlanNtfsVolume(description.input);
+        EXPECT_EQ(clusterBytes, plan.geometry.bytesPerCluster);
+        EXPECT_EQ(2048u, MinfoNumber(minfo.output, "hidden sectors"));
+        EXPECT_EQ(MinfoNumber(minfo.output, "hidden sectors"), plan.geometry.hiddenSectors);
+        EXPECT_EQ(MinfoNumber(minfo.output, "heads"), plan.geometry.heads);
+        EXPECT_EQ(MinfoNumber(minfo.output, "sectors per track"), plan.geometry.sectorsPerTrack);
+        EXPECT_EQ(MinfoNumber(minfo.output, "sector size"), plan.geometry.bytesPerSector);
+        for (const std::wstring& note : description.notes)
+            ADD_FAILURE() << "a clean mtools volume needs no decision: " << Utf16ToUtf8(note.data(), note.size());
 
-            // Every file mtools copies out, compared with the bytes its runs hold.
-            const fs::path out = dir.path() / "out";
-            fs::create_directory(out);
-            const Command copy = RunTool("cd " + Quote(out.string()) + " && mtools_skip_check=1 mcopy -s -n -i " +
-                                         Quote(image.string()) + " '::/*' .");
-            ASSERT_EQ(0, copy.exitCode) << copy.output;
-            size_t copied = 0;
-            for (const auto& entry : fs::recursive_directory_iterator(out))
-                copied += entry.is_regular_file() ? 1 : 0;
-            size_t files = 0, byDosPath = 0;
-            for (const Described& d : Flatten(description.input.root)) {
-                if (d.item->isDirectory)
-                    continue;
-                ++files;
-                SCOPED_TRACE(d.path);
-                const std::string bytes = BytesThroughRuns(device, *d.item, clusterBytes);
-                const fs::path copiedFile = out / fs::u8path(d.path.substr(1));
-                // mtools writes names beyond the BMP cut to 16 bits: those
-                // files, and a sample of the rest, are fetched by DOS path.
-                const bool cut = !fs::exists(copiedFile);
-                if (cut || files % 97 == 1) {
-                    const Command cat = RunTool("mtools_skip_check=1 mcopy -n -i " + Quote(image.string()) + " " +
-                                                Quote("::" + d.dosPath) + " -");
-                    EXPECT_EQ(0, cat.exitCode) << d.dosPath << ": " << cat.output;
-                    EXPECT_EQ(cat.output, bytes) << d.dosPath;
-                    ++byDosPath;
-                }
-                if (!cut) {
-                    EXPECT_EQ(ReadWholeFile(copiedFile), bytes);
-                }
+        // Every file mtools copies out, compared with the bytes its runs hold.
+        const fs::path out = dir.path() / "out";
+        fs::create_directory(out);
+        const Command copy = RunTool("cd " + Quote(out.string()) + " && mtools_skip_check=1 mcopy -s -n -i " +
+                                     Quote(image.string()) + " '::/*' .");
+        ASSERT_EQ(0, copy.exitCode) << copy.output;
+        size_t copied = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(out))
+            copied += entry.is_regular_file() ? 1 : 0;
+        size_t files = 0, byDosPath = 0;
+        for (const Described& d : Flatten(description.input.root)) {
+            if (d.item->isDirectory)
+                continue;
+            ++files;
+            SCOPED_TRACE(d.path);
+            const std::string bytes = BytesThroughRuns(device, *d.item, clusterBytes);
+            const fs::path copiedFile = out / fs::u8path(d.path.substr(1));
+            // mtools writes names beyond the BMP cut to 16 bits: those
+            // files, and a sample of the rest, are fetched by DOS path.
+            const bool cut = !fs::exists(copiedFile);
+            if (cut || files % 97 == 1) {
+                const Command cat = RunTool("mtools_skip_check=1 mcopy -n -i " + Quote(image.string()) + " " +
+                                            Quote("::" + d.dosPath) + " -");
+                EXPECT_EQ(0, cat.exitCode) << d.dosPath << ": " << cat.output;
+                EXPECT_EQ(cat.output, bytes) << d.dosPath;
+                ++byDosPath;
             }
-            EXPECT_EQ(copied, files);
-            EXPECT_GT(byDosPath, 0u);
-        } catch (const SimpleException& error) {
-            ADD_FAILURE() << Utf16ToUtf8(error.message.data(), error.message.size());
+            if (!cut) {
+                EXPECT_EQ(ReadWholeFile(copiedFile), bytes);
+            }
         }
-    }
-    ReleaseVolume(handle);
+        EXPECT_EQ(copied, files);
+        EXPECT_GT(byDosPath, 0u);
+    });
 }
 
 // Clusters the FAT marks bad, and one lost (in use, in no chain), patched
@@ -216,29 +224,20 @@ TEST(DescribeFixturesTest, BadAndLostClustersStayInUse) {
     const Command fsck = RunTool("fsck.fat -n -v " + Quote(image.string()));
     EXPECT_NE(std::string::npos, fsck.output.find("Reclaimed 1 unused cluster")) << fsck.output;
 
-    const VolumeHandle handle = OpenVolumePath(image.string(), false, nullptr);
-    ASSERT_TRUE(IsOpenVolumeHandle(handle));
-    {
-        CVolumeDevice device(handle, 0);
-        try {
-            const std::unique_ptr<FatVolume> volume = ReadFatVolume(&device);
-            const FatToNtfsDescription description =
-                DescribeFatVolume(*volume, clusterBytes, static_cast<uint64_t>(device.QuerySectorCount()));
-            const uint64_t lcn = dataStart / clusterBytes - 2;  // 512-byte clusters: LCN = data LCN + cluster - 2
-            EXPECT_EQ(RunsText({{lcn + last - 7, 1}, {lcn + last - 2, 2}}), RunsText(description.badClusters));
-            for (const auto& mark : kMarks)
-                EXPECT_TRUE(Covers(description.input.inUse, lcn + mark.cluster)) << mark.cluster;
-            std::string notes;
-            for (const std::wstring& note : description.notes)
-                notes += Utf16ToUtf8(note.data(), note.size()) + "\n";
-            EXPECT_NE(std::string::npos, notes.find("3 clusters the FAT marks bad")) << notes;
-            EXPECT_NE(std::string::npos, notes.find("1 clusters the FAT marks used but no file holds")) << notes;
-            EXPECT_NO_THROW(PlanNtfsVolume(description.input));
-        } catch (const SimpleException& error) {
-            ADD_FAILURE() << Utf16ToUtf8(error.message.data(), error.message.size());
-        }
-    }
-    ReleaseVolume(handle);
+    WithFatVolume(image, [&](const FatVolume& volume, CVolumeDevice& device) {
+        const FatToNtfsDescription description =
+            DescribeFatVolume(volume, clusterBytes, static_cast<uint64_t>(device.QuerySectorCount()));
+        const uint64_t lcn = dataStart / clusterBytes - 2;  // 512-byte clusters: LCN = data LCN + cluster - 2
+        EXPECT_EQ(RunsText({{lcn + last - 7, 1}, {lcn + last - 2, 2}}), RunsText(description.badClusters));
+        for (const auto& mark : kMarks)
+            EXPECT_TRUE(Covers(description.input.inUse, lcn + mark.cluster)) << mark.cluster;
+        std::string notes;
+        for (const std::wstring& note : description.notes)
+            notes += Utf16ToUtf8(note.data(), note.size()) + "\n";
+        EXPECT_NE(std::string::npos, notes.find("3 clusters the FAT marks bad")) << notes;
+        EXPECT_NE(std::string::npos, notes.find("1 clusters the FAT marks used but no file holds")) << notes;
+        EXPECT_NO_THROW(PlanNtfsVolume(description.input));
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, DescribeFixturesTest,

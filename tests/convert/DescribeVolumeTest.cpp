@@ -10,15 +10,12 @@
 #include "common/SimpleException.h"
 #include "common/Utf.h"
 #include "engine/convert/fat32_to_ntfs/DescribeVolume.h"
-#include "engine/fat32/DosName.h"
-#include "engine/fat32/OemCodePage.h"
 #include "engine/ntfs/NtfsVolumeWriter.h"
+#include "tests/convert/TestFatVolume.h"
 
 using ntfs::ClusterRun;
 
 namespace {
-
-bool operator==(const ClusterRun& a, const ClusterRun& b) { return a.lcn == b.lcn && a.count == b.count; }
 
 std::string RunsText(const std::vector<ClusterRun>& runs) {
     std::string text;
@@ -28,70 +25,6 @@ std::string RunsText(const std::vector<ClusterRun>& runs) {
 }
 
 std::string Narrow(const std::wstring& text) { return Utf16ToUtf8(text.data(), text.size()); }
-
-// A FAT32 volume as ReadFatVolume leaves it: geometry, a tree with runs,
-// the FAT's used clusters. The root folder takes cluster 2.
-struct TestVolume {
-    FatVolume volume;
-
-    TestVolume(uint32_t bytesPerSector, uint32_t sectorsPerCluster, uint64_t firstDataSector512, uint32_t clusters) {
-        FatBootRecord& boot = volume.boot;
-        std::memset(&boot, 0, sizeof boot);
-        boot.bytesPerSector = bytesPerSector;
-        boot.sectorRatio = bytesPerSector / 512;
-        boot.sectorsPerCluster = sectorsPerCluster;
-        boot.clusterBytes = bytesPerSector * sectorsPerCluster;
-        boot.fatCount = 2;
-        boot.reservedSectors512 = 32 * boot.sectorRatio;
-        boot.sectorsPerFat512 = (firstDataSector512 - boot.reservedSectors512) / 2;
-        boot.firstDataSector512 = firstDataSector512;
-        boot.clusterCount = clusters;
-        boot.totalSectors512 = firstDataSector512 + uint64_t{clusters} * (boot.clusterBytes / 512) + boot.sectorRatio;
-        boot.rootCluster = 2;
-        boot.serial = 0x5A17C0DE;
-        boot.hiddenSectors = 2048;
-        boot.sectorsPerTrack = 32;
-        boot.heads = 64;
-        volume.serial = boot.serial;
-        volume.label = u"TESTVOL";
-        volume.inUse = ClusterBitmap(uint64_t{clusters} + 2);
-        volume.inUse.Set(0);
-        volume.inUse.Set(1);
-        volume.tree.SetRuns(FatTree::kRoot, {{2, 1}});
-        volume.inUse.Set(2);
-        volume.freeClusters = clusters - 1;
-    }
-
-    uint32_t Add(uint32_t parent, const std::u16string& name, const char* short11, uint8_t attributes, uint32_t size,
-                 const std::vector<FatRun>& runs) {
-        FatItem item;
-        std::memcpy(item.shortName, short11, 11);
-        item.hasLongName = name.size() > 0;
-        // Without a long name the reader shows the short name.
-        std::u16string shown = name;
-        const std::string text = ShortNameText(item.shortName, 0);
-        if (!item.hasLongName)
-            EXPECT_TRUE(OemTextToUtf16(reinterpret_cast<const uint8_t*>(text.data()), text.size(), &shown));
-        item.attributes = attributes;
-        item.size = size;
-        item.firstCluster = runs.empty() ? 0 : runs[0].firstCluster;
-        item.times.writeDate = 0x50A5;  // 2020-05-05
-        item.times.createDate = 0x50A5;
-        item.times.accessDate = 0x50A5;
-        const uint32_t index = volume.tree.AddChild(parent, item, shown.data(), shown.size());
-        volume.tree.SetRuns(index, runs);
-        for (const FatRun& run : runs)
-            for (uint32_t c = 0; c < run.clusterCount; ++c) {
-                volume.inUse.Set(run.firstCluster + c);
-                --volume.freeClusters;
-            }
-        return index;
-    }
-    uint32_t File(const std::u16string& name, uint32_t size, const std::vector<FatRun>& runs, uint32_t parent = 0) {
-        return Add(parent, name, "LONGNA~1TXT", 0x20, size, runs);
-    }
-    uint64_t Sectors() const { return volume.boot.totalSectors512; }
-};
 
 std::string Refusal(const FatVolume& volume, uint32_t ntfsClusterBytes, uint64_t sectors512) {
     try {
@@ -245,6 +178,26 @@ TEST(DescribeVolumeTest, RefusesWhatNtfsCannotHoldByName) {
     }
 }
 
+// FAT32 lets a root item be named like one of NTFS's own files; NTFS keeps
+// those names in its root only.
+TEST(DescribeVolumeTest, NtfsOwnNamesAreRefusedInTheRootOnly) {
+    TestVolume test(512, 8, 32768, 20000);
+    const uint32_t folder = test.Add(0, u"", "SUB        ", 0x10, 0, {{20, 1}});
+    test.Add(folder, u"", "$BOOT      ", 0x20, 0, {});
+    test.Add(folder, u"$UpCase", "$UPCASE    ", 0x20, 0, {});
+    const FatToNtfsDescription nested = DescribeFatVolume(test.volume, 4096, test.Sectors());
+    EXPECT_NO_THROW(PlanNtfsVolume(nested.input));
+    test.Add(0, u"$Extend", "$EXTEND    ", 0x10, 0, {{21, 1}});
+    const FatToNtfsDescription inRoot = DescribeFatVolume(test.volume, 4096, test.Sectors());
+    try {
+        PlanNtfsVolume(inRoot.input);
+        ADD_FAILURE() << "planned";
+    } catch (const SimpleException& error) {
+        EXPECT_NE(std::wstring::npos, error.message.find(L"The root folder holds an item named '$Extend'"))
+            << Narrow(error.message);
+    }
+}
+
 // Short names NTFS cannot keep and times that are no date are decided and
 // said once per kind, naming the first item; the root gets the newest
 // modification time.
@@ -280,25 +233,6 @@ TEST(DescribeVolumeTest, NotesSayWhatWasDecided) {
     EXPECT_EQ(root.children[1].times.modification, root.times.modification);
     EXPECT_EQ(root.times.modification, root.times.creation);
     EXPECT_GT(root.times.modification, described.times.modification);
-}
-
-// A chain of folders far deeper than a call stack: described, and freed,
-// without recursion.
-TEST(DescribeVolumeTest, DeepTreesNeedNoRecursion) {
-    const uint32_t depth = 300000;
-    TestVolume test(512, 1, 4096, depth + 10);
-    uint32_t parent = 0;
-    for (uint32_t level = 0; level < depth; ++level)
-        parent = test.Add(parent, u"", "D          ", 0x10, 0, {{3 + level, 1}});
-    const FatToNtfsDescription description = DescribeFatVolume(test.volume, 512, test.Sectors());
-    const ntfs::WriteItem* item = &description.input.root;
-    uint32_t levels = 0;
-    while (!item->children.empty()) {
-        item = &item->children[0];
-        ++levels;
-    }
-    EXPECT_EQ(depth, levels);
-    EXPECT_EQ(RunsText({{16, 4080 + depth + 1}}), RunsText(description.fatStructures));
 }
 
 }  // namespace

@@ -3,11 +3,8 @@
 // that name no moment falling back as documented.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-#include <string>
-
 #include "engine/convert/fat32_to_ntfs/FatTimes.h"
+#include "tests/support/TimeZoneScope.h"
 
 namespace {
 
@@ -17,29 +14,6 @@ uint16_t Time(int hour, int minute, int second) { return static_cast<uint16_t>(h
 uint64_t FileTime(int64_t unixSeconds, int milliseconds = 0) {
     return static_cast<uint64_t>(unixSeconds + 11644473600LL) * 10000000 + static_cast<uint64_t>(milliseconds) * 10000;
 }
-
-class ZoneScope {
-public:
-    explicit ZoneScope(const char* zone) {
-        const char* old = getenv("TZ");
-        if (old)
-            old_ = old;
-        hadOld_ = old != nullptr;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneScope() {
-        if (hadOld_)
-            setenv("TZ", old_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool hadOld_;
-    std::string old_;
-};
 
 const int64_t k1980 = 315532800;            // 1980-01-01 00:00:00 UTC
 const int64_t k2107End = 4354819198;        // 2107-12-31 23:59:58 UTC
@@ -92,7 +66,7 @@ TEST(FatToNtfsTimesTest, LocalDosFieldsBecomeUtcFileTimes) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.why);
-        ZoneScope zone(c.zone);
+        TimeZoneScope zone(c.zone);
         ntfs::WriteTimes times;
         EXPECT_EQ(c.fellBack, NtfsTimesOf(c.dos, &times));
         EXPECT_EQ(c.creation, times.creation);

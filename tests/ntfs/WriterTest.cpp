@@ -332,6 +332,14 @@ TEST(NtfsVolumeWriterTest, RefusesInconsistentInputAndShortSpaceBeforeWriting) {
              in.root.children[0].children[1].runs = {{2000, 1}};
          },
          L"A file is larger than the volume."},
+        {"a folder in the root named like NTFS's own $Boot",
+         [](WriteInput& in) { in.root.children[0].name = u"$boot"; },
+         L"The root folder holds an item named '$boot', which NTFS keeps for its own file '$Boot'. Please rename "
+         L"it and try again."},
+        {"a DOS name in the root that is NTFS's $MFT",
+         [](WriteInput& in) { in.root.children[0].dosName = u"$MFT"; },
+         L"The root folder holds an item named '$MFT', which NTFS keeps for its own file '$MFT'. Please rename it "
+         L"and try again."},
         {"a name with a colon",
          [](WriteInput& in) { in.root.children[0].name = u"a:b"; },
          L"A name is empty, too long or holds a character NTFS does not allow."},

@@ -229,18 +229,25 @@ void DescribeSpace(const FatVolume& volume, const FatClusterGrid& grid, uint64_t
         AppendRun(out->badClusters, grid.RunOf(run));
     ClipRuns(out->badClusters, ntfsClusters);
 
-    // What the FAT marks used (chains, lost and bad clusters) less the
-    // files' data, plus the FAT32 structures.
-    std::vector<ClusterRun> fatUsed;
-    const uint64_t lastCluster = uint64_t{volume.boot.clusterCount} + 1;
-    for (uint64_t cluster = 2; cluster <= lastCluster; ++cluster)
-        if (volume.inUse.Test(cluster))
-            AppendRun(fatUsed, grid.RunOf({static_cast<uint32_t>(cluster), 1}));
+    // The reserved area and the FATs, then what the FAT marks used (folders,
+    // chains, lost and bad clusters) less the files' data, in one ascending
+    // pass: a FAT of millions of scattered used clusters makes as many runs.
     NormalizeRuns(dataRuns);
     std::vector<ClusterRun>& inUse = out->input.inUse;
-    inUse = SubtractRuns(fatUsed, dataRuns);
-    inUse.insert(inUse.end(), structures.begin(), structures.end());
-    NormalizeRuns(inUse);
+    AppendRun(inUse, {grid.bootLcns(), grid.dataAreaLcn() - grid.bootLcns()});
+    RunSubtraction lessData(dataRuns);
+    const uint64_t lastCluster = uint64_t{volume.boot.clusterCount} + 1;
+    for (uint64_t cluster = 2; cluster <= lastCluster;) {
+        if (!volume.inUse.Test(cluster)) {
+            ++cluster;
+            continue;
+        }
+        const uint64_t first = cluster;
+        while (cluster <= lastCluster && volume.inUse.Test(cluster))
+            ++cluster;
+        lessData.AppendRest(grid.RunOf({static_cast<uint32_t>(first), static_cast<uint32_t>(cluster - first)}),
+                            inUse);
+    }
     ClipRuns(inUse, ntfsClusters);
 
     if (volume.badClusters > 0)
@@ -255,9 +262,10 @@ void DescribeSpace(const FatVolume& volume, const FatClusterGrid& grid, uint64_t
 
 }  // namespace
 
-FatToNtfsDescription::~FatToNtfsDescription() {
+void ReleaseWriteTree(WriteItem& root) {
     std::vector<std::vector<WriteItem>> levels;
-    levels.push_back(std::move(input.root.children));
+    levels.push_back(std::move(root.children));
+    root.children.clear();
     while (!levels.empty()) {
         std::vector<WriteItem> level = std::move(levels.back());
         levels.pop_back();
@@ -265,6 +273,17 @@ FatToNtfsDescription::~FatToNtfsDescription() {
             if (!item.children.empty())
                 levels.push_back(std::move(item.children));
     }
+}
+
+FatToNtfsDescription::~FatToNtfsDescription() { ReleaseWriteTree(input.root); }
+
+FatToNtfsDescription& FatToNtfsDescription::operator=(FatToNtfsDescription&& other) {
+    ReleaseWriteTree(input.root);
+    input = std::move(other.input);
+    fatStructures = std::move(other.fatStructures);
+    badClusters = std::move(other.badClusters);
+    notes = std::move(other.notes);
+    return *this;
 }
 
 FatToNtfsDescription DescribeFatVolume(const FatVolume& volume, uint32_t ntfsClusterBytes, uint64_t volumeSectors512) {

@@ -4,6 +4,11 @@
 // file's data where it lies (its FAT32 clusters as NTFS clusters), and the
 // clusters NTFS's new metadata must keep off while FAT32 has to stay
 // intact. Pure: reads the FatVolume only, no I/O.
+//
+// FAT32 keeps no times and no attributes for its root folder: the NTFS
+// root gets the newest valid modification time of the volume's items as all
+// four of its times (1980-01-01 00:00 local on an empty volume), the same on
+// every run, and no attribute bits.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,12 +17,11 @@
 #include "engine/ntfs/WriteInput.h"
 
 struct FatToNtfsDescription {
+    // The tree is freed level by level (ReleaseWriteTree), never by a
+    // WriteItem's own recursion.
     FatToNtfsDescription() = default;
     FatToNtfsDescription(FatToNtfsDescription&&) = default;
-    FatToNtfsDescription& operator=(FatToNtfsDescription&&) = default;
-    // Takes the tree apart level by level: a WriteItem frees its children
-    // by recursion, one call per level, and a FAT32 tree may be deeper than
-    // a call stack holds.
+    FatToNtfsDescription& operator=(FatToNtfsDescription&& other);
     ~FatToNtfsDescription();
 
     // input.inUse: every cluster before the data area except those of
@@ -39,6 +43,11 @@ struct FatToNtfsDescription {
     // use. One per kind, with a count and the first item.
     std::vector<std::wstring> notes;
 };
+
+// Frees what root holds level by level: a WriteItem frees its children by
+// recursion, one call per level, and a FAT32 tree may be deeper than a call
+// stack holds. root is left without children.
+void ReleaseWriteTree(ntfs::WriteItem& root);
 
 // volumeSectors512: the length of the volume's device in 512-byte units (as
 // CVolumeDevice::QuerySectorCount gives it), at least the FAT32 volume's;

@@ -35,22 +35,25 @@ void NormalizeRuns(std::vector<ClusterRun>& runs) {
     runs.resize(kept);
 }
 
+void RunSubtraction::AppendRest(const ClusterRun& run, std::vector<ClusterRun>& out) {
+    uint64_t from = run.lcn;
+    const uint64_t end = EndOf(run);
+    while (next_ < removed_.size() && EndOf(removed_[next_]) <= from)
+        ++next_;
+    for (size_t i = next_; i < removed_.size() && removed_[i].lcn < end; ++i) {
+        if (removed_[i].lcn > from)
+            AppendRun(out, {from, removed_[i].lcn - from});
+        from = std::max(from, EndOf(removed_[i]));
+    }
+    if (from < end)
+        AppendRun(out, {from, end - from});
+}
+
 std::vector<ClusterRun> SubtractRuns(const std::vector<ClusterRun>& a, const std::vector<ClusterRun>& b) {
     std::vector<ClusterRun> result;
-    size_t next = 0;  // the first run of b that may still reach into a's current run
-    for (const ClusterRun& run : a) {
-        uint64_t from = run.lcn;
-        const uint64_t end = EndOf(run);
-        while (next < b.size() && EndOf(b[next]) <= from)
-            ++next;
-        for (size_t i = next; i < b.size() && b[i].lcn < end; ++i) {
-            if (b[i].lcn > from)
-                AppendRun(result, {from, b[i].lcn - from});
-            from = std::max(from, EndOf(b[i]));
-        }
-        if (from < end)
-            AppendRun(result, {from, end - from});
-    }
+    RunSubtraction subtraction(b);
+    for (const ClusterRun& run : a)
+        subtraction.AppendRest(run, result);
     return result;
 }
 
