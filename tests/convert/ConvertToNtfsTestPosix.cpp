@@ -340,6 +340,30 @@ TEST(ConvertToNtfsRefusalTest, RefusesBeforeTheFirstWrite) {
     }
 }
 
+// The data moved off the last sector is read before the first write: a read
+// error there refuses the volume untouched, naming the file.
+TEST(ConvertToNtfsRefusalTest, AnUnreadableClusterToMoveRefusesNamingItsFile) {
+    if (!HaveFatTools())
+        GTEST_SKIP() << "xz, dosfstools, mtools and The Sleuth Kit are needed";
+    TempDir dir;
+    MemoryImage image(ReadWholeFile(UnpackFatVolume("lastsector", dir.path())));
+    VolumeHandle handle = Open(image);
+    FaultDevice device(handle, Fault::kNone, 0);
+    device.unreadable.push_back(image.original.size() / kSector - 1);
+    ConversionOptions options;
+    options.device = &device;
+    try {
+        ConvertFat32ToNtfs(nullptr, handle, options);
+        ADD_FAILURE() << "converted";
+    } catch (const SimpleException& e) {
+        EXPECT_NE(std::string::npos, WideToAnsi(e.message).find("/At the end.bin could not be read"))
+            << WideToAnsi(e.message);
+    }
+    ReleaseVolume(handle);
+    EXPECT_EQ(0u, device.writes);
+    EXPECT_TRUE(image.IsOriginal());
+}
+
 // A FAT32 volume made from NTFS that still keeps the way back is refused
 // while its undo file is there; once the file is deleted, its locator is a
 // leftover the conversion writes over, and undo gives back every sector the
