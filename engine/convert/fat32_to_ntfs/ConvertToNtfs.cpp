@@ -339,8 +339,7 @@ void Job::PlanWithUndo(bool dryRun) {
     // bound; the room set aside for it keeps the metadata of the next plan
     // off it, and the measured length must then fit.
     AddUndoFile();
-    plan_ = PlanOrRefuse(description_.input);
-    uint64_t bound = UndoBoundBytes(NtfsWrites(plan_, true));
+    uint64_t bound = UndoBoundBytes(NtfsWrites(PlanOrRefuse(description_.input), true, true));
     for (int round = 0;; ++round) {
         const uint64_t have = AreaCapacity(undoClusters_, clusterBytes_);
         if (have < bound) {
@@ -352,6 +351,10 @@ void Job::PlanWithUndo(bool dryRun) {
             undoClusters_ = Merged(taken);
         }
         SetUndoFileRuns();
+        // One plan at a time in memory.
+        capture_.reset();
+        writes_.reset();
+        plan_ = NtfsVolumePlan();
         plan_ = PlanOrRefuse(description_.input);
         writes_.reset(new NtfsWrites(plan_, true));
         for (const MovedData& data : moved_)

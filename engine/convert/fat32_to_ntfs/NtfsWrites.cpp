@@ -48,7 +48,7 @@ private:
     bool withLocator_;
 };
 
-NtfsWrites::NtfsWrites(const NtfsVolumePlan& plan, bool withLocator) {
+NtfsWrites::NtfsWrites(const NtfsVolumePlan& plan, bool withLocator, bool sizesOnly) : sizesOnly_(sizesOnly) {
     const uint64_t lastSector = (plan.geometry.totalSectors - 1) * plan.geometry.bytesPerSector / kUnit;
     NtfsWriteCollector collector(*this, lastSector, withLocator);
     WriteNtfsVolume(plan, collector);
@@ -56,22 +56,27 @@ NtfsWrites::NtfsWrites(const NtfsVolumePlan& plan, bool withLocator) {
 }
 
 void NtfsWrites::Add(Step step, uint64_t sector, const uint8_t* bytes, size_t length) {
-    // Neighbours of one step join up to the longest write the undo data takes.
     const uint32_t count = static_cast<uint32_t>(length / kUnit);
+    // Much of the metadata is one byte over and over: kept as that byte.
+    const bool uniform = sizesOnly_ || (bytes && std::memcmp(bytes, bytes + 1, length - 1) == 0);
+    const uint8_t fill = bytes ? bytes[0] : 0;
     const size_t offset = bytes_.size();
-    if (bytes)
-        bytes_.insert(bytes_.end(), bytes, bytes + length);
-    else
+    if (!uniform)
+        bytes_.insert(bytes_.end(), bytes ? bytes : nullptr, bytes ? bytes + length : nullptr);
+    if (!bytes && !sizesOnly_)
         bytes_.insert(bytes_.end(), length, 0);
-    if (!entries_.empty() && bytes) {
+    // Neighbours of one step and kind join up to the longest write the undo
+    // data takes; counted apart they bound it from above.
+    if (!entries_.empty() && bytes && !sizesOnly_) {
         Entry& last = entries_.back();
-        if (last.step == step && last.run.sector + last.run.count == sector &&
-            last.run.count + count <= 2048 && last.offset + size_t{last.run.count} * kUnit == offset) {
+        const bool follows = last.step == step && last.run.sector + last.run.count == sector &&
+                             last.run.count + count <= 2048 && last.uniform == uniform;
+        if (follows && (uniform ? last.fill == fill : last.offset + size_t{last.run.count} * kUnit == offset)) {
             last.run.count += count;
             return;
         }
     }
-    entries_.push_back(Entry{SectorRun{sector, count}, step, offset});
+    entries_.push_back(Entry{SectorRun{sector, count}, step, uniform, fill, offset});
 }
 
 void NtfsWrites::AddMove(uint64_t sector, const std::vector<uint8_t>& bytes) {
@@ -91,5 +96,8 @@ void NtfsWrites::Contents(size_t index, uint8_t* buffer) const {
         std::memcpy(buffer, locator_.data(), kUnit);
         return;
     }
-    std::memcpy(buffer, bytes_.data() + entry.offset, size_t{entry.run.count} * kUnit);
+    if (entry.uniform)
+        std::memset(buffer, entry.fill, size_t{entry.run.count} * kUnit);
+    else
+        std::memcpy(buffer, bytes_.data() + entry.offset, size_t{entry.run.count} * kUnit);
 }

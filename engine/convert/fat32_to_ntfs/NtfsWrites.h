@@ -25,7 +25,9 @@ public:
     // The writer's output for the plan. withLocator: sector 15 becomes a
     // write of its own (SetLocator gives its bytes); else it is written with
     // the rest of the boot area.
-    NtfsWrites(const NtfsVolumePlan& plan, bool withLocator);
+    // sizesOnly keeps where the writes go but not their bytes (Contents
+    // must not be asked then): enough to bound the undo data.
+    NtfsWrites(const NtfsVolumePlan& plan, bool withLocator, bool sizesOnly = false);
     // Data moved into free clusters: sector in 512-byte units, whole sectors.
     void AddMove(uint64_t sector, const std::vector<uint8_t>& bytes);
     void SetLocator(const fat32::SectorImage& sector) { locator_ = sector; }
@@ -44,9 +46,12 @@ private:
     struct Entry {
         SectorRun run;
         Step step;
+        bool uniform;   // every byte is fill: no bytes kept ($LogFile's, a bitmap's zeros)
+        uint8_t fill;
         size_t offset;  // of its bytes in bytes_
     };
     std::vector<Entry> entries_;
     std::vector<uint8_t> bytes_;
+    bool sizesOnly_ = false;
     fat32::SectorImage locator_{};
 };
