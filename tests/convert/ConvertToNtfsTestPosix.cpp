@@ -93,14 +93,24 @@ Outcome Convert(MemoryImage& image, Fault fault = Fault::kNone, uint64_t failAt 
     return run;
 }
 
-std::string Undo(MemoryImage& image) {
+// Runs undo from the undo data in the volume; its message, empty when it
+// succeeded. log: the writes and flushes that reached the image.
+std::string Undo(MemoryImage& image, Fault fault = Fault::kNone, uint64_t failAt = 0,
+                 std::vector<WrittenRun>* log = nullptr) {
     VolumeHandle handle = Open(image);
+    FaultDevice device(handle, fault, failAt);
+    ConversionOptions options;
+    options.device = &device;
     std::string message;
     try {
-        UndoNtfsToFat32(handle, std::string(), ConversionOptions());
+        UndoNtfsToFat32(handle, std::string(), options);
     } catch (const SimpleException& e) {
         message = WideToAnsi(e.message);
+    } catch (const PowerCut&) {
+        message = "power cut";
     }
+    if (log)
+        *log = device.log;
     ReleaseVolume(handle);
     return message;
 }
@@ -280,6 +290,53 @@ TEST_P(ConvertToNtfsSweepTest, StoppedAnywhereIsTheFat32VolumeOrPutBackBitForBit
                 ASSERT_EQ("", Undo(image)) << where;
                 ASSERT_TRUE(image.IsOriginal()) << where;
             }
+}
+
+// Undo puts back every sector but the boot sector and the locator, flushes,
+// writes the FAT32 boot sector, flushes, and then the locator's old
+// contents; stopped or failing at any write before that, it is finished by
+// the next undo, and its message names the FAT32 volume. After it only the
+// undo data's clusters, free in the FAT, may be left to zero again.
+TEST_P(ConvertToNtfsSweepTest, UndoStoppedAnywhereIsFinishedByTheNextOne) {
+    MemoryImage& image = *image_;
+    const std::vector<bool> fatUsed = FatUsedSectors(image.original);
+    ASSERT_TRUE(Convert(image).converted);
+    const std::string converted(image.Bytes(), image.original.size());
+    std::vector<WrittenRun> log;
+    ASSERT_EQ("", Undo(image, Fault::kNone, 0, &log));
+    ASSERT_TRUE(image.IsOriginal());
+    // Writes are counted from 1, as the device counts them.
+    std::vector<size_t> writeAt;  // log index of each write
+    for (size_t i = 0; i < log.size(); ++i)
+        if (log[i].count != 0)
+            writeAt.push_back(i);
+    size_t boot = 0, locator = 0;  // their numbers
+    for (size_t n = 0; n < writeAt.size(); ++n) {
+        if (log[writeAt[n]].sector == 0)
+            boot = n + 1;
+        if (log[writeAt[n]].sector == 15 && log[writeAt[n]].count == 1)
+            locator = n + 1;
+    }
+    ASSERT_GT(boot, 0u);
+    ASSERT_EQ(boot + 1, locator) << "the locator comes right after the boot sector";
+    EXPECT_EQ(0u, log[writeAt[boot - 1] - 1].count) << "a flush before the boot sector";
+    EXPECT_EQ(0u, log[writeAt[boot - 1] + 1].count) << "a flush after it";
+    for (Fault fault : {Fault::kStopDead, Fault::kFailOne})
+        for (uint64_t at = 1; at <= writeAt.size(); ++at) {
+            image.Load(converted);
+            const std::string message = Undo(image, fault, at);
+            if (at > locator) {
+                // Zeroing the undo data's clusters again: a failure there
+                // is only logged.
+                EXPECT_TRUE(FatSectorsOriginal(image, fatUsed)) << "after write " << at;
+                continue;
+            }
+            ASSERT_NE("", message) << "undo went on past write " << at;
+            if (fault == Fault::kFailOne)
+                EXPECT_NE(std::string::npos, message.find("while the FAT32 volume")) << message;
+            ASSERT_EQ("", Undo(image)) << "after write " << at;
+            ASSERT_TRUE(image.IsOriginal()) << "after write " << at;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, ConvertToNtfsTest, ::testing::Values("mixed", "lastsector", "sectors4k", "misaligned"));

@@ -152,6 +152,8 @@ public:
             std::memcpy(bytes_ + run.sector * kSector, original.data() + run.sector * kSector, run.count * kSector);
     }
     void Reset() { std::memcpy(bytes_, original.data(), original.size()); }
+    // Puts other bytes of the same length over the whole image.
+    void Load(const std::string& bytes) { std::memcpy(bytes_, bytes.data(), original.size()); }
     const char* Bytes() const { return bytes_; }
     bool IsOriginal() const { return std::memcmp(bytes_, original.data(), original.size()) == 0; }
 
