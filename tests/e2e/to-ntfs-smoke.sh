@@ -3,7 +3,8 @@
 # NTFS and back, checked with tools written elsewhere.
 #
 # For each volume: `CLI convert --to ntfs --dry-run` (exit 0, image
-# unchanged), `CLI convert --to ntfs --yes` (exit 0, the outcome line), then
+# unchanged), the question on a terminal answered no (exit 1, unchanged),
+# `CLI convert --to ntfs --yes` (exit 0, the outcome line), then
 # `ntfsfix -n` passes, The Sleuth Kit's `fls -r` lists every path `CLI tree`
 # lists in the original (that reader is checked against mtools and The Sleuth
 # Kit elsewhere; mtools cuts names beyond the BMP and The Sleuth Kit long FAT
@@ -37,6 +38,12 @@ for name in mixed lastsector; do
         fail "$name: dry run: $(cat "$work/out")"
     [ "$(digest "$image")" = "$before" ] || fail "$name: the dry run changed the image"
 
+    # Asked on a terminal and answered no: nothing written.
+    python3 "$root/tests/cli/pty-run.py" --answer n -- "$cli" convert --to ntfs --log "$work/log" "$image" \
+        > "$work/shown" && fail "$name: answered no, yet exit 0"
+    grep -qF "Convert '$image' to NTFS in place? It keeps its undo data in the volume: 'vuzazeduvu undo $image' puts it back until the NTFS volume is written to. [y/N]" \
+        "$work/shown" || fail "$name: the question: $(cat "$work/shown")"
+    [ "$(digest "$image")" = "$before" ] || fail "$name: answering no changed the image"
     "$cli" convert --to ntfs --yes --log "$work/log" "$image" > "$work/out" 2>&1 ||
         fail "$name: convert: $(cat "$work/out")"
     grep -q "^Converted '$image' to NTFS in " "$work/out" || fail "$name: no outcome line: $(cat "$work/out")"
