@@ -54,8 +54,11 @@ const Direction& DirectionOf(const ConvertOptions& options) {
 // that a redirected standard output neither hides the question nor gets it.
 bool Confirmed(const ConvertOptions& options, VolumeHandle handle) {
     VolumeDetails details;
-    if (!options.toNtfs && ReadVolumeDetails(handle, &details))
-        std::fputs(FormatDetailsBlock(options.target, details).c_str(), stderr);
+    if (options.toNtfs ? ReadFat32Details(handle, &details) : ReadVolumeDetails(handle, &details))
+        std::fputs(FormatDetailsBlock(options.target, details, options.toNtfs ? "Convert FAT32 to NTFS"
+                                                                              : "Convert NTFS to FAT32")
+                       .c_str(),
+                   stderr);
     const char* to = DirectionOf(options).to;
     if (options.noUndo)
         std::fprintf(stderr, "Convert %s to %s in place? With --no-undo this cannot be undone. [y/N] ",

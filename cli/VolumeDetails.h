@@ -25,6 +25,11 @@ bool HasFat32BootSector(VolumeHandle handle);
 // writing nothing. Returns false when the volume cannot be read as NTFS; the
 // conversion then gives the reason.
 bool ReadVolumeDetails(VolumeHandle handle, VolumeDetails* details);
+// The label (the root's label entry, else the boot sector's), the total size
+// and the free space (clusters the FAT marks free) of the FAT32 volume
+// behind the handle, read by the FAT32 reader; false when it cannot be
+// read (the conversion then gives the reason).
+bool ReadFat32Details(VolumeHandle handle, VolumeDetails* details);
 // The same over a device of sectors 512-byte sectors.
 bool ReadVolumeDetails(CVolumeDevice& device, int64_t sectors, VolumeDetails* details);
 
@@ -36,4 +41,5 @@ bool ReadVolumeDetails(CVolumeDevice& device, int64_t sectors, VolumeDetails* de
 //        Volume Label:  DATA
 //        Total Size:    1.863 GB
 //        Free Space:    1.205 GB
-std::string FormatDetailsBlock(const std::string& target, const VolumeDetails& details);
+std::string FormatDetailsBlock(const std::string& target, const VolumeDetails& details,
+                               const char* heading = "Convert NTFS to FAT32");

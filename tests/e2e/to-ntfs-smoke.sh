@@ -43,6 +43,8 @@ for name in mixed lastsector; do
         > "$work/shown" && fail "$name: answered no, yet exit 0"
     grep -qF "Convert '$image' to NTFS in place? It keeps its undo data in the volume: 'vuzazeduvu undo $image' puts it back until the NTFS volume is written to. [y/N]" \
         "$work/shown" || fail "$name: the question: $(cat "$work/shown")"
+    grep -q $'^Convert FAT32 to NTFS' "$work/shown" && grep -q "Volume Label:.$(echo "$name" | tr a-z A-Z)" "$work/shown" ||
+        fail "$name: the details before the question: $(cat "$work/shown")"
     [ "$(digest "$image")" = "$before" ] || fail "$name: answering no changed the image"
     "$cli" convert --to ntfs --yes --log "$work/log" "$image" > "$work/out" 2>&1 ||
         fail "$name: convert: $(cat "$work/out")"
