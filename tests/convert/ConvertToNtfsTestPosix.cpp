@@ -31,8 +31,10 @@ using namespace fault_test;
 
 namespace {
 
-uint32_t Le16(const std::string& b, size_t at) { return uint8_t(b[at]) | uint8_t(b[at + 1]) << 8; }
-uint32_t Le32(const std::string& b, size_t at) { return Le16(b, at) | Le16(b, at + 2) << 16; }
+uint32_t Le16(const char* b, size_t at) { return uint8_t(b[at]) | uint8_t(b[at + 1]) << 8; }
+uint32_t Le32(const char* b, size_t at) { return Le16(b, at) | Le16(b, at + 2) << 16; }
+uint32_t Le16(const std::string& b, size_t at) { return Le16(b.data(), at); }
+uint32_t Le32(const std::string& b, size_t at) { return Le32(b.data(), at); }
 
 // The 512-byte sectors FAT32 uses in the original image, from its boot
 // sector and first FAT alone: the boot area, the FAT copies and every
@@ -67,13 +69,16 @@ struct Outcome {
     uint64_t writes = 0, flushes = 0;
 };
 
+// options: an undo file or none (noUndo); by default the undo data goes into
+// the volume.
 Outcome Convert(MemoryImage& image, Fault fault = Fault::kNone, uint64_t failAt = 0, uint32_t seed = 0,
-                bool dryRun = false, bool noUndo = false) {
+                bool dryRun = false, ConversionOptions options = ConversionOptions()) {
     VolumeHandle handle = Open(image);
     FaultDevice device(handle, fault, failAt, seed);
-    ConversionOptions options;
     options.device = &device;
-    options.noUndo = noUndo;
+    std::error_code ignored;
+    if (!options.undoFile.empty())
+        fs::remove(options.undoFile, ignored);
     Outcome run;
     try {
         if (dryRun)
@@ -93,17 +98,17 @@ Outcome Convert(MemoryImage& image, Fault fault = Fault::kNone, uint64_t failAt 
     return run;
 }
 
-// Runs undo from the undo data in the volume; its message, empty when it
-// succeeded. log: the writes and flushes that reached the image.
+// Runs undo from the undo data in the volume, or from undoFile; its message,
+// empty when it succeeded. log: the writes and flushes that reached the image.
 std::string Undo(MemoryImage& image, Fault fault = Fault::kNone, uint64_t failAt = 0,
-                 std::vector<WrittenRun>* log = nullptr) {
+                 std::vector<WrittenRun>* log = nullptr, const std::string& undoFile = std::string()) {
     VolumeHandle handle = Open(image);
     FaultDevice device(handle, fault, failAt);
     ConversionOptions options;
     options.device = &device;
     std::string message;
     try {
-        UndoNtfsToFat32(handle, std::string(), options);
+        UndoNtfsToFat32(handle, undoFile, options);
     } catch (const SimpleException& e) {
         message = WideToAnsi(e.message);
     } catch (const PowerCut&) {
@@ -337,6 +342,57 @@ TEST_P(ConvertToNtfsSweepTest, UndoStoppedAnywhereIsFinishedByTheNextOne) {
             ASSERT_EQ("", Undo(image)) << "after write " << at;
             ASSERT_TRUE(image.IsOriginal()) << "after write " << at;
         }
+}
+
+// With --undo FILE every write is in the file whole: stopped at any write,
+// `undo FILE TARGET` gives back every byte, free clusters' old data too.
+TEST_P(ConvertToNtfsSweepTest, StoppedAnywhereWithAnUndoFileIsPutBackFromIt) {
+    MemoryImage& image = *image_;
+    ConversionOptions options;
+    options.undoFile = (dir_.path() / "undo.bin").string();
+    const Outcome clean = Convert(image, Fault::kNone, 0, 0, false, options);
+    ASSERT_TRUE(clean.converted) << clean.message;
+    EXPECT_EQ(UndoState::kNone, UndoStateOf(image)) << "no undo data in the volume besides the file";
+    ASSERT_EQ("", Undo(image, Fault::kNone, 0, nullptr, options.undoFile));
+    ASSERT_TRUE(image.IsOriginal());
+    for (Fault fault : {Fault::kStopDead, Fault::kFailOne})
+        for (uint64_t at = 1; at <= clean.writes; ++at) {
+            image.Reset();
+            ASSERT_FALSE(Convert(image, fault, at, 0, false, options).converted) << at;
+            ASSERT_EQ("", Undo(image, Fault::kNone, 0, nullptr, options.undoFile)) << "after write " << at;
+            ASSERT_TRUE(image.IsOriginal()) << "after write " << at;
+        }
+}
+
+// Without a way back kept in the volume, FAT32's own structures are free
+// space of the NTFS volume, as The Sleuth Kit reads its $Bitmap, while the
+// files' clusters are in use.
+TEST_P(ConvertToNtfsTest, WithoutUndoDataFat32sStructuresBecomeFreeSpace) {
+    if (RunTool("command -v ntfsfix").exitCode != 0)
+        GTEST_SKIP() << "ntfs-3g's ntfsfix is needed";
+    MemoryImage& image = *image_;
+    ConversionOptions options;
+    options.noUndo = true;
+    const Outcome run = Convert(image, Fault::kNone, 0, 0, false, options);
+    ASSERT_TRUE(run.converted) << run.message;
+    const fs::path converted = dir_.path() / "converted.img";
+    WriteWholeFile(converted, std::string(image.Bytes(), image.original.size()));
+    const Command bitmap = RunTool("icat -f ntfs " + Quote(converted.string()) + " 6");
+    ASSERT_EQ(0, bitmap.exitCode);
+    const Command fls = RunTool("fls -f ntfs -r -p " + Quote(converted.string()));
+    EXPECT_EQ(std::string::npos, fls.output.find("vuzazeduvu-undo.bin"));
+    const auto used = [&](uint64_t lcn) { return (uint8_t(bitmap.output[lcn / 8]) >> (lcn % 8)) & 1; };
+    const std::string& fat = image.original;
+    const uint32_t ntfsCluster = Le16(image.Bytes(), 11) * uint8_t(image.Bytes()[13]);
+    const uint64_t fatStart = Le16(fat, 14) * Le16(fat, 11), fatEnd = fatStart + 2ull * Le32(fat, 36) * Le16(fat, 11);
+    uint64_t free = 0;
+    for (uint64_t lcn = (fatStart + ntfsCluster - 1) / ntfsCluster; lcn < fatEnd / ntfsCluster; ++lcn)
+        free += !used(lcn);
+    EXPECT_EQ(fatEnd / ntfsCluster - (fatStart + ntfsCluster - 1) / ntfsCluster, free) << "the FAT copies' clusters";
+    // The root folder's first cluster is FAT32's too; a file's is in use.
+    const uint64_t dataStart = fatEnd / ntfsCluster;
+    EXPECT_FALSE(used(dataStart + (Le32(fat, 44) - 2) * (uint8_t(fat[13]) * Le16(fat, 11) / ntfsCluster)));
+    EXPECT_EQ(0, RunTool("ntfsfix -n " + Quote(converted.string())).exitCode);
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, ConvertToNtfsTest, ::testing::Values("mixed", "lastsector", "sectors4k", "misaligned"));
