@@ -181,13 +181,12 @@ private:
     void Read();
     void Describe();
     void TakeFatClusters();
-    NtfsVolumePlan PlanOrRefuse(const ntfs::WriteInput& input) const;
+    NtfsVolumePlan PlanOrRefuse(ntfs::WriteInput& input) const;
     void AddUndoFile();
     void SetUndoFileRuns();
     void PlanWithUndo(bool dryRun);
     void PlanWithoutUndo();
     void CheckWritesIntoFree() const;
-    void Write();
 
     NoProgress none_;
     IProgressInfor* sink_;
@@ -233,7 +232,10 @@ void Job::Read() {
 
 void Job::Describe() {
     assist_.SetStage(0.2f, L"Describing the files for NTFS...");
-    description_ = DescribeFatVolume(*fat_, clusterBytes_, static_cast<uint64_t>(device_.QuerySectorCount()));
+    const int64_t sectors = device_.QuerySectorCount();
+    if (sectors < 0)
+        Refuse(FormatW(L"The size of %s cannot be read. Nothing was written.", target_.c_str()));
+    description_ = DescribeFatVolume(*fat_, clusterBytes_, static_cast<uint64_t>(sectors));
     for (const std::wstring& note : description_.notes)
         LogInfoA("%ws", note.c_str());
     CountItems(description_.input.root, &totals_);
@@ -269,27 +271,40 @@ void Job::TakeFatClusters() {
 // The writer refuses short space in a sentence without sizes: planned again
 // without the clusters kept off (the same metadata), or else on a volume
 // twice as long (a larger bitmap and log), it says what the metadata needs.
-NtfsVolumePlan Job::PlanOrRefuse(const ntfs::WriteInput& input) const {
+// The input is changed for that and put back, never copied: a copy of a deep
+// tree would be freed by recursion.
+NtfsVolumePlan Job::PlanOrRefuse(ntfs::WriteInput& input) const {
     try {
         return PlanNtfsVolume(input);
     } catch (const SimpleException& refusal) {
-        ntfs::WriteInput roomier = input;
-        roomier.inUse.clear();
-        roomier.keepOff.clear();
+        struct Roomier {
+            explicit Roomier(ntfs::WriteInput& input) : input(input), sectors(input.geometry.totalSectors) {
+                inUse.swap(input.inUse);
+                keepOff.swap(input.keepOff);
+            }
+            ~Roomier() {
+                inUse.swap(input.inUse);
+                keepOff.swap(input.keepOff);
+                input.geometry.totalSectors = sectors;
+            }
+            ntfs::WriteInput& input;
+            uint64_t sectors;
+            std::vector<ClusterRun> inUse, keepOff;
+        } roomier(input);
         uint64_t needed = 0;
         try {
-            needed = PlanNtfsVolume(roomier).metadataClusters;
+            needed = PlanNtfsVolume(input).metadataClusters;
         } catch (const SimpleException&) {
-            roomier.geometry.totalSectors *= 2;
+            input.geometry.totalSectors *= 2;
             try {
-                needed = PlanNtfsVolume(roomier).metadataClusters;
+                needed = PlanNtfsVolume(input).metadataClusters;
             } catch (const SimpleException&) {
                 throw refusal;
             }
         }
         const uint64_t free = use_->FreeClusters();
         if (needed <= free)
-            throw;
+            throw refusal;
         Refuse(FormatW(L"%s has too little free space for the NTFS metadata: it needs about %s, and %s is free. "
                        L"Free the difference on it first. Nothing was written.",
                        target_.c_str(), MiBText(needed * clusterBytes_, true).c_str(),
