@@ -241,14 +241,15 @@ void BuildRootAndExtend(PlannerState& state, std::vector<DirEntry> rootChildren)
     // Now every record and cluster is known.
     std::vector<uint8_t> bitmap(BitmapBytes(state.mftRecords), 0);
     for (uint64_t r = 0; r < state.mftRecords; ++r) {
-        if (!state.recordBuilt[r])
+        if (!state.plan.mft.Stored(r))
             state.StoreRecord(r, FreeRecord(state.recordSize, r));
-        if (Le16(state.mft.data() + r * state.recordSize + kRecordFlags) & kRecordInUse)
+        if (state.plan.mft.Flags(r) & kRecordInUse)
             bitmap[r / 8] = static_cast<uint8_t>(bitmap[r / 8] | (1u << (r % 8)));
     }
-    state.plan.streams[state.mirrorStream].bytes.assign(
-        state.mft.begin(), state.mft.begin() + uint64_t{kMirrorRecords} * state.recordSize);
-    state.plan.streams[state.mftStream].bytes = std::move(state.mft);
+    std::vector<uint8_t> mirror(uint64_t{kMirrorRecords} * state.recordSize);
+    state.plan.mft.CopyOut(0, mirror.data(), mirror.size());
+    state.plan.streams[state.mirrorStream].bytes = std::move(mirror);
+    state.plan.mftStream = state.mftStream;
     state.plan.streams[state.mftBitmapStream].bytes = std::move(bitmap);
     std::vector<uint8_t> clusterBits = state.clusters.BitmapStream();
     for (const ClusterRun& run : state.input->keepOff)

@@ -167,8 +167,7 @@ uint16_t SequenceOf(uint64_t record) {
 }
 
 void PlannerState::StoreRecord(uint64_t record, const std::vector<uint8_t>& bytes) {
-    std::copy(bytes.begin(), bytes.end(), mft.begin() + record * recordSize);
-    recordBuilt[record] = 1;
+    plan.mft.Store(record, bytes);
 }
 
 IndexShape PlannerState::DirectoryShape() const {
@@ -213,8 +212,7 @@ NtfsVolumePlan PlanNtfsVolume(const WriteInput& input) {
     const uint64_t perCluster = state.clusterBytes > state.recordSize ? state.clusterBytes / state.recordSize : 1;
     state.mftRecords = (std::max(state.mftRecords, kFirstItemRecord) + perCluster - 1) / perCluster * perCluster;
     state.plan.mftRecords = state.mftRecords;
-    state.mft.assign(state.mftRecords * state.recordSize, 0);
-    state.recordBuilt.assign(state.mftRecords, 0);
+    state.plan.mft.Reset(state.mftRecords, state.recordSize);
 
     BuildSystemFiles(state);
     // Children before their folders: each folder's index needs their entries.

@@ -31,8 +31,6 @@ struct PlannerState {
     std::vector<uint16_t> upcase;
     std::vector<ItemPlan> items;  // pre-order; items[0] is the root
     uint64_t mftRecords = 0;
-    std::vector<uint8_t> mft;           // every record, by number, as it goes to disk
-    std::vector<uint8_t> recordBuilt;   // per record: 1 once stored
     NtfsVolumePlan plan;
     std::vector<DirEntry> rootSystemEntries;  // the root's entries for NTFS's own files
     std::vector<DirEntry> extendEntries;      // $Extend's

@@ -17,6 +17,7 @@
 #include "engine/ntfs/NtfsVolumeWriter.h"
 #include "engine/volume/VolumeAccess.h"
 #include "engine/volume/VolumeDevice.h"
+#include "tests/convert/RunsText.h"
 #include "tests/fat32/FatImages.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/ToolRun.h"
@@ -95,13 +96,6 @@ uint32_t Le(const std::string& bytes, size_t at, int width) {
 void PutLe32(std::string& bytes, size_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i)
         bytes[at + i] = static_cast<char>(value >> (8 * i));
-}
-
-std::string RunsText(const std::vector<ntfs::ClusterRun>& runs) {
-    std::string text;
-    for (const ntfs::ClusterRun& run : runs)
-        text += "[" + std::to_string(run.lcn) + "+" + std::to_string(run.count) + "]";
-    return text;
 }
 
 bool Covers(const std::vector<ntfs::ClusterRun>& runs, uint64_t lcn) {

@@ -11,18 +11,12 @@
 #include "common/Utf.h"
 #include "engine/convert/fat32_to_ntfs/DescribeVolume.h"
 #include "engine/ntfs/NtfsVolumeWriter.h"
+#include "tests/convert/RunsText.h"
 #include "tests/convert/TestFatVolume.h"
 
 using ntfs::ClusterRun;
 
 namespace {
-
-std::string RunsText(const std::vector<ClusterRun>& runs) {
-    std::string text;
-    for (const ClusterRun& run : runs)
-        text += "[" + std::to_string(run.lcn) + "+" + std::to_string(run.count) + "]";
-    return text;
-}
 
 std::string Narrow(const std::wstring& text) { return Utf16ToUtf8(text.data(), text.size()); }
 

@@ -6,17 +6,11 @@
 #include <vector>
 
 #include "engine/convert/fat32_to_ntfs/LcnRuns.h"
+#include "tests/convert/RunsText.h"
 
 using ntfs::ClusterRun;
 
 namespace {
-
-std::string Text(const std::vector<ClusterRun>& runs) {
-    std::string text;
-    for (const ClusterRun& run : runs)
-        text += "[" + std::to_string(run.lcn) + "+" + std::to_string(run.count) + "]";
-    return text;
-}
 
 TEST(LcnRunsTest, NormalizeSortsAndFoldsOverlapsAndNeighbours) {
     const struct {
@@ -31,7 +25,7 @@ TEST(LcnRunsTest, NormalizeSortsAndFoldsOverlapsAndNeighbours) {
     for (const auto& c : kCases) {
         std::vector<ClusterRun> runs = c.runs;
         NormalizeRuns(runs);
-        EXPECT_EQ(c.expected, Text(runs));
+        EXPECT_EQ(c.expected, RunsText(runs));
     }
 }
 
@@ -48,15 +42,15 @@ TEST(LcnRunsTest, SubtractLeavesWhatTheOtherSetDoesNotHold) {
         {{{0, 5}, {5, 5}}, {{100, 1}}, "[0+10]"},
     };
     for (const auto& c : kCases)
-        EXPECT_EQ(c.expected, Text(SubtractRuns(c.a, c.b))) << Text(c.a) << " - " << Text(c.b);
+        EXPECT_EQ(c.expected, RunsText(SubtractRuns(c.a, c.b))) << RunsText(c.a) << " - " << RunsText(c.b);
 }
 
 TEST(LcnRunsTest, ClipCutsAtTheLimit) {
     std::vector<ClusterRun> runs = {{0, 10}, {20, 10}, {40, 5}};
     ClipRuns(runs, 25);
-    EXPECT_EQ("[0+10][20+5]", Text(runs));
+    EXPECT_EQ("[0+10][20+5]", RunsText(runs));
     ClipRuns(runs, 20);
-    EXPECT_EQ("[0+10]", Text(runs));
+    EXPECT_EQ("[0+10]", RunsText(runs));
     EXPECT_EQ(10u, ClustersIn(runs));
 }
 

@@ -55,7 +55,9 @@ void ReleaseWriteTree(ntfs::WriteItem& root);
 // last sector holding NTFS's backup boot sector. ntfsClusterBytes as
 // ChooseNtfsClusterSize gives it (in bytes).
 // A file whose data reaches into the last sector keeps its runs as they
-// are; the conversion moves that cluster before the writer plans.
+// are (the conversion moves that cluster before the writer plans); the
+// cluster lists above stop where NTFS's numbered clusters end, before the
+// last sector.
 // Throws SimpleException (code 1, a sentence naming the item or the volume)
 // for what NTFS could not hold faithfully.
 FatToNtfsDescription DescribeFatVolume(const FatVolume& volume, uint32_t ntfsClusterBytes, uint64_t volumeSectors512);
