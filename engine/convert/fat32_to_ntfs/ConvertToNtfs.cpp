@@ -184,6 +184,7 @@ private:
     NtfsVolumePlan PlanOrRefuse(ntfs::WriteInput& input) const;
     void AddUndoFile();
     void SetUndoFileRuns();
+    void PlanAndMeasure();
     void PlanWithUndo(bool dryRun);
     void PlanWithoutUndo();
     void CheckWritesIntoFree() const;
@@ -342,6 +343,21 @@ void Job::SetUndoFileRuns() {
         file.size += run.count * clusterBytes_;
 }
 
+// Plans with the undo file's clusters as they are, and measures the undo
+// data of the writes; one plan at a time in memory.
+void Job::PlanAndMeasure() {
+    SetUndoFileRuns();
+    capture_.reset();
+    writes_.reset();
+    plan_ = NtfsVolumePlan();
+    plan_ = PlanOrRefuse(description_.input);
+    writes_.reset(new NtfsWrites(plan_, true));
+    for (const MovedData& data : moved_)
+        writes_->AddMove(data.sector, data.bytes);
+    capture_.reset(new UndoCapture(&device_, *writes_, UndoScope::kNtfsSectors));
+    capture_->Measure();
+}
+
 void Job::PlanWithUndo(bool dryRun) {
     const FatBootRecord& boot = fat_->boot;
     if (boot.reservedSectors512 < kBootAreaUnits)
@@ -365,24 +381,28 @@ void Job::PlanWithUndo(bool dryRun) {
             taken.insert(taken.end(), undoClusters_.begin(), undoClusters_.end());
             undoClusters_ = Merged(taken);
         }
-        SetUndoFileRuns();
-        // One plan at a time in memory.
-        capture_.reset();
-        writes_.reset();
-        plan_ = NtfsVolumePlan();
-        plan_ = PlanOrRefuse(description_.input);
-        writes_.reset(new NtfsWrites(plan_, true));
-        for (const MovedData& data : moved_)
-            writes_->AddMove(data.sector, data.bytes);
-        capture_.reset(new UndoCapture(&device_, *writes_, UndoScope::kNtfsSectors));
-        capture_->Measure();
+        PlanAndMeasure();
         if (capture_->StreamBytes() <= AreaCapacity(undoClusters_, clusterBytes_))
             break;
         if (round + 1 == kUndoRounds)
             ThrowInternal(L"its undo data kept growing past the room set aside for it");
         bound = capture_->StreamBytes();
     }
-    area_ = AreaFor(undoClusters_, clusterBytes_, capture_->StreamBytes());
+    // The clusters set aside past what the stream fills stay free NTFS
+    // space, unwritten: the metadata keeps off them, so that it lies where
+    // it was measured, and the stream's length (made from old contents
+    // only) stays what it was.
+    const uint64_t streamBytes = capture_->StreamBytes();
+    area_ = AreaFor(undoClusters_, clusterBytes_, streamBytes);
+    std::vector<ClusterRun> areaClusters;
+    for (const undo::SectorSpan& span : area_.runs)
+        areaClusters.push_back({span.sector / unitsPerCluster_, span.count / unitsPerCluster_});
+    areaClusters = Merged(areaClusters);
+    description_.input.keepOff = Without(undoClusters_, areaClusters);
+    undoClusters_ = areaClusters;
+    PlanAndMeasure();
+    if (capture_->StreamBytes() != streamBytes)
+        ThrowInternal(L"its undo data came out another length once the room left over was given back");
     totals_.undoBytes = capture_->StreamBytes();
     totals_.undoClusters = area_.clusters;
     LogInfoA("undo data: %I64u bytes in %u clusters, %u runs", capture_->StreamBytes(), area_.clusters,
