@@ -98,28 +98,6 @@ Outcome Convert(MemoryImage& image, Fault fault = Fault::kNone, uint64_t failAt 
     return run;
 }
 
-// Runs undo from the undo data in the volume, or from undoFile; its message,
-// empty when it succeeded. log: the writes and flushes that reached the image.
-std::string Undo(MemoryImage& image, Fault fault = Fault::kNone, uint64_t failAt = 0,
-                 std::vector<WrittenRun>* log = nullptr, const std::string& undoFile = std::string()) {
-    VolumeHandle handle = Open(image);
-    FaultDevice device(handle, fault, failAt);
-    ConversionOptions options;
-    options.device = &device;
-    std::string message;
-    try {
-        UndoNtfsToFat32(handle, undoFile, options);
-    } catch (const SimpleException& e) {
-        message = WideToAnsi(e.message);
-    } catch (const PowerCut&) {
-        message = "power cut";
-    }
-    if (log)
-        *log = device.log;
-    ReleaseVolume(handle);
-    return message;
-}
-
 Bytes AsBytes(const char* data, size_t size) { return Bytes(data, data + size); }
 
 // The bytes of a FAT32 file of the original image, from its cluster runs.
@@ -215,7 +193,7 @@ TEST_P(ConvertToNtfsTest, KeepsEveryFileInPlaceAndUndoGivesTheImageBack) {
     EXPECT_EQ(0, std::memcmp(image.Bytes(), image.Bytes() + lastSector, 512)) << "backup boot sector";
     EXPECT_EQ(0, std::memcmp(image.Bytes() + 15 * kSector, "VZUNDOLC", 8)) << "locator";
 
-    EXPECT_EQ("", Undo(image));
+    EXPECT_EQ("", Undo(image, ""));
     EXPECT_TRUE(image.IsOriginal());
     EXPECT_EQ(UndoState::kNone, UndoStateOf(image));
 }
@@ -292,7 +270,7 @@ TEST_P(ConvertToNtfsSweepTest, StoppedAnywhereIsTheFat32VolumeOrPutBackBitForBit
                     EXPECT_NE(std::string::npos, again.message.find("stopped before it finished")) << again.message;
                     EXPECT_EQ(0u, again.writes) << where;
                 }
-                ASSERT_EQ("", Undo(image)) << where;
+                ASSERT_EQ("", Undo(image, "")) << where;
                 ASSERT_TRUE(image.IsOriginal()) << where;
             }
 }
@@ -308,7 +286,7 @@ TEST_P(ConvertToNtfsSweepTest, UndoStoppedAnywhereIsFinishedByTheNextOne) {
     ASSERT_TRUE(Convert(image).converted);
     const std::string converted(image.Bytes(), image.original.size());
     std::vector<WrittenRun> log;
-    ASSERT_EQ("", Undo(image, Fault::kNone, 0, &log));
+    ASSERT_EQ("", Undo(image, "", Fault::kNone, 0, &log));
     ASSERT_TRUE(image.IsOriginal());
     // Writes are counted from 1, as the device counts them.
     std::vector<size_t> writeAt;  // log index of each write
@@ -329,7 +307,7 @@ TEST_P(ConvertToNtfsSweepTest, UndoStoppedAnywhereIsFinishedByTheNextOne) {
     for (Fault fault : {Fault::kStopDead, Fault::kFailOne})
         for (uint64_t at = 1; at <= writeAt.size(); ++at) {
             image.Load(converted);
-            const std::string message = Undo(image, fault, at);
+            const std::string message = Undo(image, "", fault, at);
             if (at > locator) {
                 // Zeroing the undo data's clusters again: a failure there
                 // is only logged.
@@ -339,7 +317,7 @@ TEST_P(ConvertToNtfsSweepTest, UndoStoppedAnywhereIsFinishedByTheNextOne) {
             ASSERT_NE("", message) << "undo went on past write " << at;
             if (fault == Fault::kFailOne)
                 EXPECT_NE(std::string::npos, message.find("while the FAT32 volume")) << message;
-            ASSERT_EQ("", Undo(image)) << "after write " << at;
+            ASSERT_EQ("", Undo(image, "")) << "after write " << at;
             ASSERT_TRUE(image.IsOriginal()) << "after write " << at;
         }
 }
@@ -353,13 +331,13 @@ TEST_P(ConvertToNtfsSweepTest, StoppedAnywhereWithAnUndoFileIsPutBackFromIt) {
     const Outcome clean = Convert(image, Fault::kNone, 0, 0, false, options);
     ASSERT_TRUE(clean.converted) << clean.message;
     EXPECT_EQ(UndoState::kNone, UndoStateOf(image)) << "no undo data in the volume besides the file";
-    ASSERT_EQ("", Undo(image, Fault::kNone, 0, nullptr, options.undoFile));
+    ASSERT_EQ("", Undo(image, options.undoFile));
     ASSERT_TRUE(image.IsOriginal());
     for (Fault fault : {Fault::kStopDead, Fault::kFailOne})
         for (uint64_t at = 1; at <= clean.writes; ++at) {
             image.Reset();
             ASSERT_FALSE(Convert(image, fault, at, 0, false, options).converted) << at;
-            ASSERT_EQ("", Undo(image, Fault::kNone, 0, nullptr, options.undoFile)) << "after write " << at;
+            ASSERT_EQ("", Undo(image, options.undoFile)) << "after write " << at;
             ASSERT_TRUE(image.IsOriginal()) << "after write " << at;
         }
 }
@@ -509,7 +487,7 @@ TEST(ConvertToNtfsRefusalTest, KeepsTheWayBackToNtfsUntilItsUndoFileIsDeleted) {
     const std::vector<bool> fatUsed = FatUsedSectors(deleted);
     const Outcome run = Convert(image);
     ASSERT_TRUE(run.converted) << run.message;
-    EXPECT_EQ("", Undo(image));
+    EXPECT_EQ("", Undo(image, ""));
     for (uint64_t s = 0; s < fatUsed.size(); ++s)
         if (fatUsed[s])
             ASSERT_EQ(0, std::memcmp(image.Bytes() + s * kSector, deleted.data() + s * kSector, kSector)) << s;

@@ -3,7 +3,7 @@
 // that stops dead, fails one write or flush, runs out of memory or loses
 // power with writes still in its cache, logging every write that reached the
 // image; the fixture image itself in memory, opened as a volume; and the
-// state of the undo data kept in it.
+// state of the undo data kept in it, and undo over the fault device.
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "common/SimpleException.h"
+#include "common/TextConv.h"
 #include "engine/convert/ntfs_to_fat32/ConvertJob.h"
 #include "engine/volume/VolumeAccess.h"
 #include "engine/volume/VolumeDevice.h"
@@ -178,6 +180,29 @@ inline UndoState UndoStateOf(MemoryImage& image) {
     const UndoState state = FindUndoData(handle);
     ReleaseVolume(handle);
     return state;
+}
+
+// Runs undo from the undo data in the image, or from undoFile, over a fault
+// device; its message, empty when it succeeded. log: the writes and flushes
+// that reached the image.
+inline std::string Undo(MemoryImage& image, const std::string& undoFile, Fault fault = Fault::kNone,
+                        uint64_t failAt = 0, std::vector<WrittenRun>* log = nullptr) {
+    VolumeHandle handle = Open(image);
+    FaultDevice device(handle, fault, failAt);
+    ConversionOptions options;
+    options.device = &device;
+    std::string message;
+    try {
+        UndoNtfsToFat32(handle, undoFile, options);
+    } catch (const SimpleException& e) {
+        message = WideToAnsi(e.message);
+    } catch (const PowerCut&) {
+        message = "power cut";
+    }
+    if (log)
+        *log = device.log;
+    ReleaseVolume(handle);
+    return message;
 }
 
 }  // namespace fault_test

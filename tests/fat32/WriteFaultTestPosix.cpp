@@ -136,25 +136,6 @@ Outcome Convert(MemoryImage& image, Fault fault, uint64_t failAt, const std::str
     return run;
 }
 
-// Runs undo (from the volume for an empty undoFile); its message, empty
-// when it succeeded.
-std::string Undo(MemoryImage& image, const std::string& undoFile, Fault fault = Fault::kNone, uint64_t failAt = 0) {
-    VolumeHandle handle = Open(image);
-    FaultDevice device(handle, fault, failAt);
-    ConversionOptions options;
-    options.device = &device;
-    std::string message;
-    try {
-        UndoNtfsToFat32(handle, undoFile, options);
-    } catch (const SimpleException& e) {
-        message = WideToAnsi(e.message);
-    } catch (const PowerCut&) {
-        message = "power cut";
-    }
-    ReleaseVolume(handle);
-    return message;
-}
-
 // Each test runs on each fixture volume (a folder of the source tree with its
 // volume.img.xz): a filled volume of 4 KiB clusters, and a small one whose
 // FAT32 clusters are 512 bytes, eight to an NTFS cluster. On both, mkntfs put
