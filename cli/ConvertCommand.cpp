@@ -20,6 +20,7 @@
 #include "common/PrintableText.h"
 #include "common/SimpleException.h"
 #include "common/TextConv.h"
+#include "engine/convert/fat32_to_ntfs/ConvertToNtfs.h"
 #include "engine/convert/ntfs_to_fat32/ConvertJob.h"
 #include "engine/fat32/OemCodePage.h"
 #include "engine/ntfs/DirectoryScan.h"
@@ -35,23 +36,41 @@ double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The file system the volume has, the one it gets, and the engine's runs.
+struct Direction {
+    const char* from;
+    const char* to;
+    ConversionTotals (*plan)(IProgressInfor*, VolumeHandle, const ConversionOptions&);
+    ConversionTotals (*convert)(IProgressInfor*, VolumeHandle, const ConversionOptions&);
+};
+
+const Direction& DirectionOf(const ConvertOptions& options) {
+    static const Direction toFat32 = {"NTFS", "FAT32", PlanNtfsToFat32, ConvertNtfsToFat32};
+    static const Direction toNtfs = {"FAT32", "NTFS", PlanFat32ToNtfs, ConvertFat32ToNtfs};
+    return options.toNtfs ? toNtfs : toFat32;
+}
+
 // Shows what is about to be converted and asks; both on standard error, so
 // that a redirected standard output neither hides the question nor gets it.
 bool Confirmed(const ConvertOptions& options, VolumeHandle handle) {
     VolumeDetails details;
-    if (ReadVolumeDetails(handle, &details))
-        std::fputs(FormatDetailsBlock(options.target, details).c_str(), stderr);
+    if (options.toNtfs ? ReadFat32Details(handle, &details) : ReadVolumeDetails(handle, &details))
+        std::fputs(FormatDetailsBlock(options.target, details, options.toNtfs ? "Convert FAT32 to NTFS"
+                                                                              : "Convert NTFS to FAT32")
+                       .c_str(),
+                   stderr);
+    const char* to = DirectionOf(options).to;
     if (options.noUndo)
-        std::fprintf(stderr, "Convert %s to FAT32 in place? With --no-undo this cannot be undone. [y/N] ",
-                     Quoted(options.target).c_str());
+        std::fprintf(stderr, "Convert %s to %s in place? With --no-undo this cannot be undone. [y/N] ",
+                     Quoted(options.target).c_str(), to);
     else if (!options.undoFile.empty())
-        std::fprintf(stderr, "Convert %s to FAT32 in place? %s will hold what it takes to undo it. [y/N] ",
-                     Quoted(options.target).c_str(), Quoted(options.undoFile).c_str());
+        std::fprintf(stderr, "Convert %s to %s in place? %s will hold what it takes to undo it. [y/N] ",
+                     Quoted(options.target).c_str(), to, Quoted(options.undoFile).c_str());
     else
         std::fprintf(stderr,
-                     "Convert %s to FAT32 in place? It keeps its undo data in the volume: 'vuzazeduvu undo %s' "
-                     "puts it back until the FAT32 volume is written to. [y/N] ",
-                     Quoted(options.target).c_str(), EscapeControls(options.target).c_str());
+                     "Convert %s to %s in place? It keeps its undo data in the volume: 'vuzazeduvu undo %s' "
+                     "puts it back until the %s volume is written to. [y/N] ",
+                     Quoted(options.target).c_str(), to, EscapeControls(options.target).c_str(), to);
     std::fflush(stderr);
     char answer[64] = "";
     if (!std::fgets(answer, sizeof answer, stdin)) {
@@ -68,18 +87,38 @@ bool Confirmed(const ConvertOptions& options, VolumeHandle handle) {
 std::string WayBack(const ConvertOptions& options) {
     if (options.noUndo)
         return "It was converted with --no-undo, so nothing can put it back: restore it from a backup.";
+    const std::string from = DirectionOf(options).from;
     if (!options.undoFile.empty())
-        return "'vuzazeduvu undo " + options.undoFile + " " + options.target + "' puts the NTFS volume back.";
-    return "'vuzazeduvu undo " + options.target + "' puts the NTFS volume back.";
+        return "'vuzazeduvu undo " + options.undoFile + " " + options.target + "' puts the " + from +
+               " volume back.";
+    return "'vuzazeduvu undo " + options.target + "' puts the " + from + " volume back.";
+}
+
+std::string MiB(uint64_t clusters, uint32_t clusterBytes) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(clusters) * clusterBytes / (1024.0 * 1024.0));
+    return text;
 }
 
 void PrintTotals(const ConversionTotals& totals, const ConvertOptions& options) {
     std::printf("Files:            %d\n", totals.files);
     std::printf("Directories:      %d\n", totals.directories);
     std::printf("Cluster size:     %u bytes\n", totals.clusterBytes);
-    std::printf("Clusters needed:  %llu\n", static_cast<unsigned long long>(totals.clustersNeeded));
-    std::printf("Clusters free:    %llu\n", static_cast<unsigned long long>(totals.clustersFree));
-    std::printf("Named streams:    %d (left out)\n", totals.streamsDropped);
+    if (options.toNtfs) {
+        // What the NTFS metadata (and the data moved off the last sector)
+        // takes, against what the FAT leaves free.
+        std::printf("Clusters needed:  %llu (%s) for the NTFS metadata\n",
+                    static_cast<unsigned long long>(totals.clustersNeeded),
+                    MiB(totals.clustersNeeded, totals.clusterBytes).c_str());
+        std::printf("Clusters free:    %llu (%s)\n", static_cast<unsigned long long>(totals.clustersFree),
+                    MiB(totals.clustersFree, totals.clusterBytes).c_str());
+        if (!totals.clusterNote.empty())
+            std::printf("Note:             %s\n", WideToAnsi(totals.clusterNote).c_str());
+    } else {
+        std::printf("Clusters needed:  %llu\n", static_cast<unsigned long long>(totals.clustersNeeded));
+        std::printf("Clusters free:    %llu\n", static_cast<unsigned long long>(totals.clustersFree));
+        std::printf("Named streams:    %d (left out)\n", totals.streamsDropped);
+    }
     if (options.noUndo)
         std::puts("Undo data:        none (--no-undo)");
     else if (!options.undoFile.empty())
@@ -139,13 +178,13 @@ int RunJob(const ConvertOptions& options, VolumeHandle handle, ConversionTotals*
             bar.Tick();
         });
         if (options.dryRun) {
-            const ConversionTotals totals = PlanNtfsToFat32(&stages, handle, conversion);
+            const ConversionTotals totals = DirectionOf(options).plan(&stages, handle, conversion);
             bar.Finish();
             PrintTotals(totals, options);
         } else {
             InterruptGuard guard;
             conversion.gate = &guard;
-            *converted = ConvertNtfsToFat32(&stages, handle, conversion);
+            *converted = DirectionOf(options).convert(&stages, handle, conversion);
             bar.Finish();
         }
         LogDebugA("done in %.2f s", SecondsSince(start));
@@ -175,8 +214,8 @@ int RunJob(const ConvertOptions& options, VolumeHandle handle, ConversionTotals*
 }
 
 void PrintConverted(const ConvertOptions& options, const ConversionTotals& totals, double seconds) {
-    std::printf("Converted %s to FAT32 in %.1f s: %d files, %d folders.\n", Quoted(options.target).c_str(),
-                seconds, totals.files, totals.directories);
+    std::printf("Converted %s to %s in %.1f s: %d files, %d folders.\n", Quoted(options.target).c_str(),
+                DirectionOf(options).to, seconds, totals.files, totals.directories);
     // Windows drops named streams (Zone.Identifier and the like) when it
     // copies to FAT32, and so does a conversion; the log names each.
     if (totals.streamsDropped > 0)
@@ -187,11 +226,26 @@ void PrintConverted(const ConvertOptions& options, const ConversionTotals& total
 // Everything between opening the volume and running the job; returns the
 // exit code, or -1 to go on with the job.
 int RefuseOrAsk(const ConvertOptions& options, VolumeHandle handle, CRunLog& log) {
-    if (!HasNtfsBootSector(handle)) {
+    const bool ntfs = HasNtfsBootSector(handle);
+    const bool fat32 = !ntfs && HasFat32BootSector(handle);
+    if (options.toNtfs && ntfs) {
+        Refuse(Quoted(options.target) + " is already an NTFS volume.");
+        return 1;
+    }
+    if (options.toNtfs && !fat32) {
+        Refuse(Quoted(options.target) + " is not a FAT32 volume (no FAT32 boot sector).");
+        return 1;
+    }
+    if (!options.toNtfs && fat32) {
+        Refuse(Quoted(options.target) + " is a FAT32 volume; add --to ntfs to convert it to NTFS.");
+        return 1;
+    }
+    if (!options.toNtfs && !ntfs) {
         Refuse(Quoted(options.target) + " is not an NTFS volume (no NTFS boot sector).");
         return 1;
     }
-    log.Begin(RunLogHeader(std::string("convert ") + (options.dryRun ? "--dry-run " : "") +
+    log.Begin(RunLogHeader(std::string("convert ") + (options.toNtfs ? "--to ntfs " : "") +
+                           (options.dryRun ? "--dry-run " : "") +
                            (options.yes ? "--yes " : "") + (options.strictNames ? "--strict-names " : "") +
                            (options.undoFile.empty() ? "" : "--undo " + Quoted(options.undoFile) + " ") +
                            (options.noUndo ? "--no-undo " : "") + Quoted(options.target)));

@@ -32,7 +32,18 @@ bool ReadCodePage(ConvertOptions* options, const std::string& text) {
     return true;
 }
 
+// "ntfs" or "fat32", the file system the volume gets.
+bool ReadTarget(ConvertOptions* options, const std::string& text) {
+    if (text != "ntfs" && text != "fat32")
+        return false;
+    options->toNtfs = text == "ntfs";
+    return true;
+}
+
 const OptionRule kOptions[] = {
+    {"--to", nullptr, "convert", "fat32|ntfs", ReadTarget,
+     "the file system TARGET gets: fat32 (the\n"
+     "                   default) for an NTFS TARGET, ntfs for a FAT32 one"},
     {"--yes", "-y", "convert", nullptr, [](ConvertOptions* o, const std::string&) { o->yes = true; return true; },
      "do not ask before converting"},
     {"--dry-run", nullptr, "convert", nullptr, [](ConvertOptions* o, const std::string&) { o->dryRun = true; return true; },
@@ -76,10 +87,11 @@ bool IsOptional(const char* operand) { return operand[0] == '['; }
 const CommandRule kCommands[] = {
     {"convert", {"TARGET"},
      "convert the NTFS volume TARGET (an image file or an unmounted\n"
-     "block device) to FAT32 in place, after showing it and asking"},
+     "block device) to FAT32 in place, or with --to ntfs the FAT32\n"
+     "volume TARGET to NTFS, after showing it and asking"},
     {"undo", {"[FILE]", "TARGET"},
-     "put back the NTFS volume TARGET bit for bit, after a\n"
-     "finished or a stopped conversion, from the undo data the\n"
+     "put back the NTFS or FAT32 volume TARGET bit for bit, after\n"
+     "a finished or a stopped conversion, from the undo data the\n"
      "conversion kept in TARGET, or from the FILE that\n"
      "'convert --undo FILE' wrote; checks both first"},
     {"tree", {"TARGET"},
@@ -173,7 +185,8 @@ std::string UsageText(const std::string& command) {
                 " [OPTION]..." + Joined(rule.operands) + "\n";
     }
     if (!only)
-        text += "Convert an NTFS volume to FAT32 in place, keeping every file's data where it is.\n";
+        text += "Convert an NTFS volume to FAT32, or a FAT32 volume to NTFS, in place, keeping\n"
+                "every file's data where it is.\n";
     text += "\n";
     for (const CommandRule& rule : kCommands)
         if (!only || only == &rule)

@@ -17,6 +17,7 @@ struct ConvertOptions {
     unsigned codePage = 437;  // the OEM code page of short names and the label
     std::string undoFile;     // convert: where to save what is overwritten; undo: what to read
     bool noUndo = false;      // convert: keep no undo data
+    bool toNtfs = false;      // convert: --to ntfs (a FAT32 TARGET); else --to fat32
     std::vector<std::string> operands;  // what follows the command
     std::string target;                 // the volume operand, once checked
 };

@@ -49,12 +49,6 @@ void PrintLine(const std::string& path, const std::string& dosName, const std::s
     std::fputc(style == TreeStyle::kNullEnded ? '\0' : '\n', out);
 }
 
-bool LooksLikeFat32(VolumeHandle handle) {
-    CVolumeDevice device(handle, 0);
-    uint8_t sector[512];
-    return device.ReadSectors(sector, 0, 1) && LooksLikeFat32BootSector(sector);
-}
-
 int ListFat32(VolumeHandle handle, const std::string& target, bool nullEnded) {
     CVolumeDevice device(handle, 0);
     try {
@@ -122,7 +116,7 @@ int RunTreeCommand(const std::string& target, bool debug, bool nullEnded) {
     }
     if (!HasNtfsBootSector(handle)) {
         int status = 1;
-        if (LooksLikeFat32(handle))
+        if (HasFat32BootSector(handle))
             status = ListFat32(handle, target, nullEnded);
         else
             Refuse(Quoted(target) + " is neither an NTFS nor a FAT32 volume (no NTFS or FAT32 boot sector).");

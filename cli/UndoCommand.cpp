@@ -9,6 +9,7 @@
 #include "cli/InterruptGuard.h"
 #include "cli/Messages.h"
 #include "cli/RunLog.h"
+#include "cli/VolumeDetails.h"
 #include "common/SimpleException.h"
 #include "common/TextConv.h"
 #include "engine/convert/ntfs_to_fat32/ConvertJob.h"
@@ -30,6 +31,7 @@ int RunUndoCommand(const ConvertOptions& options) {
     log.Begin(RunLogHeader("undo " + (options.undoFile.empty() ? "" : Quoted(options.undoFile) + " ") +
                            Quoted(options.target)));
     int status = 1;
+    bool putBackNtfs = true;
     try {
         InterruptGuard guard;
         // Every check is made before the first write; from there on the
@@ -38,6 +40,8 @@ int RunUndoCommand(const ConvertOptions& options) {
         ConversionOptions conversion;
         conversion.targetName = options.target;
         UndoNtfsToFat32(handle, options.undoFile, conversion);
+        // Undo data of a conversion to NTFS puts a FAT32 volume back.
+        putBackNtfs = HasNtfsBootSector(handle);
         status = 0;
     } catch (const SimpleException& error) {
         Refuse("Cannot undo the conversion of " + Quoted(options.target) + ": " + ExceptionText(error));
@@ -54,6 +58,7 @@ int RunUndoCommand(const ConvertOptions& options) {
         status = 1;
     }
     if (status == 0)
-        std::printf("%s is the NTFS volume it was before the conversion.\n", Quoted(options.target).c_str());
+        std::printf("%s is the %s volume it was before the conversion.\n", Quoted(options.target).c_str(),
+                    putBackNtfs ? "NTFS" : "FAT32");
     return status;
 }

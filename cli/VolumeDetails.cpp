@@ -5,9 +5,13 @@
 #include <vector>
 
 #include "common/PrintableText.h"
+#include "common/SimpleException.h"
 #include "common/SizeText.h"
 #include "common/TextConv.h"
+#include "common/Utf.h"
 #include "common/WinFormat.h"
+#include "engine/fat32/FatBootRecord.h"
+#include "engine/fat32/FatVolumeReader.h"
 #include "engine/ntfs/AttrVolName.h"
 #include "engine/ntfs/FileRecord.h"
 #include "engine/ntfs/Layout.h"
@@ -54,6 +58,14 @@ bool HasNtfsBootSector(VolumeHandle handle) {
            std::memcmp(bootSector + ntfs::kBootOemId, ntfs::kNtfsOemId, 8) == 0;
 }
 
+bool HasFat32BootSector(VolumeHandle handle) {
+    if (GetVolumeSectors(handle) < 1)
+        return false;
+    CVolumeDevice device(handle, 0);
+    uint8_t bootSector[CVolumeDevice::kSectorSize];
+    return device.ReadSectors(bootSector, 0, 1) && LooksLikeFat32BootSector(bootSector);
+}
+
 bool ReadVolumeDetails(VolumeHandle handle, VolumeDetails* details) {
     *details = VolumeDetails();
     const int64_t sectors = GetVolumeSectors(handle);
@@ -91,8 +103,23 @@ bool ReadVolumeDetails(CVolumeDevice& device, int64_t sectors, VolumeDetails* de
     return true;
 }
 
-std::string FormatDetailsBlock(const std::string& target, const VolumeDetails& details) {
+bool ReadFat32Details(VolumeHandle handle, VolumeDetails* details) {
+    *details = VolumeDetails();
+    CVolumeDevice device(handle, 0);
+    try {
+        const std::unique_ptr<FatVolume> volume = ReadFatVolume(&device);
+        const std::wstring label = Utf16ToWide(volume->label);
+        details->label = Utf16ToUtf8(label.data(), label.size());
+        details->totalBytes = GetVolumeSectors(handle) * CVolumeDevice::kSectorSize;
+        details->freeBytes = int64_t{volume->freeClusters} * volume->boot.clusterBytes;
+    } catch (const SimpleException&) {
+        return false;
+    }
+    return true;
+}
+
+std::string FormatDetailsBlock(const std::string& target, const VolumeDetails& details, const char* heading) {
     return FormatA("\n%s \n\t Volume:\t%s \n\t Volume Label:\t%s \n\t Total Size:\t%ws \n\t Free Space:\t%ws\n\n",
-                   "Convert NTFS to FAT32", EscapeControls(target).c_str(), EscapeControls(details.label).c_str(),
+                   heading, EscapeControls(target).c_str(), EscapeControls(details.label).c_str(),
                    FormatSize(details.totalBytes).c_str(), FormatSize(details.freeBytes).c_str());
 }

@@ -37,3 +37,12 @@ struct ConversionOptions {
     // as the Windows wizard does.
     bool posixOnlyNames = false;
 };
+
+// The options of a run over a device the caller built and keeps (an image in
+// memory): no device of their own, and no system checks of the target.
+inline ConversionOptions OverCallersDevice(const ConversionOptions& options) {
+    ConversionOptions own = options;
+    own.device = nullptr;
+    own.systemTarget = false;
+    return own;
+}

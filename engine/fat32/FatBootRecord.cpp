@@ -96,6 +96,9 @@ bool ParseFatBootRecord(const uint8_t* sector, uint64_t deviceSectors512, FatBoo
     record.backupBootSector512 = backup != 0 && backup != 0xFFFF && backup < reserved ? backup * ratio : 0;
     record.media = boot->media;
     record.ntFlags = boot->reserved1;
+    record.hiddenSectors = le32(boot->hiddenSectors);
+    record.sectorsPerTrack = le16(boot->sectorsPerTrack);
+    record.heads = le16(boot->heads);
     record.hasSerialAndLabel = boot->bootSignature == kExtendedBootSignature;
     if (record.hasSerialAndLabel) {
         record.serial = le32(boot->volumeSerial);

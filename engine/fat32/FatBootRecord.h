@@ -26,6 +26,11 @@ struct FatBootRecord {
     bool hasSerialAndLabel;       // extended boot signature 0x29
     uint32_t serial;
     uint8_t label[11];
+    // Where the volume starts on its disk and the disk's old CHS geometry,
+    // for loaders that still ask; a new boot sector on the volume keeps them.
+    uint32_t hiddenSectors;
+    uint16_t sectorsPerTrack;
+    uint16_t heads;
 
     // Whether the data area starts on a multiple of the cluster size,
     // counted from the volume's first sector.

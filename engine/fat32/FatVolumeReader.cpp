@@ -265,8 +265,14 @@ void CountClusters(const FatEntries& fat, FatVolume* volume) {
             continue;
         }
         volume->inUse.Set(cluster);
-        if (entry == kFatBadCluster)
+        if (entry == kFatBadCluster) {
             ++volume->badClusters;
+            std::vector<FatRun>& runs = volume->badRuns;
+            if (!runs.empty() && runs.back().firstCluster + runs.back().clusterCount == cluster)
+                ++runs.back().clusterCount;
+            else
+                runs.push_back({static_cast<uint32_t>(cluster), 1});
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/fat32/ClusterBitmap.h"
 #include "engine/fat32/FatBootRecord.h"
@@ -26,6 +27,7 @@ struct FatVolume {
     ClusterBitmap inUse;
     uint32_t freeClusters = 0;   // counted from the FAT
     uint32_t badClusters = 0;
+    std::vector<FatRun> badRuns; // the clusters the FAT marks bad, ascending
     uint32_t lostClusters = 0;   // in use in the FAT, in no chain of the tree
 
     bool fsInfoValid = false;    // the three signatures are there

@@ -51,6 +51,7 @@ void BuildDirectoryRecord(PlannerState& state, uint64_t record, uint16_t flags, 
     BuiltIndex index;
     if (!BuildIndex(shape, sorted, small, large, &index))
         Refuse(std::wstring(L"The index of a ") + what + L" does not fit its record.");
+    std::vector<std::vector<uint8_t>>().swap(sorted);  // the blocks hold every entry now
 
     RecordBuilder builder(state.recordSize, record, SequenceOf(record), flags);
     builder.SetLinkCount(static_cast<uint16_t>(fileNames.size()));
@@ -67,8 +68,12 @@ void BuildDirectoryRecord(PlannerState& state, uint64_t record, uint16_t flags, 
         ProtectIndexBlocks(index);
         std::vector<uint8_t> stream;
         stream.reserve(slots * shape.blockSize);
-        for (const std::vector<uint8_t>& block : index.blocks)
+        // Each block freed once in the stream: a large folder's index is
+        // held once, not twice.
+        for (std::vector<uint8_t>& block : index.blocks) {
             stream.insert(stream.end(), block.begin(), block.end());
+            std::vector<uint8_t>().swap(block);
+        }
         index.blocks.clear();
         const uint64_t bytes = clusters * state.clusterBytes;
         PlannedStream& placed = state.PlaceStream(L"index", std::move(stream), bytes, 0);

@@ -209,7 +209,7 @@ std::vector<DirEntry> ItemIndexEntries(const PlannerState& state, const ItemPlan
     return entries;
 }
 
-void BuildItemRecords(PlannerState& state, const ItemPlan& plan, const std::vector<DirEntry>& childEntries) {
+void BuildItemRecords(PlannerState& state, const ItemPlan& plan, std::vector<DirEntry> childEntries) {
     const std::vector<NamedValue> names = ItemFileNames(state, plan);
     const std::vector<uint8_t> stdInfo = StandardInformation(plan.item->times, ItemFlags(*plan.item));
     if (!plan.item->isDirectory) {
@@ -219,6 +219,6 @@ void BuildItemRecords(PlannerState& state, const ItemPlan& plan, const std::vect
     std::vector<std::vector<uint8_t>> values;
     for (const NamedValue& name : names)
         values.push_back(name.value);
-    BuildDirectoryRecord(state, plan.record, kRecordInUse | kRecordIsDirectory, stdInfo, values, childEntries,
-                         L"folder");
+    BuildDirectoryRecord(state, plan.record, kRecordInUse | kRecordIsDirectory, stdInfo, values,
+                         std::move(childEntries), L"folder");
 }

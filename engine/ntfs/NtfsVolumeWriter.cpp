@@ -26,8 +26,11 @@ void WritePiece(const NtfsVolumePlan& plan, const Piece& piece, INtfsSectorSink&
         const uint64_t length = std::min(kChunkBytes, total - done);
         chunk.assign(length, piece.stream->fill);
         const uint64_t from = piece.streamOffset + done;
-        const uint64_t have = piece.stream->bytes.size();
-        if (from < have)
+        const bool records = piece.stream == &plan.streams[plan.mftStream];
+        const uint64_t have = records ? plan.mft.TotalBytes() : piece.stream->bytes.size();
+        if (from < have && records)
+            plan.mft.CopyOut(from, chunk.data(), std::min(length, have - from));
+        else if (from < have)
             std::memcpy(chunk.data(), piece.stream->bytes.data() + from, std::min(length, have - from));
         sink.WriteSectors((piece.run.lcn * clusterBytes + done) / kSinkSector, chunk.data(), chunk.size());
         done += length;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ntfs/CompactRecords.h"
 #include "engine/ntfs/WriteInput.h"
 
 class INtfsSectorSink {
@@ -43,6 +44,8 @@ struct NtfsVolumePlan {
     uint64_t mftLcn = 0;
     std::vector<PlannedStream> streams;
     size_t bootStream = 0;               // the stream of $Boot, written last
+    size_t mftStream = 0;                // the stream of $MFT: its bytes are mft's, not its own
+    CompactRecords mft;
     std::vector<uint8_t> bootSector;
 };
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "common/Utf.h"
 #include "engine/ntfs/AttrDefTable.h"
 #include "engine/ntfs/BootSectorWriter.h"
 #include "engine/ntfs/FileNameValue.h"
@@ -211,7 +212,7 @@ void BuildSystemFiles(PlannerState& state) {
     ExtendChild(state, kRecordReparse, u"$Reparse", {{u"$R", ViewIndexRoot(state, kCollationUlongs, {})}});
 }
 
-void BuildRootAndExtend(PlannerState& state, const std::vector<DirEntry>& rootChildren) {
+void BuildRootAndExtend(PlannerState& state, std::vector<DirEntry> rootChildren) {
     const uint32_t dirAttributes = kHiddenSystem;
     const std::vector<uint8_t> extendFn =
         SystemFileName(state, kRecordExtend, u"$Extend", kRecordRoot, 0, 0, dirAttributes | kFileAttrDirectory);
@@ -222,26 +223,39 @@ void BuildRootAndExtend(PlannerState& state, const std::vector<DirEntry>& rootCh
     const uint32_t rootAttributes = (root.dosAttributes & (kDosReadOnly | kDosArchive)) | kHiddenSystem;
     const std::vector<uint8_t> rootFn =
         SystemFileName(state, kRecordRoot, u".", kRecordRoot, 0, 0, rootAttributes | kFileAttrDirectory);
-    std::vector<DirEntry> rootEntries = rootChildren;
+    // NTFS's own files are in the root too: an item named like one of them
+    // (in any letter case) would be a second index entry with its key.
+    for (const DirEntry& system : state.rootSystemEntries)
+        for (const DirEntry& child : rootChildren)
+            if (SameFileName(child.name, system.name, state.upcase))
+                Refuse(L"The root folder holds an item named '" + Utf16ToWide(child.name) +
+                       L"', which NTFS keeps for its own file '" + Utf16ToWide(system.name) +
+                       L"'. Please rename it and try again.");
     for (DirEntry& entry : state.rootSystemEntries)
-        rootEntries.push_back(std::move(entry));
+        rootChildren.push_back(std::move(entry));
     state.rootSystemEntries.clear();
     BuildDirectoryRecord(state, kRecordRoot, kRecordInUse | kRecordIsDirectory,
-                         StandardInformation(root.times, rootAttributes), {rootFn}, rootEntries, L"root folder");
+                         StandardInformation(root.times, rootAttributes), {rootFn}, std::move(rootChildren),
+                         L"root folder");
 
     // Now every record and cluster is known.
     std::vector<uint8_t> bitmap(BitmapBytes(state.mftRecords), 0);
     for (uint64_t r = 0; r < state.mftRecords; ++r) {
-        if (!state.recordBuilt[r])
+        if (!state.plan.mft.Stored(r))
             state.StoreRecord(r, FreeRecord(state.recordSize, r));
-        if (Le16(state.mft.data() + r * state.recordSize + kRecordFlags) & kRecordInUse)
+        if (state.plan.mft.Flags(r) & kRecordInUse)
             bitmap[r / 8] = static_cast<uint8_t>(bitmap[r / 8] | (1u << (r % 8)));
     }
-    state.plan.streams[state.mirrorStream].bytes.assign(
-        state.mft.begin(), state.mft.begin() + uint64_t{kMirrorRecords} * state.recordSize);
-    state.plan.streams[state.mftStream].bytes = std::move(state.mft);
+    std::vector<uint8_t> mirror(uint64_t{kMirrorRecords} * state.recordSize);
+    state.plan.mft.CopyOut(0, mirror.data(), mirror.size());
+    state.plan.streams[state.mirrorStream].bytes = std::move(mirror);
+    state.plan.mftStream = state.mftStream;
     state.plan.streams[state.mftBitmapStream].bytes = std::move(bitmap);
-    state.plan.streams[state.bitmapStream].bytes = state.clusters.BitmapStream();
+    std::vector<uint8_t> clusterBits = state.clusters.BitmapStream();
+    for (const ClusterRun& run : state.input->keepOff)
+        for (uint64_t lcn = run.lcn; lcn < run.lcn + run.count; ++lcn)
+            clusterBits[lcn / 8] = static_cast<uint8_t>(clusterBits[lcn / 8] & ~(1u << (lcn % 8)));
+    state.plan.streams[state.bitmapStream].bytes = std::move(clusterBits);
 
     const WriteGeometry& g = state.input->geometry;
     BootSectorFields boot{&g, g.totalSectors - 1, state.plan.streams[state.mftStream].runs[0].lcn,

@@ -150,6 +150,9 @@ void TakeInputClusters(PlannerState& state) {
             if (!state.clusters.IsUsed(c))
                 state.clusters.Take({c, 1});
     }
+    for (const ClusterRun& run : state.input->keepOff)
+        if (!state.clusters.Take(run))
+            Refuse(L"The clusters to keep off lie outside the volume or are in use.");
 }
 
 }  // namespace
@@ -164,8 +167,7 @@ uint16_t SequenceOf(uint64_t record) {
 }
 
 void PlannerState::StoreRecord(uint64_t record, const std::vector<uint8_t>& bytes) {
-    std::copy(bytes.begin(), bytes.end(), mft.begin() + record * recordSize);
-    recordBuilt[record] = 1;
+    plan.mft.Store(record, bytes);
 }
 
 IndexShape PlannerState::DirectoryShape() const {
@@ -210,20 +212,19 @@ NtfsVolumePlan PlanNtfsVolume(const WriteInput& input) {
     const uint64_t perCluster = state.clusterBytes > state.recordSize ? state.clusterBytes / state.recordSize : 1;
     state.mftRecords = (std::max(state.mftRecords, kFirstItemRecord) + perCluster - 1) / perCluster * perCluster;
     state.plan.mftRecords = state.mftRecords;
-    state.mft.assign(state.mftRecords * state.recordSize, 0);
-    state.recordBuilt.assign(state.mftRecords, 0);
+    state.plan.mft.Reset(state.mftRecords, state.recordSize);
 
     BuildSystemFiles(state);
     // Children before their folders: each folder's index needs their entries.
     std::vector<std::vector<DirEntry>> childEntries(state.items.size());
     for (size_t i = state.items.size(); i-- > 1;) {
         const ItemPlan& plan = state.items[i];
-        BuildItemRecords(state, plan, childEntries[i]);
-        childEntries[i].clear();
-        childEntries[i].shrink_to_fit();
+        // Handed over, not copied: a folder's entries are its largest part.
+        BuildItemRecords(state, plan, std::move(childEntries[i]));
+        std::vector<DirEntry>().swap(childEntries[i]);
         for (DirEntry& entry : ItemIndexEntries(state, plan))
             childEntries[plan.parentIndex].push_back(std::move(entry));
     }
-    BuildRootAndExtend(state, childEntries[0]);
+    BuildRootAndExtend(state, std::move(childEntries[0]));
     return std::move(state.plan);
 }

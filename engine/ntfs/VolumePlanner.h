@@ -31,8 +31,6 @@ struct PlannerState {
     std::vector<uint16_t> upcase;
     std::vector<ItemPlan> items;  // pre-order; items[0] is the root
     uint64_t mftRecords = 0;
-    std::vector<uint8_t> mft;           // every record, by number, as it goes to disk
-    std::vector<uint8_t> recordBuilt;   // per record: 1 once stored
     NtfsVolumePlan plan;
     std::vector<DirEntry> rootSystemEntries;  // the root's entries for NTFS's own files
     std::vector<DirEntry> extendEntries;      // $Extend's
@@ -59,7 +57,7 @@ uint16_t SequenceOf(uint64_t record);
 // (extension records included), and their entries in their parent's index.
 uint64_t ExtensionRecordsNeeded(const PlannerState& state, const ntfs::WriteItem& item);
 std::vector<DirEntry> ItemIndexEntries(const PlannerState& state, const ItemPlan& plan);
-void BuildItemRecords(PlannerState& state, const ItemPlan& plan, const std::vector<DirEntry>& childEntries);
+void BuildItemRecords(PlannerState& state, const ItemPlan& plan, std::vector<DirEntry> childEntries);
 
 // DirectoryRecord.cpp: a directory record, $STANDARD_INFORMATION and
 // $FILE_NAME values given, with the $I30 index of the entries in $UpCase
@@ -71,4 +69,4 @@ std::vector<uint8_t> StandardInformation(const ntfs::WriteTimes& times, uint32_t
 
 // SystemRecords.cpp: records 0 to 63 and the root folder.
 void BuildSystemFiles(PlannerState& state);
-void BuildRootAndExtend(PlannerState& state, const std::vector<DirEntry>& rootChildren);
+void BuildRootAndExtend(PlannerState& state, std::vector<DirEntry> rootChildren);

@@ -70,6 +70,11 @@ struct WriteInput {
     // Clusters in use besides the files' runs (which count as in use anyway):
     // the metadata is placed only where neither lies.
     std::vector<ClusterRun> inUse;
+    // Clusters the metadata must keep off that $Bitmap still marks free:
+    // what the volume needs only until the new boot sector is written (a
+    // FAT32 volume's own structures when no way back is kept in it). Apart
+    // from the files' runs and inUse.
+    std::vector<ClusterRun> keepOff;
     // The root folder: its name is ignored, its times and attributes kept.
     WriteItem root;
 };

@@ -64,13 +64,6 @@ uint32_t FinalWrites::ClustersIn(const Write& write) const { return write.run.co
 
 uint32_t FinalWrites::MaxRunClusters() const { return std::max<uint32_t>(1, kMaxRunBytes / fat_.BytesPerCluster()); }
 
-uint64_t FinalWrites::TotalSectors() const {
-    uint64_t total = 0;
-    for (const Write& write : writes_)
-        total += write.run.count;
-    return total;
-}
-
 void FinalWrites::FillClusters(const Write& write, uint8_t* buffer, uint32_t* nonZero) const {
     const uint64_t first = (write.run.sector - fat_.firstDataSector) / fat_.SectorsPerCluster() + kFirstDataCluster;
     journal_.Fill(write.journalRun, static_cast<uint32_t>(first - journal_.Runs()[write.journalRun].cluster),
@@ -114,21 +107,4 @@ void FinalWrites::MakeOnce(Kind kind) const {
     for (const Write& write : writes_)
         if (write.kind == kind)
             Contents(write, buffer.data());
-}
-
-std::vector<SectorRun> FinalWrites::MergedRuns() const {
-    std::vector<SectorRun> runs;
-    for (const Write& write : writes_)
-        runs.push_back(write.run);
-    std::sort(runs.begin(), runs.end(), [](const SectorRun& a, const SectorRun& b) { return a.sector < b.sector; });
-    std::vector<SectorRun> merged;
-    for (const SectorRun& run : runs) {
-        if (!merged.empty() && merged.back().sector + merged.back().count >= run.sector) {
-            const uint64_t end = std::max(merged.back().sector + merged.back().count, run.sector + run.count);
-            merged.back().count = static_cast<uint32_t>(end - merged.back().sector);
-        } else {
-            merged.push_back(run);
-        }
-    }
-    return merged;
 }

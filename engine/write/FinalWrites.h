@@ -9,14 +9,10 @@
 #include <vector>
 
 #include "engine/fat32/Layout.h"
+#include "engine/write/SectorWriteList.h"
 #include "engine/write/WriteJournal.h"
 
 class NFat;
-
-struct SectorRun {
-    uint64_t sector;
-    uint32_t count;
-};
 
 class FinalWrites {
 public:
@@ -37,7 +33,6 @@ public:
     void SetLocator(const fat32::SectorImage& sector) { locator_ = sector; }
 
     const std::vector<Write>& Writes() const { return writes_; }
-    uint64_t TotalSectors() const;
     // Whether a write leaves NTFS's own data and metadata as they were.
     static bool KeepsNtfs(const Write& write) { return write.kind == kFreeCluster; }
 
@@ -56,9 +51,6 @@ public:
     // file data that cannot be read then shows before anything is written
     // (MakeFailure).
     void MakeOnce(Kind kind) const;
-
-    // The written sectors as few runs as possible, in ascending order.
-    std::vector<SectorRun> MergedRuns() const;
 
 private:
     void AddClusterRuns(Kind kind);

@@ -16,6 +16,7 @@
 #include "engine/write/UndoArea.h"
 #include "engine/write/UndoCapture.h"
 #include "engine/write/WriteJournal.h"
+#include "engine/write/WriteProgress.h"
 #include "process/Log.h"
 
 using namespace fat32;
@@ -108,35 +109,6 @@ private:
 };
 
 bool IsCluster(FinalWrites::Kind kind) { return kind == FinalWrites::kFreeCluster || kind == FinalWrites::kUsedCluster; }
-
-void ArmProgress(CVolumeDevice* device, ProgressInforAssist* assist, int64_t sectors) {
-    assist->span = 0.5f;
-    device->progressTotal = sectors;
-    device->progressDone = 0;
-    device->progressSinceReport = 0;
-    device->countReads = 0;
-    device->progressSink = assist;
-}
-
-void DisarmProgress(CVolumeDevice* device) {
-    device->progressTotal = 0;
-    device->progressDone = 0;
-    device->progressSinceReport = 0;
-    device->progressSink = nullptr;
-}
-
-// The device counts toward the bar; it must stop before the caller's
-// objects go, whatever way the run ends.
-class ProgressArm {
-public:
-    ProgressArm(CVolumeDevice* device, ProgressInforAssist* assist, int64_t sectors) : device_(device) {
-        ArmProgress(device, assist, sectors);
-    }
-    ~ProgressArm() { DisarmProgress(device_); }
-
-private:
-    CVolumeDevice* device_;
-};
 
 // The steps; *ntfsTouched is set before the first write that may change
 // what NTFS uses.

@@ -34,6 +34,7 @@ SectorImage BuildLocatorSector(const Locator& locator) {
     uint8_t* p = sector.data();
     std::memcpy(p, kLocatorMagic, 8);
     putLe32(p + 8, kLocatorVersion);
+    putLe32(p + 12, static_cast<uint32_t>(locator.original));
     putLe64(p + 16, locator.firstSector);
     putLe32(p + 24, locator.firstCount);
     putLe64(p + 32, locator.streamBytes);
@@ -56,8 +57,10 @@ bool ParseLocatorSector(const uint8_t* p, Locator* locator) {
     locator->volume.bootCrc = le32(p + 56);
     // Anyone may have written this sector: every field is checked before
     // it is used, the zeros too, so that no other sector reads as one.
-    if (le32(p + 12) != 0 || le32(p + 28) != 0 || !AllZero(p + 60, kLocatorCrcOffset - 60))
+    if (le32(p + 12) > static_cast<uint32_t>(Original::kFat32) || le32(p + 28) != 0 ||
+        !AllZero(p + 60, kLocatorCrcOffset - 60))
         return false;
+    locator->original = static_cast<Original>(le32(p + 12));
     const uint64_t volumeSectors = locator->volume.volumeSectors;
     // The stream lies in the volume, past the reserved sectors: it is never
     // longer than the volume, and its first run starts inside it.
@@ -113,8 +116,9 @@ bool AllocateArea(NFat& fat, uint64_t streamBytes, Area* area, uint64_t* cluster
     return true;
 }
 
-AreaWriter::AreaWriter(CVolumeDevice* device, const Area& area, const std::wstring& target)
-    : device_(device), area_(area), target_(target), buffer_(kChunkBytes) {}
+AreaWriter::AreaWriter(CVolumeDevice* device, const Area& area, const std::wstring& target,
+                       const wchar_t* original)
+    : device_(device), area_(area), target_(target), original_(original), buffer_(kChunkBytes) {}
 
 void AreaWriter::StartRun(size_t run) {
     run_ = run;
@@ -165,8 +169,8 @@ void AreaWriter::WriteBuffered() {
         LogErrorA("undo data: writing sectors %I64u to %I64u failed", span.sector + runWritten_,
                   span.sector + runWritten_ + sectors - 1);
         throw SimpleException(FormatW(L"Writing the undo data to %s failed, so the conversion stopped before it "
-                                      L"changed anything NTFS uses: %s is still the NTFS volume it was.",
-                                      target_.c_str(), target_.c_str()),
+                                      L"changed anything %s uses: %s is still the %s volume it was.",
+                                      target_.c_str(), original_, target_.c_str(), original_),
                               SimpleException::kUserMessage);
     }
     runWritten_ += sectors;

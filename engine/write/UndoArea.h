@@ -14,7 +14,8 @@
 // the FAT32 result both carry it without harm; its old contents are in the
 // undo data and come back last.
 //
-// Locator, 512 bytes: "VZUNDOLC", version (u32, 1), 4 zero bytes, first run's
+// Locator, 512 bytes: "VZUNDOLC", version (u32, 1), the file system the
+//   volume had before the conversion (u32: 0 NTFS, 1 FAT32), first run's
 //   first sector (u64) and sector count (u32), 4 zero bytes, stream length in
 //   bytes (u64), volume length in sectors (u64), NTFS serial number (u64),
 //   CRC-32 of the original boot sector (u32), zeros, CRC-32 of the 508 bytes
@@ -45,7 +46,12 @@ struct SectorSpan {
     uint32_t count;
 };
 
+// The file system a volume had before the conversion whose undo data a
+// locator names: what undo puts back.
+enum class Original : uint32_t { kNtfs = 0, kFat32 = 1 };
+
 struct Locator {
+    Original original = Original::kNtfs;
     uint64_t firstSector = 0;
     uint32_t firstCount = 0;
     uint64_t streamBytes = 0;
@@ -76,7 +82,10 @@ bool AllocateArea(NFat& fat, uint64_t streamBytes, Area* area, uint64_t* cluster
 // SimpleException when a read or write fails.
 class AreaWriter {
 public:
-    AreaWriter(CVolumeDevice* device, const Area& area, const std::wstring& target);
+    // original: the file system the volume has until the conversion, for
+    // the message of a failed write.
+    AreaWriter(CVolumeDevice* device, const Area& area, const std::wstring& target,
+               const wchar_t* original = L"NTFS");
     void Put(const uint8_t* bytes, size_t length);
     // Writes what is left; the stream must have been exactly streamBytes.
     void Finish();
@@ -88,6 +97,7 @@ private:
     CVolumeDevice* device_;
     const Area& area_;
     std::wstring target_;
+    const wchar_t* original_;
     size_t run_ = 0;
     uint64_t runWritten_ = 0;  // sectors of the run written so far
     TransferBuffer buffer_;

@@ -10,7 +10,7 @@
 #include "engine/fat32/Layout.h"
 #include "engine/volume/TransferBuffer.h"
 #include "engine/volume/VolumeDevice.h"
-#include "engine/write/FinalWrites.h"
+#include "engine/write/SectorWriteList.h"
 #include "process/Log.h"
 
 using namespace fat32;
@@ -31,7 +31,7 @@ uint32_t SectorCrc(const uint8_t* sector) { return ZeroSector(sector) ? ZeroSect
 
 }  // namespace
 
-UndoCapture::UndoCapture(CVolumeDevice* device, const FinalWrites& writes, UndoScope scope)
+UndoCapture::UndoCapture(CVolumeDevice* device, const SectorWriteList& writes, UndoScope scope)
     : device_(device), writes_(writes), scope_(scope) {}
 
 void UndoCapture::ReadOld(uint64_t sector, uint32_t count, bool knownZeros, uint8_t* buffer) {
@@ -54,16 +54,16 @@ void UndoCapture::Measure() {
     // reserved for writing read as zeros still, but no longer show as a
     // hole, and a FAT area of a gigabyte would be read for its zeros.
     oldZeros_.clear();
-    for (const FinalWrites::Write& write : writes_.Writes())
-        oldZeros_.push_back(device_->KnownZeros(write.run.sector, write.run.count));
+    for (size_t w = 0; w < writes_.Size(); ++w)
+        oldZeros_.push_back(device_->KnownZeros(writes_.RunOf(w).sector, writes_.RunOf(w).count));
     header_.volume = undo::VolumeIdentity::Of(static_cast<uint64_t>(device_->QuerySectorCount()), boot);
     undo::StreamWriter counter;
     if (scope_ == UndoScope::kEverySector) {
-        header_.records = writes_.Writes().size();
-        header_.sectors = writes_.TotalSectors();
+        header_.records = writes_.Size();
+        header_.sectors = TotalSectors(writes_);
         counter.WriteHeader(header_);
-        for (const FinalWrites::Write& write : writes_.Writes())
-            streamBytes_ += undo::RecordBytes(write.run.count, 0);
+        for (size_t w = 0; w < writes_.Size(); ++w)
+            streamBytes_ += undo::RecordBytes(writes_.RunOf(w).count, 0);
         streamBytes_ += counter.Bytes() + undo::kTrailerBytes;
         return;
     }
@@ -88,25 +88,25 @@ void UndoCapture::Write(const undo::StreamWriter::Put& put) {
 void UndoCapture::Emit(undo::StreamWriter& out, bool measuring) {
     if (!buffers_) {
         size_t maxSectors = 1;
-        for (const FinalWrites::Write& write : writes_.Writes())
-            maxSectors = std::max<size_t>(maxSectors, write.run.count);
+        for (size_t w = 0; w < writes_.Size(); ++w)
+            maxSectors = std::max<size_t>(maxSectors, writes_.RunOf(w).count);
         buffers_.reset(new Buffers(maxSectors));
     }
     uint8_t* const old = buffers_->old;
     uint8_t* const now = buffers_->now;
     std::vector<uint8_t>& crcs = buffers_->crcs;
     ZeroSectorMap::Reader freeRead(freeZeros_);
-    for (size_t w = 0; w < writes_.Writes().size(); ++w) {
-        const FinalWrites::Write& write = writes_.Writes()[w];
-        const uint32_t count = write.run.count;
+    for (size_t w = 0; w < writes_.Size(); ++w) {
+        const SectorRun run = writes_.RunOf(w);
+        const uint32_t count = run.count;
         if (count > undo::kMaxRecordSectors)
             ThrowWriteFault(L"one of its writes is longer than an undo record holds");
-        if (scope_ == UndoScope::kNtfsSectors && FinalWrites::KeepsNtfs(write)) {
+        if (scope_ == UndoScope::kNtfsSectors && writes_.IntoFree(w)) {
             if (measuring) {
                 // Each stretch of sectors alike is noted once, and the
                 // zeros among them become a record.
                 if (!oldZeros_[w])
-                    ReadOld(write.run.sector, count, false, old);
+                    ReadOld(run.sector, count, false, old);
                 const bool allZeros = oldZeros_[w];
                 auto zeroAt = [&](uint32_t i) { return allZeros || ZeroSector(old + size_t{i} * kSectorSize); };
                 bool zeros = zeroAt(0);
@@ -117,7 +117,7 @@ void UndoCapture::Emit(undo::StreamWriter& out, bool measuring) {
                         ++n;
                     freeZeros_.Append(zeros, n);
                     if (zeros)
-                        out.WriteRecord(write.run.sector + i, n, undo::kOldIsZeros | undo::kFreeZeros, nullptr,
+                        out.WriteRecord(run.sector + i, n, undo::kOldIsZeros | undo::kFreeZeros, nullptr,
                                         nullptr);
                     i += n;
                     zeros = next;
@@ -130,16 +130,16 @@ void UndoCapture::Emit(undo::StreamWriter& out, bool measuring) {
                 if (n == 0)
                     ThrowWriteFault(L"its undo data came out another length than planned");
                 if (zeros)
-                    out.WriteRecord(write.run.sector + i, static_cast<uint32_t>(n),
+                    out.WriteRecord(run.sector + i, static_cast<uint32_t>(n),
                                     undo::kOldIsZeros | undo::kFreeZeros, nullptr, nullptr);
                 i += static_cast<uint32_t>(n);
             }
             continue;
         }
         const uint8_t* oldData = old;
-        ReadOld(write.run.sector, count, oldZeros_[w], old);
+        ReadOld(run.sector, count, oldZeros_[w], old);
         if (!measuring) {
-            writes_.Contents(write, now);
+            writes_.Contents(w, now);
             for (uint32_t i = 0; i < count; ++i) {
                 putLe32(crcs.data() + size_t{i} * 8, SectorCrc(oldData + size_t{i} * kSectorSize));
                 putLe32(crcs.data() + size_t{i} * 8 + 4, SectorCrc(now + size_t{i} * kSectorSize));
@@ -149,7 +149,7 @@ void UndoCapture::Emit(undo::StreamWriter& out, bool measuring) {
             bool zeros = true;
             for (uint32_t i = 0; i < count && zeros; ++i)
                 zeros = ZeroSector(oldData + size_t{i} * kSectorSize);
-            out.WriteRecord(write.run.sector, count, zeros ? undo::kOldIsZeros : 0, crcs.data(), oldData);
+            out.WriteRecord(run.sector, count, zeros ? undo::kOldIsZeros : 0, crcs.data(), oldData);
             continue;
         }
         // Stretches of zero sectors and of others, each a record.
@@ -158,7 +158,7 @@ void UndoCapture::Emit(undo::StreamWriter& out, bool measuring) {
             uint32_t n = 1;
             while (i + n < count && ZeroSector(oldData + size_t{i + n} * kSectorSize) == zeros)
                 ++n;
-            out.WriteRecord(write.run.sector + i, n, zeros ? undo::kOldIsZeros : undo::kPacked,
+            out.WriteRecord(run.sector + i, n, zeros ? undo::kOldIsZeros : undo::kPacked,
                             crcs.data() + size_t{i} * 8,
                             oldData + size_t{i} * kSectorSize);
             i += n;

@@ -10,20 +10,21 @@
 #include "engine/write/ZeroSectorMap.h"
 
 class CVolumeDevice;
-class FinalWrites;
+class SectorWriteList;
 
 enum class UndoScope {
     // An undo file: every write whole, with its old contents.
     kEverySector,
-    // Undo data in the volume, where room is scarce: the sectors NTFS uses
-    // with their old contents (stretches of zeros stored as a flag), and of
-    // the clusters NTFS leaves free only the stretches that held zeros.
+    // Undo data in the volume, where room is scarce: the sectors the present
+    // file system (NTFS, or FAT32 going to NTFS) uses with their old contents
+    // (stretches of zeros stored as a flag), and of the clusters it leaves
+    // free only the stretches that held zeros.
     kNtfsSectors,
 };
 
 class UndoCapture {
 public:
-    UndoCapture(CVolumeDevice* device, const FinalWrites& writes, UndoScope scope);
+    UndoCapture(CVolumeDevice* device, const SectorWriteList& writes, UndoScope scope);
 
     // Reads the old contents and works out the stream's header and length.
     // With kNtfsSectors this reads every sector the conversion writes;
@@ -42,7 +43,7 @@ private:
     void ReadOld(uint64_t sector, uint32_t count, bool knownZeros, uint8_t* buffer);
 
     CVolumeDevice* device_;
-    const FinalWrites& writes_;
+    const SectorWriteList& writes_;
     UndoScope scope_;
     undo::Header header_;
     uint64_t streamBytes_ = 0;

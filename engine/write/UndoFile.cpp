@@ -36,7 +36,7 @@ private:
 
 }  // namespace
 
-void WriteUndoFile(const std::string& path, CVolumeDevice* device, const FinalWrites& writes) {
+void WriteUndoFile(const std::string& path, CVolumeDevice* device, const SectorWriteList& writes) {
     UndoCapture capture(device, writes, UndoScope::kEverySector);
     capture.Measure();
     DurableFile file;

@@ -5,12 +5,12 @@
 #include <string>
 
 class CVolumeDevice;
-class FinalWrites;
+class SectorWriteList;
 
 // Writes the undo file for the writes and flushes it and its folder to
 // disk. Throws SimpleException when the file cannot be made; nothing is
 // written to the volume then.
-void WriteUndoFile(const std::string& path, CVolumeDevice* device, const FinalWrites& writes);
+void WriteUndoFile(const std::string& path, CVolumeDevice* device, const SectorWriteList& writes);
 
 // Puts back the volume behind the device from the undo file at path
 // (RestoreFromStream). targetName names the volume in messages.

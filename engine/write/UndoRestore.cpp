@@ -1,6 +1,7 @@
 #include "engine/write/UndoRestore.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <cwctype>
 #include <vector>
@@ -36,12 +37,12 @@ const uint32_t kSector = undo::kSectorBytes;
                           SimpleException::kUserMessage);
 }
 
-[[noreturn]] void ThrowPartlyRestored(const std::wstring& target, const wchar_t* what) {
+[[noreturn]] void ThrowPartlyRestored(const std::wstring& target, const wchar_t* fileSystem, const wchar_t* what) {
     // Worded for the command line and the wizard alike: both put it back
     // again the same way.
-    throw SimpleException(FormatW(L"%s while the NTFS volume %s was put back; it is not whole yet: put it back "
+    throw SimpleException(FormatW(L"%s while the %s volume %s was put back; it is not whole yet: put it back "
                                   L"again once the cause is fixed.",
-                                  what, target.c_str()),
+                                  what, fileSystem, target.c_str()),
                           SimpleException::kUserMessage);
 }
 
@@ -133,6 +134,10 @@ private:
                     undo::VolumeIdentity::Of(header.volume.volumeSectors, record.old.data()) != header.volume)
                     ThrowDamaged(source_, "a boot sector that is not the volume's");
                 sawBoot = true;
+                // Undo data of a conversion to NTFS puts a FAT32 boot sector back.
+                fileSystem_ = std::memcmp(record.old.data() + offsetof(RawBootSector, fsType), "FAT32   ", 8) == 0
+                                  ? L"FAT32"
+                                  : L"NTFS";
             }
             if (record.FreeZeros())
                 continue;
@@ -163,11 +168,11 @@ private:
         if (device_->WriteSectors(bytes, sector, count))
             return;
         LogErrorA("undo: sectors %I64u to %I64u not written", sector, sector + count - 1);
-        ThrowPartlyRestored(target_, L"A write failed");
+        ThrowPartlyRestored(target_, fileSystem_, L"A write failed");
     }
     void Flush() {
         if (!device_->Flush())
-            ThrowPartlyRestored(target_, L"Flushing the writes failed");
+            ThrowPartlyRestored(target_, fileSystem_, L"Flushing the writes failed");
     }
 
     void PutBack() {
@@ -207,9 +212,9 @@ private:
         ClearArea();
     }
 
-    // The NTFS volume is whole; clusters of the undo area that held zeros
-    // get them back, so that a volume with zeroed free space is the same to
-    // the last bit. A failure here costs NTFS nothing.
+    // The original volume is whole; clusters of the undo area that held
+    // zeros get them back, so that a volume with zeroed free space is the
+    // same to the last bit. A failure here costs the volume nothing.
     void ClearArea() {
         std::vector<uint8_t> zeros;
         for (const undo::AreaSource::Run& run : area_.All()) {
@@ -234,6 +239,7 @@ private:
     std::wstring target_;
     undo::StreamReader reader_;
     AreaRuns area_;
+    const wchar_t* fileSystem_ = L"NTFS";  // what the volume is put back to
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// Puts an NTFS volume back from an undo stream (UndoStream.h), after a
-// finished conversion or one stopped at any write.
+// Puts a volume back as it was, NTFS or FAT32, from an undo stream
+// (UndoStream.h), after a finished conversion or one stopped at any write.
 #include <cstdint>
 #include <string>
 
@@ -24,7 +24,7 @@ struct RestoreSource {
 // before the first write, and throws SimpleException, with the volume
 // untouched, for a damaged stream, another volume or one changed since the
 // conversion. Then writes every old sector back but the boot sector and
-// the locator, flushes, writes the NTFS boot sector, flushes, and last the
+// the locator, flushes, writes the original boot sector, flushes, and last the
 // locator's old contents; the undo area's clusters that held zeros get them
 // back. The first failed write or flush stops it with a sentence that says
 // the volume is not whole yet and is to be put back again.

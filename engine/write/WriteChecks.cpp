@@ -9,14 +9,16 @@
 #include "engine/volume/DurableFile.h"
 #include "engine/volume/VolumeDevice.h"
 #include "engine/volume/WriteTarget.h"
-#include "engine/write/FinalWrites.h"
+#include "common/SizeText.h"
+#include "engine/write/SectorWriteList.h"
+#include "engine/write/UndoFile.h"
 #include "process/Log.h"
 
 std::wstring TargetText(const ConversionOptions& options) {
     return options.targetName.empty() ? std::wstring(L"the volume") : AnsiToWide(options.targetName);
 }
 
-void RefuseUnsafeWrites(CVolumeDevice* device, const FinalWrites& writes, const std::vector<undo::SectorSpan>& undoRuns,
+void RefuseUnsafeWrites(CVolumeDevice* device, const SectorWriteList& writes, const std::vector<undo::SectorSpan>& undoRuns,
                         const ConversionOptions& options, bool checkOnly) {
     if (!options.systemTarget)
         return;
@@ -38,7 +40,7 @@ void RefuseUnsafeWrites(CVolumeDevice* device, const FinalWrites& writes, const 
                                       AnsiToWide(options.undoFile).c_str()),
                               SimpleException::kUserMessage);
     std::vector<SectorSpan> spans;
-    for (const SectorRun& run : writes.MergedRuns())
+    for (const SectorRun& run : MergedRuns(writes))
         spans.push_back(SectorSpan{run.sector, run.count});
     for (const undo::SectorSpan& run : undoRuns)
         spans.push_back(SectorSpan{run.sector, run.count});
@@ -57,4 +59,28 @@ void RefuseUnsafeWrites(CVolumeDevice* device, const FinalWrites& writes, const 
                                       target.c_str(), AnsiToWide(std::strerror(error)).c_str()),
                               SimpleException::kUserMessage);
     }
+}
+
+void RefuseNoRoomForUndo(uint64_t bytes, uint64_t roomBytes, const wchar_t* fileSystem) {
+    const std::wstring size = FormatSize(static_cast<int64_t>(bytes));
+    const std::wstring room = FormatSize(static_cast<int64_t>(roomBytes));
+    LogErrorA("no room for %I64u bytes of undo data", bytes);
+    throw SimpleException(FormatW(L"The volume has too little free space for the undo data that would let the "
+                                  L"conversion be put back (%s, taking %s of space %s leaves free). Free that "
+                                  L"much space on it, or on the command line keep the undo data on another disk "
+                                  L"with --undo FILE, or convert without a way back with --no-undo. Nothing was "
+                                  L"written.",
+                                  size.c_str(), room.c_str(), fileSystem),
+                          SimpleException::kUserMessage);
+}
+
+void OpenWriting(CVolumeDevice* device, const SectorWriteList& writes, const ConversionOptions& options) {
+    if (options.gate)
+        options.gate->HoldInterrupts();
+    if (!options.undoFile.empty())
+        WriteUndoFile(options.undoFile, device, writes);
+    if (options.gate && options.gate->StopRequested())
+        throw SimpleException(FormatW(L"Stopped before the first write: %s is unchanged.",
+                                      TargetText(options).c_str()),
+                              SimpleException::kUserMessage);
 }

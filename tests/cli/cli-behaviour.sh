@@ -44,6 +44,9 @@ for kind in random empty fat32 ext4 converted; do
     before=$(digest "$image")
     for args in "convert --yes" "convert --dry-run" "tree"; do
         expected="vuzazeduvu: '$image' is not an NTFS volume (no NTFS boot sector)."
+        # A FAT32 volume converts the other way only when asked to.
+        { [ $kind = fat32 ] || [ $kind = converted ]; } &&
+            expected="vuzazeduvu: '$image' is a FAT32 volume; add --to ntfs to convert it to NTFS."
         [ "$args" = tree ] &&
             expected="vuzazeduvu: '$image' is neither an NTFS nor a FAT32 volume (no NTFS or FAT32 boot sector)."
         run notntfs $args "$image"
@@ -64,7 +67,8 @@ for kind in random empty fat32 ext4 converted; do
     rc=$?
     [ $rc -eq 1 ] || fail "$kind on a terminal: exit $rc"
     grep -q '\[y/N\]' "$work/shown" && fail "$kind on a terminal: asked: $(cat "$work/shown")"
-    grep -qF "is not an NTFS volume" "$work/shown" || fail "$kind on a terminal: $(cat "$work/shown")"
+    grep -qE "is not an NTFS volume|is a FAT32 volume; add --to ntfs" "$work/shown" ||
+        fail "$kind on a terminal: $(cat "$work/shown")"
     [ ! -e "$work/unused.log" ] || fail "$kind: a log for a volume that is not NTFS"
     [ "$(digest "$image")" = "$before" ] || fail "$kind: the image changed"
 done

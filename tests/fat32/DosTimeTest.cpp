@@ -7,8 +7,7 @@
 #include "engine/fat32/LocalTime.h"
 
 #ifndef _WIN32
-#include <stdlib.h>
-#include <time.h>
+#include "tests/support/TimeZoneScope.h"
 #endif
 
 namespace {
@@ -118,30 +117,6 @@ TEST(DosTimeTest, DirectoryFieldsReadBackOnlyWhenTheyNameAMoment) {
 }
 
 #ifndef _WIN32
-// Sets TZ for one test and puts the old value back.
-class ZoneScope {
-public:
-    explicit ZoneScope(const char* zone) {
-        const char* old = getenv("TZ");
-        hadOld_ = old != nullptr;
-        if (hadOld_)
-            old_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneScope() {
-        if (hadOld_)
-            setenv("TZ", old_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool hadOld_ = false;
-    std::string old_;
-};
-
 // Local times are broken down a minute at a time; whatever the zone, each
 // must equal what the system's own localtime_r says, in whatever order the
 // moments come: seconds of one minute, the minutes around an offset change,
@@ -168,7 +143,7 @@ TEST(DosTimeTest, LocalTimeIsTheSystemsAroundOffsetChanges) {
         {"right/UTC", {1483228799, 1483228800, 1483228826, 1483228827, 1500000000, 1500000001}},
     };
     for (const auto& z : kZones) {
-        ZoneScope scope(z.zone);
+        TimeZoneScope scope(z.zone);
         for (int64_t moment : z.moments) {
             SCOPED_TRACE(testing::Message() << z.zone << " at " << moment);
             const time_t seconds = static_cast<time_t>(moment);
@@ -201,7 +176,7 @@ TEST(DosTimeTest, LocalTimesGoBackToTheirMoment) {
         {"Australia/Lord_Howe", {1712414400, 1712416200, 1728143940, 1728144000}},
     };
     for (const auto& z : kZones) {
-        ZoneScope scope(z.zone);
+        TimeZoneScope scope(z.zone);
         for (int64_t moment : z.moments) {
             SCOPED_TRACE(testing::Message() << z.zone << " at " << moment);
             const uint64_t fileTime = FileTimeOfUnix(moment) + 4560000;  // .456 s

@@ -8,9 +8,6 @@
 // from our reader.
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -24,6 +21,7 @@
 #include "engine/convert/ntfs_to_fat32/ConvertJob.h"
 #include "engine/volume/VolumeAccess.h"
 #include "engine/volume/VolumeDevice.h"
+#include "tests/fat32/FaultDevice.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/ToolRun.h"
 
@@ -31,149 +29,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const uint64_t kSector = 512;
+using namespace fault_test;
+
 const uint64_t kLocatorSector = 15;
 
-struct PowerCut {};
-
-enum class Fault {
-    kNone,
-    kStopDead,    // write failAt and every later one never happen
-    kFailOne,     // write failAt fails; later ones would work
-    kFailFlush,   // flush failAt fails
-    kPowerCut,    // before write failAt, power goes: of the writes since the
-                  // last flush, a random part reached the disk
-    kNoMemory,    // memory runs out at write failAt (it throws bad_alloc)
-};
-
-struct WrittenRun {
-    uint64_t sector, count;
-};
-
-// Passes reads and writes to the image and logs every write that reached it,
-// with a mark for each flush (count 0). With kPowerCut it holds writes, as a
-// disk's cache does, until the next flush.
-class FaultDevice : public CVolumeDevice {
-public:
-    FaultDevice(VolumeHandle handle, Fault fault, uint64_t failAt, uint32_t seed = 0)
-        : CVolumeDevice(handle, 0), fault_(fault), failAt_(failAt), random_(seed) {}
-
-    bool WriteSectors(const void* buffer, uint64_t firstSector, uint64_t count) override {
-        if (++writes == 1)
-            readsBeforeWrites = reads;
-        if (stopped)
-            throw PowerCut();
-        if (writes == failAt_) {
-            if (fault_ == Fault::kStopDead || fault_ == Fault::kPowerCut) {
-                stopped = true;
-                if (fault_ == Fault::kPowerCut)
-                    LoseSomeCachedWrites();
-                throw PowerCut();
-            }
-            if (fault_ == Fault::kFailOne)
-                return false;
-            if (fault_ == Fault::kNoMemory)
-                throw std::bad_alloc();
-        }
-        if (fault_ == Fault::kPowerCut) {
-            const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
-            cache_.push_back({WrittenRun{firstSector, count}, std::vector<uint8_t>(bytes, bytes + count * kSector)});
-            return true;
-        }
-        return Pass(buffer, firstSector, count);
-    }
-    bool ReadSectors(void* buffer, uint64_t firstSector, uint64_t count) override {
-        if (++reads == noMemoryAtRead)
-            throw std::bad_alloc();  // memory runs out just then
-        for (uint64_t sector : unreadable)
-            if (sector >= firstSector && sector < firstSector + count)
-                return false;
-        return CVolumeDevice::ReadSectors(buffer, firstSector, count);
-    }
-    bool Flush() override {
-        ++flushes;
-        if (stopped)
-            throw PowerCut();
-        if (fault_ == Fault::kFailFlush && flushes == failAt_)
-            return false;
-        for (const Cached& cached : cache_)
-            Pass(cached.bytes.data(), cached.run.sector, cached.run.count);
-        cache_.clear();
-        log.push_back(WrittenRun{0, 0});
-        return CVolumeDevice::Flush();
-    }
-
-    uint64_t writes = 0;
-    uint64_t flushes = 0;
-    uint64_t reads = 0;
-    uint64_t readsBeforeWrites = 0;
-    uint64_t noMemoryAtRead = 0;  // 0: never
-    bool stopped = false;
-    std::vector<WrittenRun> log;
-    std::vector<uint64_t> unreadable;
-
-private:
-    struct Cached {
-        WrittenRun run;
-        std::vector<uint8_t> bytes;
-    };
-
-    bool Pass(const void* buffer, uint64_t firstSector, uint64_t count) {
-        const bool done = CVolumeDevice::WriteSectors(buffer, firstSector, count);
-        if (done)
-            log.push_back(WrittenRun{firstSector, count});
-        return done;
-    }
-    // Each cached write reached the disk or not, by the seed.
-    void LoseSomeCachedWrites() {
-        for (const Cached& cached : cache_)
-            if (random_() % 2)
-                Pass(cached.bytes.data(), cached.run.sector, cached.run.count);
-        cache_.clear();
-    }
-
-    Fault fault_;
-    uint64_t failAt_;
-    std::mt19937 random_;
-    std::vector<Cached> cache_;
-};
-
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
-
-// The fixture in memory (memfd, mapped), so that hundreds of runs cost no
-// disk I/O and no copies.
-class MemoryImage {
-public:
-    explicit MemoryImage(const std::string& bytes) : original(bytes) {
-        fd_ = memfd_create("vz-fault-image", 0);
-        EXPECT_GE(fd_, 0);
-        EXPECT_EQ(0, ftruncate(fd_, static_cast<off_t>(bytes.size())));
-        void* mapped = mmap(nullptr, bytes.size(), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
-        EXPECT_NE(MAP_FAILED, mapped);
-        bytes_ = static_cast<char*>(mapped);
-        std::memcpy(bytes_, bytes.data(), bytes.size());
-    }
-    ~MemoryImage() {
-        munmap(bytes_, original.size());
-        close(fd_);
-    }
-    std::string Path() const { return "/proc/self/fd/" + std::to_string(fd_); }
-
-    // Puts the original bytes back over the runs, or everywhere.
-    void Restore(const std::vector<WrittenRun>& runs) {
-        for (const WrittenRun& run : runs)
-            std::memcpy(bytes_ + run.sector * kSector, original.data() + run.sector * kSector, run.count * kSector);
-    }
-    void Reset() { std::memcpy(bytes_, original.data(), original.size()); }
-    const char* Bytes() const { return bytes_; }
-    bool IsOriginal() const { return std::memcmp(bytes_, original.data(), original.size()) == 0; }
-
-    const std::string original;
-
-private:
-    int fd_ = -1;
-    char* bytes_ = nullptr;
-};
 
 // Sectors NTFS has data or metadata in: clusters set in $Bitmap (read by The
 // Sleuth Kit) and the backup boot sector at the end.
@@ -244,13 +104,6 @@ struct Outcome {
     uint64_t writes = 0, flushes = 0;
 };
 
-VolumeHandle Open(MemoryImage& image) {
-    std::string whyNot;
-    VolumeHandle handle = OpenVolumePath(image.Path(), true, &whyNot);
-    EXPECT_TRUE(IsOpenVolumeHandle(handle)) << whyNot;
-    return handle;
-}
-
 // An empty undoFile keeps the undo data in the volume.
 Outcome Convert(FaultDevice& device, const std::string& undoFile) {
     std::error_code ignored;
@@ -281,32 +134,6 @@ Outcome Convert(MemoryImage& image, Fault fault, uint64_t failAt, const std::str
     Outcome run = Convert(device, undoFile);
     ReleaseVolume(handle);
     return run;
-}
-
-// Runs undo (from the volume for an empty undoFile); its message, empty
-// when it succeeded.
-std::string Undo(MemoryImage& image, const std::string& undoFile, Fault fault = Fault::kNone, uint64_t failAt = 0) {
-    VolumeHandle handle = Open(image);
-    FaultDevice device(handle, fault, failAt);
-    ConversionOptions options;
-    options.device = &device;
-    std::string message;
-    try {
-        UndoNtfsToFat32(handle, undoFile, options);
-    } catch (const SimpleException& e) {
-        message = WideToAnsi(e.message);
-    } catch (const PowerCut&) {
-        message = "power cut";
-    }
-    ReleaseVolume(handle);
-    return message;
-}
-
-UndoState UndoStateOf(MemoryImage& image) {
-    VolumeHandle handle = Open(image);
-    const UndoState state = FindUndoData(handle);
-    ReleaseVolume(handle);
-    return state;
 }
 
 // Each test runs on each fixture volume (a folder of the source tree with its

@@ -9,6 +9,7 @@
 #include "common/TextConv.h"
 #include "engine/fat32/ClusterBitmap.h"
 #include "engine/fat32/FatVolumeReader.h"
+#include "tests/fuzz/FatToNtfsCheck.h"
 #include "tests/fuzz/FuzzEntry.h"
 #include "tests/fuzz/MemoryVolume.h"
 
@@ -66,6 +67,7 @@ std::string ReadAndCheckFat(MemoryVolume& device) {
     try {
         const std::unique_ptr<FatVolume> volume = ReadFatVolume(&device);
         CheckTree(*volume);
+        DescribeAndPlanAsNtfs(*volume, device.Sectors());
         PrintFatTree(volume->tree, NullOutput(), TreeStyle::kEscaped);
         refusal = WideToAnsi(FatStateRefusal(*volume));
     } catch (const SimpleException& error) {

@@ -249,6 +249,32 @@ TEST(NtfsVolumeWriterTest, WritesMetadataInLcnOrderThenTheBackupThenTheBootSecto
     EXPECT_EQ(0u, children[L"EMPTY"]->data.size);
 }
 
+TEST(NtfsVolumeWriterTest, KeepsMetadataOffClustersThatItsBitmapLeavesFree) {
+    WriteInput input = SmallVolume();
+    // The whole first free stretch, where the metadata would otherwise begin.
+    const uint64_t first = kBootFileBytes / kCluster;
+    input.keepOff = {{first, 700 - first}};
+    const NtfsVolumePlan plan = PlanNtfsVolume(input);
+    const PlannedStream* bitmap = nullptr;
+    for (const PlannedStream& stream : plan.streams) {
+        if (stream.name == L"$Bitmap")
+            bitmap = &stream;
+        for (const ClusterRun& run : stream.runs)
+            EXPECT_TRUE(run.lcn + run.count <= first || run.lcn >= 700)
+                << WideToAnsi(stream.name) << " at " << run.lcn;
+    }
+    ASSERT_NE(nullptr, bitmap);
+    const auto used = [&](uint64_t lcn) { return (bitmap->bytes[lcn / 8] >> (lcn % 8)) & 1; };
+    for (uint64_t lcn : {first, uint64_t{350}, uint64_t{699}})
+        EXPECT_FALSE(used(lcn)) << lcn;
+    for (uint64_t lcn : {uint64_t{0}, uint64_t{800}, uint64_t{849}, uint64_t{900}, uint64_t{1000}})
+        EXPECT_TRUE(used(lcn)) << lcn;
+
+    // Over what is in use already, it is refused before anything is written.
+    input.keepOff = {{820, 40}};
+    EXPECT_THROW(PlanNtfsVolume(input), SimpleException);
+}
+
 TEST(NtfsVolumeWriterTest, RefusesInconsistentInputAndShortSpaceBeforeWriting) {
     const struct {
         const char* why;
@@ -306,6 +332,14 @@ TEST(NtfsVolumeWriterTest, RefusesInconsistentInputAndShortSpaceBeforeWriting) {
              in.root.children[0].children[1].runs = {{2000, 1}};
          },
          L"A file is larger than the volume."},
+        {"a folder in the root named like NTFS's own $Boot",
+         [](WriteInput& in) { in.root.children[0].name = u"$boot"; },
+         L"The root folder holds an item named '$boot', which NTFS keeps for its own file '$Boot'. Please rename "
+         L"it and try again."},
+        {"a DOS name in the root that is NTFS's $MFT",
+         [](WriteInput& in) { in.root.children[0].dosName = u"$MFT"; },
+         L"The root folder holds an item named '$MFT', which NTFS keeps for its own file '$MFT'. Please rename it "
+         L"and try again."},
         {"a name with a colon",
          [](WriteInput& in) { in.root.children[0].name = u"a:b"; },
          L"A name is empty, too long or holds a character NTFS does not allow."},

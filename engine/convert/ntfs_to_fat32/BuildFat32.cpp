@@ -17,6 +17,7 @@
 #include "engine/convert/ntfs_to_fat32/WriteDirectory.h"
 #include "engine/ntfs/DirectoryScan.h"
 #include "engine/volume/VolumeDevice.h"
+#include "engine/write/FinalWriteList.h"
 #include "engine/write/FinalWrites.h"
 #include "engine/write/OrderedWrites.h"
 #include "engine/write/UndoArea.h"
@@ -64,19 +65,6 @@ void RefuseUnreadData(const NFat& fat, const DataRecipes& recipes) {
     RefuseUnreadable(recipes.UnreadableText(fat.firstUnread));
 }
 
-[[noreturn]] void RefuseNoRoomForUndo(uint64_t bytes, uint64_t clustersNeeded, uint32_t clusterBytes) {
-    const std::wstring size = FormatSize(static_cast<int64_t>(bytes));
-    const std::wstring room = FormatSize(static_cast<int64_t>(clustersNeeded * clusterBytes));
-    LogErrorA("no room for %I64u bytes of undo data", bytes);
-    throw SimpleException(FormatW(L"The volume has too little free space for the undo data that would let the "
-                                  L"conversion be put back (%s, taking %s of space NTFS leaves free). Free that "
-                                  L"much space on it, or on the command line keep the undo data on another disk "
-                                  L"with --undo FILE, or convert without a way back with --no-undo. Nothing was "
-                                  L"written.",
-                                  size.c_str(), room.c_str()),
-                          SimpleException::kUserMessage);
-}
-
 // Measures the undo data, finds room for it among the clusters NTFS leaves
 // free, and makes it a file of the root folder with a locator that finds it.
 void PlaceUndoData(NFat& fat, FinalWrites& writes, UndoCapture& capture, undo::Area* area,
@@ -87,7 +75,7 @@ void PlaceUndoData(NFat& fat, FinalWrites& writes, UndoCapture& capture, undo::A
     const bool placed = AllocateArea(fat, capture.StreamBytes(), area, &clusters);
     plan->undoClusters = clusters;
     if (!placed || clusters * fat.BytesPerCluster() > kMaxFileBytes)
-        RefuseNoRoomForUndo(capture.StreamBytes(), clusters, fat.BytesPerCluster());
+        RefuseNoRoomForUndo(capture.StreamBytes(), clusters * fat.BytesPerCluster(), L"NTFS");
     LogInfoA("undo data: %I64u bytes in %I64u clusters, %u runs", capture.StreamBytes(), clusters,
              static_cast<unsigned>(area->runs.size()));
     if (dryRun)
@@ -123,17 +111,6 @@ void PreserveOverwrittenSources(const NFat& fat, const CWriteJournal& journal, c
         --after;
         return cluster - after->first < after->second;
     });
-}
-
-void OpenWriting(CVolumeDevice* device, const FinalWrites& writes, const ConversionOptions& options) {
-    if (options.gate)
-        options.gate->HoldInterrupts();
-    if (!options.undoFile.empty())
-        WriteUndoFile(options.undoFile, device, writes);
-    if (options.gate && options.gate->StopRequested())
-        throw SimpleException(FormatW(L"Stopped before the first write: %s is unchanged.",
-                                      TargetText(options).c_str()),
-                              SimpleException::kUserMessage);
 }
 
 }  // namespace
@@ -179,11 +156,12 @@ ClusterPlan BuildFat32(const SectorImage& bootSector, CVolumeDevice* device, Pro
     LogInfoA("write journal: %I64u bytes of new contents held", journal.HeldBytes());
     RefuseUnreadData(fat, recipes);
     FinalWrites writes(fat, journal, undoInVolume);
-    UndoCapture capture(device, writes, UndoScope::kNtfsSectors);
+    const FinalWriteList writeList(writes);
+    UndoCapture capture(device, writeList, UndoScope::kNtfsSectors);
     undo::Area area;
     if (undoInVolume)
         PlaceUndoData(fat, writes, capture, &area, &plan, dryRun);
-    RefuseUnsafeWrites(device, writes, area.runs, options, dryRun);
+    RefuseUnsafeWrites(device, writeList, area.runs, options, dryRun);
     if (dryRun)
         return plan;
     try {
@@ -193,7 +171,7 @@ ClusterPlan BuildFat32(const SectorImage& bootSector, CVolumeDevice* device, Pro
         // once here: data that cannot be read refuses the volume untouched.
         if (!undoInVolume && options.undoFile.empty())
             writes.MakeOnce(FinalWrites::kUsedCluster);
-        OpenWriting(device, writes, options);
+        OpenWriting(device, writeList, options);
     } catch (const MakeFailure& failure) {
         RefuseUnreadable(failure.cause, failure.unreadData);
     }

@@ -290,25 +290,14 @@ ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, VolumeHandle handle, 
     return Plan(progress, device, [handle] { return QueryVolumeShape(handle); }, options);
 }
 
-namespace {
-
-ConversionOptions OverDevice(const ConversionOptions& options) {
-    ConversionOptions own = options;
-    own.device = nullptr;
-    own.systemTarget = false;
-    return own;
-}
-
-}  // namespace
-
 ConversionTotals ConvertNtfsToFat32(IProgressInfor* progress, CVolumeDevice& device, const VolumeShape& shape,
                                     const ConversionOptions& options) {
-    return Convert(progress, device, [&shape] { return shape; }, OverDevice(options));
+    return Convert(progress, device, [&shape] { return shape; }, OverCallersDevice(options));
 }
 
 ConversionTotals PlanNtfsToFat32(IProgressInfor* progress, CVolumeDevice& device, const VolumeShape& shape,
                                  const ConversionOptions& options) {
-    return Plan(progress, device, [&shape] { return shape; }, OverDevice(options));
+    return Plan(progress, device, [&shape] { return shape; }, OverCallersDevice(options));
 }
 
 namespace {
@@ -353,14 +342,17 @@ UndoState FindUndoData(CVolumeDevice& device) {
     uint8_t boot[kSectorSize];
     if (!device.ReadSectors(boot, 0, 1))
         return UndoState::kInterrupted;
+    const bool isFat32 = std::memcmp(boot + offsetof(RawBootSector, fsType), "FAT32   ", 8) == 0;
+    const bool isNtfs = std::memcmp(boot + ntfs::kBootOemId, ntfs::kNtfsOemId, 8) == 0;
+    const bool fromNtfs = locator.original == undo::Original::kNtfs;
     // The boot sector is written last, after a flush of everything else.
-    if (std::memcmp(boot + offsetof(RawBootSector, fsType), "FAT32   ", 8) == 0)
+    if (fromNtfs ? isFat32 : isNtfs)
         return UndoState::kConverted;
-    // An NTFS boot sector other than the one the conversion started from:
-    // the volume was formatted again since, and the locator is a leftover.
-    const bool otherNtfs = std::memcmp(boot + ntfs::kBootOemId, ntfs::kNtfsOemId, 8) == 0 &&
-                           Crc32(boot, kSectorSize) != locator.volume.bootCrc;
-    return otherNtfs ? UndoState::kNone : UndoState::kInterrupted;
+    // A boot sector of the original kind other than the one the conversion
+    // started from: the volume was formatted again since, and the locator is
+    // a leftover.
+    const bool formattedAgain = (fromNtfs ? isNtfs : isFat32) && Crc32(boot, kSectorSize) != locator.volume.bootCrc;
+    return formattedAgain ? UndoState::kNone : UndoState::kInterrupted;
 }
 
 UndoState FindUndoData(VolumeHandle handle) {

@@ -3,24 +3,12 @@
 #include <string>
 
 #include "common/ProgressInfor.h"
+#include "engine/convert/ConversionTotals.h"
 #include "engine/convert/ConversionOptions.h"
 #include "engine/volume/VolumeAccess.h"
 #include "engine/volume/VolumeHandle.h"
 
 class CVolumeDevice;
-
-// What a conversion of the volume would take, decided before anything is
-// written.
-struct ConversionTotals {
-    int32_t files = 0;
-    int32_t directories = 0;
-    uint32_t clusterBytes = 0;    // of a FAT32 cluster: NTFS's, or a part of it on a small volume
-    uint64_t clustersNeeded = 0;  // new clusters: moved data, resident data, directories, copies
-    uint64_t clustersFree = 0;
-    int32_t streamsDropped = 0;   // named streams left out (each is logged)
-    uint64_t undoBytes = 0;       // undo data kept in the volume (the plan only)
-    uint64_t undoClusters = 0;    // and the clusters that hold it
-};
 
 // Converts the NTFS volume behind the handle (opened and locked by the
 // caller, who also releases it) to FAT32 in place. Throws SimpleException
