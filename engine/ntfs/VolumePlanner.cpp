@@ -61,11 +61,19 @@ bool ValidShortName(const std::u16string& name) {
     return true;
 }
 
+std::u16string UpperCased(std::u16string name, const std::vector<uint16_t>& upcase) {
+    for (char16_t& c : name)
+        c = upcase[c];
+    return name;
+}
+
 void CheckItem(const PlannerState& state, const WriteItem& item) {
     if (!ValidName(item.name, kMaxNameUnits))
         Refuse(L"A name is empty, too long or holds a character NTFS does not allow.");
+    // One name for both name spaces may keep the Win32 name's letter case:
+    // it is the DOS name upper-cased.
     if ((!item.dosName.empty() && !ValidShortName(item.dosName)) ||
-        (item.dosName.empty() && item.nameIsDos && !ValidShortName(item.name)))
+        (item.dosName.empty() && item.nameIsDos && !ValidShortName(UpperCased(item.name, state.upcase))))
         Refuse(L"A short name is not a valid DOS 8.3 name.");
     // A short name that only repeats the long one would be a second index
     // entry with the same key: such an item has one name.

@@ -49,9 +49,9 @@ bool SetNtfsNames(std::u16string shownName, const uint8_t* shortName11, const st
                   ntfs::WriteItem* item) {
     std::u16string dosName;
     const bool kept = ShortNameUnits(shortName11, &dosName) && IsNtfsDosName(dosName, upcase);
-    item->nameIsDos = kept && shownName == dosName;
+    item->nameIsDos = kept && SameFileName(shownName, dosName, upcase);
     item->dosName.clear();
-    if (kept && !item->nameIsDos && !SameFileName(shownName, dosName, upcase))
+    if (kept && !item->nameIsDos)
         item->dosName = std::move(dosName);
     item->name = std::move(shownName);
     return kept;

@@ -1,15 +1,12 @@
 #pragma once
 // The NTFS names of a FAT32 item. NTFS indexes a Win32 name and, beside
-// it, an 8.3 DOS name, or one name that is both when the Win32 name is a DOS
-// name as it stands. A DOS name on NTFS is stricter than a FAT short name:
+// it, an 8.3 DOS name, or one name that is both when the Win32 name is the
+// DOS name but for letter case ("Makefile" and MAKEFILE, "notes.txt" from
+// case flags): that name keeps the Win32 name's case, as Windows and ntfs-3g
+// keep such names. A DOS name on NTFS is stricter than a FAT short name:
 // upper case by NTFS's own case table ($UpCase), no blank, none of
 // " * + , / : ; < = > ? [ \ ] |. A short name that fails that cannot be kept
-// as a DOS name; the item keeps its long name alone. The same goes for a
-// long name that differs from its short name only in letter case, as
-// Windows makes such names ("Makefile", "notes.txt" with case flags): a
-// folder finds them by the short name anyway, since NTFS compares names
-// without regard to case, and NTFS refuses a DOS name that repeats its
-// Win32 name.
+// as a DOS name; the item keeps its long name alone.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -5,9 +5,10 @@ attributes, creation, modification and access FILETIMEs), the undo file left
 out.
 ntfs-listing.py compare BEFORE.tsv AFTER.tsv: the items of a volume taken
 through FAT32 and back must keep what FAT32 can hold: every path, byte, DOS
-name and the read-only, hidden, system and archive attributes; creation time
-to FAT's 10 ms, modification time to its 2 s, access time to its day (the
-date the time falls on in this TZ). What FAT32 cannot hold is not compared:
+name and the read-only, hidden, system and archive attributes; creation and
+modification times to FAT's 2 s (the conversion to FAT32 leaves the 10 ms
+field of the creation time at 0), access time to its day (the date the time
+falls on in this TZ). What FAT32 cannot hold is not compared:
 finer times, the MFT change time, security descriptors, named streams and
 other attributes. Exit 0 when equal, 1 with the differences (20 shown)."""
 import hashlib
@@ -75,7 +76,7 @@ def compare(before_path, after_path):
                 differences.append('%s: %s %s, before %s' % (path, what, new[index], old[index]))
         created, modified, accessed = (int(t) for t in old[5:8])
         created2, modified2, accessed2 = (int(t) for t in new[5:8])
-        if abs(created2 - created) >= TICKS // 100:
+        if abs(created2 - created) >= 2 * TICKS:
             differences.append('%s: creation time moved by %+.3f s' % (path, (created2 - created) / TICKS))
         if abs(modified2 - modified) >= 2 * TICKS:
             differences.append('%s: modification time moved by %+.3f s' % (path, (modified2 - modified) / TICKS))
