@@ -145,6 +145,7 @@ TEST_P(ConvertToNtfsTest, KeepsEveryFileInPlaceAndUndoGivesTheImageBack) {
     const Outcome run = Convert(image);
     ASSERT_TRUE(run.converted) << run.message;
     EXPECT_EQ(UndoState::kConverted, UndoStateOf(image));
+    EXPECT_FALSE(PutsBackNtfs(image));
 
     Bytes original = AsBytes(image.original.data(), image.original.size());
     MemoryDevice fatDevice(&original);
@@ -259,6 +260,8 @@ TEST_P(ConvertToNtfsSweepTest, StoppedAnywhereIsTheFat32VolumeOrPutBackBitForBit
                     EXPECT_TRUE(FatSectorsOriginal(image, fatUsed)) << where;
                 }
                 const UndoState state = UndoStateOf(image);
+                // What the wizard, which converts only to FAT32, must not offer back as NTFS.
+                EXPECT_FALSE(PutsBackNtfs(image)) << where;
                 if (state == UndoState::kNone) {
                     EXPECT_TRUE(FatSectorsOriginal(image, fatUsed)) << where << ": no undo data, FAT32 changed";
                     continue;

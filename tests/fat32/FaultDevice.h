@@ -182,6 +182,13 @@ inline UndoState UndoStateOf(MemoryImage& image) {
     return state;
 }
 
+inline bool PutsBackNtfs(MemoryImage& image) {
+    VolumeHandle handle = Open(image);
+    const bool ntfs = UndoDataPutsBackNtfs(handle);
+    ReleaseVolume(handle);
+    return ntfs;
+}
+
 // Runs undo from the undo data in the image, or from undoFile, over a fault
 // device; its message, empty when it succeeded. log: the writes and flushes
 // that reached the image.

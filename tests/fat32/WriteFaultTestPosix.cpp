@@ -206,6 +206,7 @@ TEST_P(WriteFaultTest, WritesInOrderWithFlushesAndUndoesFromTheVolume) {
     EXPECT_EQ(0u, log[log.size() - 2].sector) << "the boot sector is written last";
     EXPECT_TRUE(IsFlush(log.back()));
     EXPECT_EQ(UndoState::kConverted, UndoStateOf(image));
+    EXPECT_TRUE(PutsBackNtfs(image));
 
     const fs::path converted = dir.path() / "converted.img";
     WriteWholeFile(converted, std::string(image.Bytes(), original.size()));

@@ -67,6 +67,9 @@ UndoState ReadUndoState(wchar_t driveLetter) {
   try {
     // A conversion stopped half-way is offered back only when its locator
     // leads to undo data: a lone locator may be anyone's sector.
+    // Undo data that puts back FAT32 is a conversion to NTFS, the command
+    // line's: its own undo puts it back.
+    if (!UndoDataPutsBackNtfs(volume.Handle())) return UndoState::kNone;
     const UndoState state = FindUndoData(volume.Handle());
     if (state == UndoState::kInterrupted && !UndoDataBegins(volume.Handle())) return UndoState::kNone;
     return state;
@@ -79,7 +82,7 @@ bool PutBackFits(wchar_t driveLetter) {
   ReadOnlyVolume volume(driveLetter);
   if (!volume.ReadsItsStart()) return false;
   try {
-    return UndoDataFits(volume.Handle());
+    return UndoDataPutsBackNtfs(volume.Handle()) && UndoDataFits(volume.Handle());
   } catch (...) {
     return false;
   }

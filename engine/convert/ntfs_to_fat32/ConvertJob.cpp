@@ -380,6 +380,16 @@ bool UndoDataBegins(VolumeHandle handle) {
     return UndoDataBegins(device);
 }
 
+bool UndoDataPutsBackNtfs(CVolumeDevice& device) {
+    undo::Locator locator;
+    return ReadLocator(device, &locator) && locator.original == undo::Original::kNtfs;
+}
+
+bool UndoDataPutsBackNtfs(VolumeHandle handle) {
+    CVolumeDevice device(handle, 0);
+    return UndoDataPutsBackNtfs(device);
+}
+
 bool UndoDataFits(VolumeHandle handle) {
     CVolumeDevice device(handle, 0);
     try {

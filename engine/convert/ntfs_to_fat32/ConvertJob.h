@@ -73,6 +73,13 @@ UndoState FindUndoData(VolumeHandle volume);
 bool UndoDataBegins(CVolumeDevice& device);
 bool UndoDataBegins(VolumeHandle volume);
 
+// Whether the undo data kept in the volume puts back an NTFS volume (it was
+// kept by a conversion to FAT32); false with none, and for the undo data of
+// a conversion to NTFS. The wizard offers back only what its own
+// conversions keep, in words that name NTFS.
+bool UndoDataPutsBackNtfs(CVolumeDevice& device);
+bool UndoDataPutsBackNtfs(VolumeHandle volume);
+
 // Whether the undo data kept in the volume is whole and every sector it
 // names still as the conversion left it or as it was: whether an undo would
 // go ahead. Reads only.
