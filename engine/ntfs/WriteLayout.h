@@ -37,7 +37,7 @@ const uint32_t kStdInfoSecurityId = 0x34;
 const uint32_t kFileAttrArchive = 0x0020;
 const uint32_t kFileAttrNormal = 0x0080;
 const uint32_t kFileAttrViewIndex = 0x20000000;  // in $FILE_NAME flags of $Secure, $Quota, ...
-const uint32_t kFnFixedSize = 0x42;
+const uint32_t kFnFixedSize = kFnName;  // the name follows the fixed part
 const uint32_t kVolInfoSize = 0x0C;
 
 // ---- index root, blocks and entries ---------------------------------------------
@@ -51,7 +51,7 @@ const uint8_t kHeaderHasChildren = 0x01;
 const uint32_t kBlockUsaCount = 0x06;
 const uint32_t kBlockVcn = 0x10;               // u64
 const uint32_t kBlockUsa = 0x28;
-const uint32_t kEntryHeaderSize = 0x10;
+const uint32_t kEntryHeaderSize = kEntryKey;  // the key follows the header
 const uint32_t kEntryDataOffset = 0x00;        // u16, view indexes: where the data follows the key
 const uint32_t kEntryDataLength = 0x02;        // u16
 const uint8_t kEntryHasChild = 0x01;
