@@ -1,15 +1,16 @@
 #include "engine/convert/fat32_to_ntfs/ConvertToNtfs.h"
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "common/SimpleException.h"
 #include "common/WinFormat.h"
 #include "engine/convert/ProgressInforAssist.h"
 #include "engine/convert/fat32_to_ntfs/ClusterUse.h"
 #include "engine/convert/fat32_to_ntfs/DescribeVolume.h"
+#include "engine/convert/fat32_to_ntfs/LcnRuns.h"
 #include "engine/convert/fat32_to_ntfs/NtfsClusterSize.h"
 #include "engine/convert/fat32_to_ntfs/NtfsWrites.h"
 #include "engine/convert/fat32_to_ntfs/TailMove.h"
@@ -125,50 +126,6 @@ void CountItems(const WriteItem& root, ConversionTotals* totals) {
     }
 }
 
-std::vector<ClusterRun> Merged(std::vector<ClusterRun> runs) {
-    std::sort(runs.begin(), runs.end(), [](const ClusterRun& a, const ClusterRun& b) { return a.lcn < b.lcn; });
-    std::vector<ClusterRun> merged;
-    for (const ClusterRun& run : runs) {
-        if (run.count == 0)
-            continue;
-        if (!merged.empty() && merged.back().lcn + merged.back().count == run.lcn)
-            merged.back().count += run.count;
-        else
-            merged.push_back(run);
-    }
-    return merged;
-}
-
-// The parts of the sorted, merged runs that none of the sorted, merged runs
-// of minus covers.
-std::vector<ClusterRun> Without(const std::vector<ClusterRun>& runs, const std::vector<ClusterRun>& minus) {
-    std::vector<ClusterRun> left;
-    size_t m = 0;
-    for (ClusterRun run : runs) {
-        while (m < minus.size() && minus[m].lcn + minus[m].count <= run.lcn)
-            ++m;
-        for (size_t k = m; k < minus.size() && minus[k].lcn < run.lcn + run.count && run.count > 0; ++k) {
-            if (minus[k].lcn > run.lcn)
-                left.push_back({run.lcn, minus[k].lcn - run.lcn});
-            const uint64_t end = std::min(run.lcn + run.count, minus[k].lcn + minus[k].count);
-            run.count = run.lcn + run.count - end;
-            run.lcn = end;
-        }
-        if (run.count > 0)
-            left.push_back(run);
-    }
-    return left;
-}
-
-// The runs' parts below the cluster count.
-std::vector<ClusterRun> Clipped(const std::vector<ClusterRun>& runs, uint64_t clusterCount) {
-    std::vector<ClusterRun> clipped;
-    for (const ClusterRun& run : runs)
-        if (run.lcn < clusterCount)
-            clipped.push_back({run.lcn, std::min(run.count, clusterCount - run.lcn)});
-    return clipped;
-}
-
 class Job {
 public:
     Job(IProgressInfor* progress, CVolumeDevice& device, const ConversionOptions& options)
@@ -264,8 +221,6 @@ void Job::TakeFatClusters() {
     }
     use_.reset(new ClusterUse(*fatFree_));
     moved_ = MoveTailClusters(&device_, description_.input.root, clusterBytes_, *use_);
-    description_.input.inUse = Clipped(description_.input.inUse, clusterCount);
-    description_.fatStructures = Clipped(description_.fatStructures, clusterCount);
     totals_.clustersFree = fatFree_->FreeClusters();
 }
 
@@ -337,7 +292,8 @@ void Job::SetUndoFileRuns() {
     WriteItem& file = description_.input.root.children.back();
     std::vector<ClusterRun> runs = description_.fatStructures;
     runs.insert(runs.end(), undoClusters_.begin(), undoClusters_.end());
-    file.runs = Merged(runs);
+    NormalizeRuns(runs);
+    file.runs = std::move(runs);
     file.size = 0;
     for (const ClusterRun& run : file.runs)
         file.size += run.count * clusterBytes_;
@@ -379,7 +335,8 @@ void Job::PlanWithUndo(bool dryRun) {
             if (taken.empty())
                 RefuseNoRoomForUndo(bound, more * clusterBytes_, L"FAT32");
             taken.insert(taken.end(), undoClusters_.begin(), undoClusters_.end());
-            undoClusters_ = Merged(taken);
+            NormalizeRuns(taken);
+            undoClusters_ = std::move(taken);
         }
         PlanAndMeasure();
         if (capture_->StreamBytes() <= AreaCapacity(undoClusters_, clusterBytes_))
@@ -397,8 +354,8 @@ void Job::PlanWithUndo(bool dryRun) {
     std::vector<ClusterRun> areaClusters;
     for (const undo::SectorSpan& span : area_.runs)
         areaClusters.push_back({span.sector / unitsPerCluster_, span.count / unitsPerCluster_});
-    areaClusters = Merged(areaClusters);
-    description_.input.keepOff = Without(undoClusters_, areaClusters);
+    NormalizeRuns(areaClusters);
+    description_.input.keepOff = SubtractRuns(undoClusters_, areaClusters);
     undoClusters_ = areaClusters;
     PlanAndMeasure();
     if (capture_->StreamBytes() != streamBytes)
@@ -423,7 +380,7 @@ void Job::PlanWithUndo(bool dryRun) {
 // keeps off them.
 void Job::PlanWithoutUndo() {
     ntfs::WriteInput& input = description_.input;
-    input.inUse = Without(input.inUse, description_.fatStructures);
+    input.inUse = SubtractRuns(input.inUse, description_.fatStructures);
     input.keepOff = description_.fatStructures;
     plan_ = PlanOrRefuse(input);
     writes_.reset(new NtfsWrites(plan_, false));
