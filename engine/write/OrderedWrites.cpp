@@ -13,6 +13,7 @@
 #include "engine/volume/TransferBuffer.h"
 #include "engine/volume/VolumeDevice.h"
 #include "engine/write/FinalWrites.h"
+#include "engine/write/SmallWritesCached.h"
 #include "engine/write/UndoArea.h"
 #include "engine/write/UndoCapture.h"
 #include "engine/write/WriteJournal.h"
@@ -116,13 +117,17 @@ void WriteSteps(NFat& fat, const FinalWrites& writes, UndoCapture* capture, cons
                 ProgressInforAssist* assist, const std::wstring& target, bool* ntfsTouched) {
     CVolumeDevice* device = fat.device;
     int64_t clusterSectors = 0;
-    for (const FinalWrites::Write& write : writes.Writes())
+    uint64_t allSectors = 0;
+    for (const FinalWrites::Write& write : writes.Writes()) {
+        allSectors += write.run.count;
         if (IsCluster(write.kind))
             clusterSectors += write.run.count;
+    }
     uint64_t areaSectors = 0;
     if (area)
         for (const undo::SectorSpan& run : area->runs)
             areaSectors += run.count;
+    const SmallWritesCached cached(device, allSectors + areaSectors);
     std::optional<ProgressArm> progress(std::in_place, device, assist,
                                         clusterSectors + static_cast<int64_t>(areaSectors));
     if (area) {

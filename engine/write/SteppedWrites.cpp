@@ -10,6 +10,7 @@
 #include "engine/volume/TransferBuffer.h"
 #include "engine/volume/VolumeDevice.h"
 #include "engine/write/SectorWriteList.h"
+#include "engine/write/SmallWritesCached.h"
 #include "engine/write/UndoArea.h"
 #include "engine/write/UndoCapture.h"
 #include "engine/write/WriteProgress.h"
@@ -95,6 +96,7 @@ void WriteInSteps(CVolumeDevice* device, const SectorWriteList& writes, const st
         for (const undo::SectorSpan& run : area->runs)
             sectors += run.count;
     {
+        const SmallWritesCached cached(device, sectors);
         ProgressArm progress(device, assist, static_cast<int64_t>(sectors));
         StepWriter(device, writes, target, names).Run(stepOf, capture, area);
     }

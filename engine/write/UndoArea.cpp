@@ -162,9 +162,10 @@ void AreaWriter::WriteBuffered() {
     // where a direct write waits for the file system to mark every block of
     // it written, while a cached one is written out during the writes of the
     // clusters that follow, before the flush that ends their step.
+    const bool cached = device_->cacheWrites;
     device_->cacheWrites = true;
     const bool written = device_->WriteSectors(buffer_.data(), span.sector + runWritten_, sectors);
-    device_->cacheWrites = false;
+    device_->cacheWrites = cached;
     if (!written) {
         LogErrorA("undo data: writing sectors %I64u to %I64u failed", span.sector + runWritten_,
                   span.sector + runWritten_ + sectors - 1);
