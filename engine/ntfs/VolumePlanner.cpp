@@ -29,8 +29,8 @@ void CheckGeometry(const WriteGeometry& g) {
         Refuse(L"The cluster size must be a power of two from one sector to 64 KiB.");
     if (g.label.size() > kMaxLabelUnits)
         Refuse(L"The volume label is longer than 32 characters.");
-    uint64_t bytes = 0;
-    if (g.totalSectors < 2 || !MulU64(g.totalSectors - 1, g.bytesPerSector, &bytes) || bytes / g.bytesPerCluster < 64)
+    uint64_t clusters = 0;
+    if (!NtfsVolumeClusters(g, &clusters) || clusters < 64)
         Refuse(L"The volume is too small for NTFS.");
 }
 
@@ -202,7 +202,8 @@ PlannedStream& PlannerState::PlaceStream(const wchar_t* name, std::vector<uint8_
 NtfsVolumePlan PlanNtfsVolume(const WriteInput& input) {
     CheckGeometry(input.geometry);
     const WriteGeometry& g = input.geometry;
-    const uint64_t clusterCount = (g.totalSectors - 1) * g.bytesPerSector / g.bytesPerCluster;
+    uint64_t clusterCount = 0;
+    NtfsVolumeClusters(g, &clusterCount);  // checked above
     PlannerState state(clusterCount);
     state.input = &input;
     state.clusterBytes = g.bytesPerCluster;

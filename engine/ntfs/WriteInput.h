@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/ntfs/Layout.h"
+
 namespace ntfs {
 
 struct ClusterRun {
@@ -25,6 +27,17 @@ struct WriteGeometry {
     uint16_t sectorsPerTrack = 63;
     uint16_t heads = 255;
 };
+
+// The clusters NTFS counts: those before its last sector, which the backup
+// boot sector takes. False when the geometry has no such clusters or their
+// bytes overflow.
+inline bool NtfsVolumeClusters(const WriteGeometry& g, uint64_t* clusters) {
+    uint64_t bytes = 0;
+    if (g.totalSectors < 2 || g.bytesPerCluster == 0 || !MulU64(g.totalSectors - 1, g.bytesPerSector, &bytes))
+        return false;
+    *clusters = bytes / g.bytesPerCluster;
+    return true;
+}
 
 // FILETIME values (100 ns since 1601, UTC) as $STANDARD_INFORMATION keeps them.
 struct WriteTimes {

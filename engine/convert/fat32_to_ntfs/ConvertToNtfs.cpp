@@ -203,8 +203,8 @@ void Job::Describe() {
 // NTFS counts clusters up to its last sector, which its backup boot sector
 // takes; the writer's count, to know what lies past it.
 void Job::TakeFatClusters() {
-    const ntfs::WriteGeometry& g = description_.input.geometry;
-    const uint64_t clusterCount = (g.totalSectors - 1) * g.bytesPerSector / g.bytesPerCluster;
+    uint64_t clusterCount = 0;
+    ntfs::NtfsVolumeClusters(description_.input.geometry, &clusterCount);  // the description refused the rest
     fatFree_.reset(new ClusterUse(clusterCount));
     const uint64_t bootClusters = (ntfs::kBootFileBytes + clusterBytes_ - 1) / clusterBytes_;
     fatFree_->Take({0, bootClusters});

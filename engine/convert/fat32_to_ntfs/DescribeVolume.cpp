@@ -207,10 +207,10 @@ ntfs::WriteGeometry DescribeGeometry(const FatVolume& volume, uint32_t ntfsClust
 // The NTFS clusters the writer numbers: all but the last sector, which
 // keeps the backup boot sector, in whole clusters.
 uint64_t NtfsClusterCount(const ntfs::WriteGeometry& geometry) {
-    uint64_t bytes = 0;
-    if (geometry.totalSectors < 2 || !ntfs::MulU64(geometry.totalSectors - 1, geometry.bytesPerSector, &bytes))
+    uint64_t clusters = 0;
+    if (!ntfs::NtfsVolumeClusters(geometry, &clusters))
         Refuse(L"The volume is too small or too large for NTFS.");
-    return bytes / geometry.bytesPerCluster;
+    return clusters;
 }
 
 void DescribeSpace(const FatVolume& volume, const FatClusterGrid& grid, uint64_t ntfsClusters,
