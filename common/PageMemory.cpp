@@ -12,9 +12,9 @@ size_t PageMemoryRoundUp(size_t bytes) {
     return (bytes + granularity - 1) & ~(granularity - 1);
 }
 
-void* PageBuffer::Allocate(size_t bytes) {
+void* PageBuffer::Allocate(size_t bytes, bool forDirectWrites) {
     Reset();
-    memory_ = AllocatePageMemory(bytes);
+    memory_ = AllocatePageMemory(bytes, forDirectWrites);
     if (!memory_)
         throw std::bad_alloc();
     bytes_ = bytes;

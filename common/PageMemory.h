@@ -14,8 +14,10 @@ size_t PageMemoryGranularity();
 // does not fit a size_t.
 size_t PageMemoryRoundUp(size_t bytes);
 // Zero-filled memory of PageMemoryRoundUp(bytes), or null when the system
-// has none to give.
-void* AllocatePageMemory(size_t bytes);
+// has none to give. forDirectWrites: memory that writes past the system's
+// cache go from, whose every page the system pins for each such write, so
+// it comes in large pages wherever the system has them.
+void* AllocatePageMemory(size_t bytes, bool forDirectWrites = false);
 // Returns what AllocatePageMemory gave for the same bytes.
 void FreePageMemory(void* memory, size_t bytes);
 
@@ -27,9 +29,9 @@ public:
     PageBuffer(const PageBuffer&) = delete;
     PageBuffer& operator=(const PageBuffer&) = delete;
 
-    // Replaces the block with a zero-filled one of at least bytes; throws
-    // std::bad_alloc when there is none.
-    void* Allocate(size_t bytes);
+    // Replaces the block with a zero-filled one of at least bytes
+    // (AllocatePageMemory); throws std::bad_alloc when there is none.
+    void* Allocate(size_t bytes, bool forDirectWrites = false);
     void Reset();
     void* Get() const { return memory_; }
 

@@ -10,7 +10,7 @@ const size_t kGranularity = size_t{64} << 10;
 
 size_t PageMemoryGranularity() { return kGranularity; }
 
-void* AllocatePageMemory(size_t bytes) {
+void* AllocatePageMemory(size_t bytes, bool) {
     const size_t rounded = PageMemoryRoundUp(bytes);
     if (rounded == 0)
         return nullptr;

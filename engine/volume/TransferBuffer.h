@@ -15,8 +15,11 @@ public:
     // granularity, which is larger.
     static const size_t kAlignment = 4096;
 
-    // Throws std::bad_alloc when the system has no memory to give.
-    explicit TransferBuffer(size_t bytes) : data_(static_cast<uint8_t*>(memory_.Allocate(bytes))) {}
+    // direct: the buffer is written from past the cache (large pages,
+    // PageMemory.h). Throws std::bad_alloc when the system has no memory to
+    // give.
+    explicit TransferBuffer(size_t bytes, bool direct = false)
+        : data_(static_cast<uint8_t*>(memory_.Allocate(bytes, direct))) {}
 
     uint8_t* data() const { return data_; }
 

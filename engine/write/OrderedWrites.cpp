@@ -57,8 +57,8 @@ class Writer {
 public:
     Writer(NFat& fat, const FinalWrites& writes)
         : fat_(fat), writes_(writes),
-          clusters_(static_cast<size_t>(writes.MaxRunClusters()) * fat.BytesPerCluster()),
-          sectors_(static_cast<size_t>(NFat::kFatChunkSectors) * kSectorSize),
+          clusters_(static_cast<size_t>(writes.MaxRunClusters()) * fat.BytesPerCluster(), !fat.device->cacheWrites),
+          sectors_(static_cast<size_t>(NFat::kFatChunkSectors) * kSectorSize, !fat.device->cacheWrites),
           nonZero_(writes.MaxRunClusters(), 0) {}
 
     bool Write(const FinalWrites::Write& write) {

@@ -38,7 +38,7 @@ public:
             size_t longest = 1;
             for (size_t i = 0; i < writes_.Size(); ++i)
                 longest = std::max<size_t>(longest, writes_.RunOf(i).count);
-            TransferBuffer buffer(longest * 512);
+            TransferBuffer buffer(longest * 512, !device_->cacheWrites);
             for (size_t i = 0; i < writes_.Size();) {
                 const int step = stepOf(i);
                 for (; i < writes_.Size() && stepOf(i) == step; ++i)
