@@ -32,14 +32,16 @@ Exit 0 when every check passes, 1 with the failures (the first 20 shown),
 import hashlib
 import os
 import struct
-import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, here)
+sys.path.insert(0, os.path.join(here, '..', '..', 'support'))
 sys.dont_write_bytecode = True  # nothing written into the source tree
 from expected_ntfs import (  # noqa: E402
     COMPARED_ATTRIBUTES, HIDDEN, NS_DOS, READ_ONLY, SYSTEM, expected_names, moved, read_manifest)
+from image_checks import fail, finish, run  # noqa: E402
 
 UNDO_FILE = 'vuzazeduvu-undo.bin'
 # The files and folders every NTFS 3.1 volume has at its root and in $Extend.
@@ -47,19 +49,6 @@ NTFS_OWN = {'$MFT', '$MFTMirr', '$LogFile', '$Volume', '$AttrDef', '$Bitmap', '$
             '$Secure', '$UpCase', '$Extend', '$Extend/$ObjId', '$Extend/$Quota', '$Extend/$Reparse',
             '$Extend/$RmMetadata', '$Extend/$UsnJrnl'}
 ICAT_SAMPLE = 40
-
-failures = []
-
-
-def fail(message):
-    failures.append(message)
-    if len(failures) <= 20:
-        print('FAIL:', message)
-
-
-def run(*args):
-    return subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False)
-
 
 def skip(reason):
     print('skipped:', reason)
@@ -265,8 +254,7 @@ def main():
     check_ntfs3g(image, items)
     check_sleuthkit(image, items)
     check_libfsntfs(image, items, header, in_place)
-    print('%s: %d items checked, %d failures' % (os.path.basename(image), len(items), len(failures)))
-    return 1 if failures else 0
+    return finish(image, len(items))
 
 
 if __name__ == '__main__':

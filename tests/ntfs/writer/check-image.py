@@ -7,23 +7,15 @@ compares every item with the manifest the image tool wrote:
   our own reader  vuzazeduvu tree (paths, DOS names, sizes)
 Usage: check-image.py IMAGE OUTDIR CLI"""
 import os
-import subprocess
 import sys
 
 import pyfsntfs
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
+sys.dont_write_bytecode = True  # nothing written into the source tree
+from image_checks import fail, finish, run  # noqa: E402
+
 image, outdir, cli = sys.argv[1:4]
-failures = []
-
-
-def fail(message):
-    failures.append(message)
-    if len(failures) <= 20:
-        print('FAIL:', message)
-
-
-def run(*args):
-    return subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False)
 
 
 items = {}
@@ -152,5 +144,4 @@ for path, fields in ours.items():
     if item and item['kind'] == 'f' and fields[2] != str(item['size']):
         fail('vuzazeduvu tree %s: size %s' % (path, fields[2]))
 
-print('%s: %d items checked, %d failures' % (os.path.basename(image), len(items), len(failures)))
-sys.exit(1 if failures else 0)
+sys.exit(finish(image, len(items)))
