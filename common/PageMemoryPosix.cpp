@@ -30,9 +30,9 @@ const size_t kLargePage = size_t{2} << 20;
 //   first touch, or 0.5 ms when just given back by another process, while
 //   small pages took 5 ms every time (0.33 us each). There the blocks a
 //   conversion needs at once, before the helper thread can touch any ahead
-//   (ReadyBlocks.h), come as small pages (20,000 files: 1.11x as fast side by
-//   side), and the later ones, which the helper touches ahead, as large (a
-//   million files: 1.11x as fast as with small pages only).
+//   (ReadyBlocks.h), come as small pages (20,000 files: 1.05x to 1.18x as
+//   fast side by side), and the later ones, which the helper touches ahead,
+//   as large (a million files: 1.11x as fast as with small pages only).
 // Which kind of host this is, one timing of a few small pages tells.
 const size_t kSmallPageBytes = 4096;
 const size_t kProbePages = 64;

@@ -135,8 +135,10 @@ void WriteSteps(NFat& fat, const FinalWrites& writes, UndoCapture* capture, cons
         capture->Write([&out](const uint8_t* bytes, size_t length) { out.Put(bytes, length); });
         out.Finish();
     }
-    // Made after the undo data is out, so that its buffers are the pages
-    // the undo data's writing gave back (PageMemory.h).
+    // Made after the undo data is out, so that where the writes go through
+    // the cache its buffers are the pages the undo data's writing gave back
+    // (PageMemory.h); buffers of writes past the cache are large pages of
+    // their own.
     Writer writer(fat, writes);
     if (!writer.WriteKinds({FinalWrites::kFreeCluster}))
         StoppedBeforeNtfs(L"Writing to", target);
@@ -183,7 +185,7 @@ void WriteInOrder(NFat& fat, const FinalWrites& writes, UndoCapture* capture, co
         PartlyConverted(failure.cause, target);
     } catch (const std::bad_alloc&) {
         // The buffers of the writes after the undo data are made once it is
-        // out (they are the pages it gave back); memory can still run short
+        // out (often the pages it gave back); memory can still run short
         // there, and the message must say what the volume then is.
         LogErrorA("writing stopped: out of memory");
         const std::wstring cause = FormatW(L"There was not enough memory to go on writing to %s", target.c_str());

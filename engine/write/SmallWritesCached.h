@@ -4,8 +4,8 @@
 // a time, each waiting for the disk; through the cache the disk writes while
 // the conversion fills the next buffers, and the flush that ends each step
 // waits only for what is left. That wins while the bytes are few (measured
-// side by side: 20,000 files, 31 MiB written, 1.11x to 1.16x as fast;
-// 100,000 files, 108 MiB, 1.13x), and loses when they are many: a million
+// side by side: 20,000 files, 31 MiB written, 1.04x to 1.10x as fast;
+// 100,000 files, 108 MiB, 1.18x), and loses when they are many: a million
 // files' gigabyte, all cached, took twice as long, copying into fresh cache
 // pages. Every step still ends in a checked flush, so the order on disk and
 // the errors seen are the same either way.

@@ -58,8 +58,8 @@ private:
     // For a write's old and new contents: one block of page memory (a
     // fresh page costs a fault on first touch, and two contents of the
     // longest write, 1 MiB, fill one large page), made once for both passes
-    // and given back after the second, for the writes that follow; and the
-    // write's checksums, 8 bytes a sector, from the heap.
+    // and given back after the second, for the cached writes that follow;
+    // and the write's checksums, 8 bytes a sector, from the heap.
     struct Buffers {
         explicit Buffers(size_t sectors)
             : block(2 * sectors * 512), old(block.data()), now(block.data() + sectors * 512), crcs(sectors * 8) {}
